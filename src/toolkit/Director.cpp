@@ -1,0 +1,377 @@
+#include "toolkit/Director.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/Renderer.h"
+
+namespace tk {
+
+Director& Director::instance() {
+    static Director* d = new Director();  // lives for the process; never torn down mid-exit
+    return *d;
+}
+
+Director::Director() {
+    m_overlay = Node::create();
+    m_overlay->setName("overlay");
+    m_overlay->enterTree();
+    m_overlay->finishEntry();
+}
+
+std::uint64_t Director::rendererGeneration() const { return m_renderer ? m_renderer->generation() : 0; }
+
+bool Director::openWindow(const std::string& title, int width, int height, std::string* error) {
+    closeSurface();
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("cannot start the display: ") + SDL_GetError();
+        return false;
+    }
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    if (!m_window) {
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!m_sdlRenderer) m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_sdlRenderer) {
+        if (error) *error = std::string("cannot draw into the window: ") + SDL_GetError();
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        return false;
+    }
+    // Text input is on when SDL starts; it belongs to focused edit boxes only.
+    SDL_StopTextInput();
+    surfaceResized();
+    return true;
+}
+
+bool Director::openOffscreen(int width, int height, std::string* error) {
+    closeSurface();
+    // An RGB target: blending into ARGB would lower the stored alpha.
+    m_offscreen = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (!m_offscreen) {
+        if (error) *error = std::string("cannot make an offscreen surface: ") + SDL_GetError();
+        return false;
+    }
+    m_sdlRenderer = SDL_CreateSoftwareRenderer(m_offscreen);
+    if (!m_sdlRenderer) {
+        if (error) *error = std::string("cannot draw offscreen: ") + SDL_GetError();
+        SDL_FreeSurface(m_offscreen);
+        m_offscreen = nullptr;
+        return false;
+    }
+    surfaceResized();
+    return true;
+}
+
+void Director::closeSurface() {
+    m_renderer.reset();
+    if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
+    m_sdlRenderer = nullptr;
+    if (m_window) SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    if (m_offscreen) SDL_FreeSurface(m_offscreen);
+    m_offscreen = nullptr;
+}
+
+void Director::surfaceResized() {
+    if (!m_sdlRenderer) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    m_pixelW = w;
+    m_pixelH = h;
+    updateVisible();
+    m_renderer = std::make_unique<Renderer>(m_sdlRenderer, m_pixelScale, m_visible.height);
+    m_dirty = true;
+}
+
+void Director::setDesignResolution(float width, float height) {
+    m_design = Size(width, height);
+    updateVisible();
+    if (m_sdlRenderer) m_renderer = std::make_unique<Renderer>(m_sdlRenderer, m_pixelScale, m_visible.height);
+}
+
+void Director::updateVisible() {
+    // Fixed width: the design width is always shown in full.
+    if (m_pixelW > 0 && m_pixelH > 0) {
+        m_pixelScale = m_pixelW / m_design.width;
+        m_visible = Size(m_design.width, m_design.width * m_pixelH / m_pixelW);
+    } else {
+        m_pixelScale = 1;
+        m_visible = m_design;
+    }
+    m_overlay->setContentSize(m_visible);
+}
+
+Vec2 Director::pixelsToDesign(float px, float py) const {
+    return {px / m_pixelScale, m_visible.height - py / m_pixelScale};
+}
+
+// Scenes ---------------------------------------------------------------------
+
+void Director::runWithScene(const ScenePtr& scene) { replaceScene(scene); }
+
+void Director::replaceScene(const ScenePtr& scene) {
+    if (!scene) return;
+    m_pending = scene;
+    if (m_wake) m_wake();
+}
+
+void Director::applyPendingScene() {
+    // A scene's entry may itself ask for another scene (a lock screen with no
+    // passcode hands over at once); follow such chains within one frame.
+    for (int hops = 0; m_pending && hops < 16; ++hops) {
+        ScenePtr next = std::move(m_pending);
+        m_pending = nullptr;
+        m_claims.clear();
+        m_touchDown = false;
+        if (m_textClient) {
+            m_textClient->detachFromInput();
+            m_textClient = nullptr;
+        }
+        ScenePtr old = std::move(m_running);
+        if (old) old->exitTree();
+        m_running = next;
+        next->enterTree();
+        next->finishEntry();
+        m_dirty = true;
+    }
+}
+
+void Director::endScenes() {
+    m_pending = nullptr;
+    m_claims.clear();
+    if (m_textClient) m_textClient->detachFromInput();
+    m_textClient = nullptr;
+    if (m_running) m_running->exitTree();
+    m_running = nullptr;
+    m_overlay->removeAllChildren();
+}
+
+// Frames ---------------------------------------------------------------------
+
+void Director::setAnimationInterval(double seconds) {
+    if (seconds > 0) m_interval = seconds;
+}
+
+void Director::stopAnimation() { m_animating = false; }
+
+void Director::startAnimation() {
+    m_animating = true;
+    m_dirty = true;
+    if (m_wake) m_wake();
+}
+
+void Director::runOnUiThread(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(m_taskMutex);
+        m_tasks.push_back(std::move(task));
+    }
+    if (m_wake) m_wake();
+}
+
+bool Director::needsFrames() const {
+    if (!m_animating) return false;
+    if (m_pending || m_dirty || m_scheduler.busy()) return true;
+    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(m_taskMutex));
+    return !m_tasks.empty();
+}
+
+bool Director::step(double dt) {
+    if (!m_animating) return false;
+    applyPendingScene();
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(m_taskMutex);
+        tasks.swap(m_tasks);
+    }
+    for (auto& t : tasks) t();
+    m_scheduler.tick(float(dt));
+    applyPendingScene();
+    if (!m_dirty || !m_renderer) return false;
+    render();
+    SDL_RenderPresent(m_sdlRenderer);
+    m_dirty = false;
+    ++m_presented;
+    if (m_presentHook) m_presentHook();
+    return true;
+}
+
+void Director::render() {
+    m_renderer->clear({0, 0, 0, 255});
+    if (m_running) m_running->visit(*m_renderer, Affine::identity(), 255);
+    m_overlay->visit(*m_renderer, Affine::identity(), 255);
+}
+
+SDL_Surface* Director::capture() {
+    if (!m_renderer) return nullptr;
+    render();
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, m_pixelW, m_pixelH, 24, SDL_PIXELFORMAT_RGB24);
+    if (!shot) return nullptr;
+    if (SDL_RenderReadPixels(m_sdlRenderer, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
+        SDL_FreeSurface(shot);
+        return nullptr;
+    }
+    if (m_window) m_dirty = true;  // the back buffer was drawn without a present
+    return shot;
+}
+
+bool Director::saveScreenshot(const std::string& path) {
+    SDL_Surface* shot = capture();
+    if (!shot) return false;
+    bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+// Input ----------------------------------------------------------------------
+
+void Director::collectListeners(const NodePtr& node,
+                                std::vector<std::pair<NodePtr, std::shared_ptr<TouchListener>>>& out) {
+    if (!node->isVisible() || !node->isRunning()) return;
+    auto children = node->sortedChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectListeners(children[i], out);
+    for (auto& l : node->touchListeners()) out.emplace_back(node, l);
+    for (; i < children.size(); ++i) collectListeners(children[i], out);
+}
+
+void Director::dispatchTouch(int phase, Vec2 p) {
+    m_dirty = true;
+    if (phase == 0) {
+        m_touch = Touch{0, p, p, p};
+        m_claims.clear();
+        if (m_textClient && !m_textClient->containsPoint(p)) setTextInputClient(nullptr);
+        std::vector<std::pair<NodePtr, std::shared_ptr<TouchListener>>> listeners;
+        bool modal = !m_overlay->getChildren().empty();
+        if (modal) collectListeners(m_overlay, listeners);
+        else if (m_running) collectListeners(m_running, listeners);
+        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
+            auto& [node, l] = *it;
+            if (!l->enabled || !l->onBegan) continue;
+            if (!node->isRunning() || !node->isVisibleInTree()) continue;
+            if (l->onBegan(m_touch)) {
+                m_claims.push_back({node, l});
+                if (l->swallow) break;
+            }
+        }
+        return;
+    }
+    m_touch.previous = m_touch.location;
+    m_touch.location = p;
+    auto claims = m_claims;
+    if (phase != 1) m_claims.clear();
+    for (auto& c : claims) {
+        auto node = c.node.lock();
+        auto l = c.listener.lock();
+        if (!node || !l) continue;
+        if (phase == 1 && l->onMoved) l->onMoved(m_touch);
+        if (phase == 2 && l->onEnded) l->onEnded(m_touch);
+        if (phase == 3 && l->onCancelled) l->onCancelled(m_touch);
+    }
+}
+
+void Director::cancelTouchClaimsExcept(const TouchListener* keep) {
+    auto claims = std::move(m_claims);
+    m_claims.clear();
+    for (auto& c : claims) {
+        auto l = c.listener.lock();
+        if (!l) continue;
+        if (l.get() == keep) {
+            m_claims.push_back(c);
+            continue;
+        }
+        if (l->onCancelled && c.node.lock()) l->onCancelled(m_touch);
+    }
+}
+
+void Director::touchBegan(Vec2 p) {
+    if (m_touchDown) touchCancelled();
+    m_touchDown = true;
+    dispatchTouch(0, p);
+}
+
+void Director::touchMoved(Vec2 p) {
+    if (m_touchDown) dispatchTouch(1, p);
+}
+
+void Director::touchEnded(Vec2 p) {
+    if (!m_touchDown) return;
+    m_touchDown = false;
+    dispatchTouch(2, p);
+}
+
+void Director::touchCancelled() {
+    if (!m_touchDown) return;
+    m_touchDown = false;
+    dispatchTouch(3, m_touch.location);
+}
+
+void Director::scrollWheel(Vec2 p, float dy) {
+    if (!m_overlay->getChildren().empty() || !m_running) return;
+    // Offer the wheel to the nodes under the pointer, topmost first.
+    std::vector<NodePtr> order;
+    std::function<void(const NodePtr&)> walk = [&](const NodePtr& n) {
+        if (!n->isVisible()) return;
+        auto children = n->sortedChildren();
+        std::size_t i = 0;
+        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) walk(children[i]);
+        order.push_back(n);
+        for (; i < children.size(); ++i) walk(children[i]);
+    };
+    walk(m_running);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if ((*it)->hitTest(p) && (*it)->scrollWheel(p, dy)) {
+            m_dirty = true;
+            return;
+        }
+}
+
+void Director::keyReleased(KeyCode key) {
+    m_dirty = true;
+    if (m_textClient) {
+        if (key == KeyCode::Back || key == KeyCode::Enter || key == KeyCode::Backspace) {
+            m_textClient->editingKey(key);
+            return;
+        }
+    }
+    // A modal overlay takes the keys first.
+    NodePtr root = !m_overlay->getChildren().empty() ? m_overlay : m_running;
+    if (!root) return;
+    if (key != KeyCode::Back && root != m_overlay) return;
+    std::vector<std::shared_ptr<KeyListener>> listeners;
+    std::function<void(const NodePtr&)> walk = [&](const NodePtr& n) {
+        if (!n->isRunning()) return;
+        for (auto& l : n->keyListeners()) listeners.push_back(l);
+        for (auto& c : n->sortedChildren()) walk(c);
+    };
+    walk(root);
+    for (auto& l : listeners)
+        if (l->onReleased) l->onReleased(key);
+}
+
+void Director::textInput(const std::string& utf8) {
+    if (m_textClient) {
+        m_textClient->insertText(utf8);
+        m_dirty = true;
+    }
+}
+
+void Director::setTextInputClient(TextInputClient* client) {
+    if (m_textClient == client) return;
+    auto* old = m_textClient;
+    m_textClient = client;
+    if (old) old->detachFromInput();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (client) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+}
+
+}  // namespace tk

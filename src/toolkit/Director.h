@@ -1,0 +1,171 @@
+#pragma once
+// Director: runs the scenes, owns the drawing surface, paces frames.
+//
+// One per process (`Director::instance()`). A host sets up a surface (a
+// window, or an offscreen one for tests and headless runs), runs a first
+// scene, and then drives the frame loop: it feeds input, calls `step` with
+// the elapsed time at the frame interval, and may sleep while `needsFrames()`
+// is false and nothing arrives.
+//
+// Scene replacement is deferred: `replaceScene` inside a handler takes effect
+// at the start of the next step, after the handler has returned. The new
+// scene then enters, and its entry-finished hooks run in that same step.
+//
+// Threading: everything on the UI thread, except `runOnUiThread`, which any
+// thread may call; its tasks run at the next step, in order.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "toolkit/Events.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/Layer.h"
+#include "toolkit/Scheduler.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace tk {
+
+class Renderer;
+
+// Whatever currently takes typed text (a focused edit box).
+class TextInputClient {
+public:
+    virtual ~TextInputClient() = default;
+    virtual void insertText(const std::string& utf8) = 0;
+    // Enter, Escape (Back) and Backspace while focused.
+    virtual void editingKey(KeyCode key) = 0;
+    virtual void detachFromInput() = 0;
+    // True when a touch at this world point belongs to the client (so the
+    // touch does not end editing).
+    virtual bool containsPoint(Vec2 world) const = 0;
+};
+
+class Director {
+public:
+    static Director& instance();
+
+    // Surfaces. The pixel size of the surface and the design width give the
+    // scale; the visible height follows the surface's aspect (fixed width).
+    bool openWindow(const std::string& title, int width, int height, std::string* error);
+    bool openOffscreen(int width, int height, std::string* error);
+    void closeSurface();
+    bool hasSurface() const { return m_sdlRenderer != nullptr; }
+    SDL_Window* window() const { return m_window; }
+    // Re-reads the surface's pixel size (after a window resize).
+    void surfaceResized();
+
+    void setDesignResolution(float width, float height);
+    Size designSize() const { return m_design; }
+    Size visibleSize() const { return m_visible; }
+    float pixelScale() const { return m_pixelScale; }
+    int pixelWidth() const { return m_pixelW; }
+    int pixelHeight() const { return m_pixelH; }
+    std::uint64_t rendererGeneration() const;
+
+    // Scenes
+    void runWithScene(const ScenePtr& scene);
+    void replaceScene(const ScenePtr& scene);
+    ScenePtr runningScene() const { return m_running; }
+    void endScenes();  // exits the running scene (shutdown and tests)
+
+    // Frame pacing
+    void setAnimationInterval(double seconds);
+    double animationInterval() const { return m_interval; }
+    void stopAnimation();   // background: no frames, no timers, state kept
+    void startAnimation();  // foreground
+    bool isAnimating() const { return m_animating; }
+    // Advances one frame by `dt` seconds: deferred replacement, tasks,
+    // timers and actions, then draws if anything changed. Returns true when
+    // a frame was presented.
+    bool step(double dt);
+    // True while timers, actions, pending work or a needed redraw exist.
+    bool needsFrames() const;
+    void requestRedraw() { m_dirty = true; }
+    bool redrawPending() const { return m_dirty; }
+    std::uint64_t framesPresented() const { return m_presented; }
+    // Called after each present (benchmarks).
+    void setPresentHook(std::function<void()> hook) { m_presentHook = std::move(hook); }
+
+    Scheduler& scheduler() { return m_scheduler; }
+    void runOnUiThread(std::function<void()> task);
+    // Set by the host so that runOnUiThread can wake a sleeping loop.
+    void setWakeHook(std::function<void()> hook) { m_wake = std::move(hook); }
+
+    // Input, in design units.
+    void touchBegan(Vec2 p);
+    void touchMoved(Vec2 p);
+    void touchEnded(Vec2 p);
+    void touchCancelled();
+    void scrollWheel(Vec2 p, float dy);
+    // A scroll view that starts to scroll takes the touch from the controls
+    // under the finger: they receive a cancel.
+    void cancelTouchClaimsExcept(const TouchListener* keep);  // dy > 0: content moves down
+    void keyReleased(KeyCode key);
+    void textInput(const std::string& utf8);
+    Vec2 pixelsToDesign(float px, float py) const;
+
+    // Text input focus (edit boxes).
+    void setTextInputClient(TextInputClient* client);
+    TextInputClient* textInputClient() const { return m_textClient; }
+
+    // Modal overlay drawn above the running scene; takes all input while it
+    // has children.
+    Node& overlay() { return *m_overlay; }
+
+    // Draws the current state into the surface now and returns it as an RGB
+    // image (pixel size); the caller frees it.
+    SDL_Surface* capture();
+    bool saveScreenshot(const std::string& path);
+
+    Renderer* renderer() const { return m_renderer.get(); }
+
+private:
+    Director();
+    void applyPendingScene();
+    void render();
+    void dispatchTouch(int phase, Vec2 p);
+    void collectListeners(const NodePtr& node, std::vector<std::pair<NodePtr, std::shared_ptr<TouchListener>>>& out);
+    void updateVisible();
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_sdlRenderer = nullptr;
+    SDL_Surface* m_offscreen = nullptr;
+    std::unique_ptr<Renderer> m_renderer;
+    int m_pixelW = 0, m_pixelH = 0;
+    Size m_design{960, 640};
+    Size m_visible{960, 640};
+    float m_pixelScale = 1;
+
+    ScenePtr m_running;
+    ScenePtr m_pending;
+    std::shared_ptr<Node> m_overlay;
+    Scheduler m_scheduler;
+
+    double m_interval = 1.0 / 50;
+    bool m_animating = true;
+    bool m_dirty = true;
+    std::uint64_t m_presented = 0;
+    std::function<void()> m_presentHook;
+    std::function<void()> m_wake;
+
+    std::mutex m_taskMutex;
+    std::vector<std::function<void()>> m_tasks;
+
+    struct Claim {
+        std::weak_ptr<Node> node;
+        std::weak_ptr<TouchListener> listener;
+    };
+    std::vector<Claim> m_claims;
+    bool m_touchDown = false;
+    Touch m_touch;
+    TextInputClient* m_textClient = nullptr;
+};
+
+}  // namespace tk

@@ -1,0 +1,158 @@
+#include "toolkit/Label.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "toolkit/Director.h"
+#include "toolkit/Renderer.h"
+#include "toolkit/Resources.h"
+
+namespace tk {
+namespace {
+
+constexpr const char* kFallbackFont = "Thonburi.ttf";
+
+std::map<std::pair<std::string, int>, TTF_Font*>& fonts() {
+    static std::map<std::pair<std::string, int>, TTF_Font*> cache;
+    return cache;
+}
+
+}  // namespace
+
+std::string FontCache::resolve(const std::string& name) {
+    std::string path = Resources::fullPath(name);
+    if (path.empty() && name.find('.') == std::string::npos) path = Resources::fullPath(name + ".ttf");
+    if (path.empty()) path = Resources::fullPath(kFallbackFont);
+    if (path.empty()) path = Resources::fullPath(std::string("fonts/") + kFallbackFont);
+    return path;
+}
+
+TTF_Font* FontCache::get(const std::string& name, int pixelSize) {
+    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+    pixelSize = std::clamp(pixelSize, 1, 2000);
+    auto key = std::make_pair(name, pixelSize);
+    auto& cache = fonts();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::string path = resolve(name);
+    TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+    if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    cache.emplace(key, font);
+    return font;
+}
+
+void FontCache::clear() {
+    for (auto& [key, font] : fonts())
+        if (font) TTF_CloseFont(font);
+    fonts().clear();
+}
+
+std::shared_ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile,
+                                            float fontSize) {
+    auto l = std::make_shared<Label>();
+    l->m_font = fontFile;
+    l->m_fontSize = fontSize;
+    l->setString(text);
+    l->rasterise();
+    return l;
+}
+
+std::shared_ptr<Label> Label::createWithSystemFont(const std::string& text, const std::string& fontName,
+                                                   float fontSize) {
+    return createWithTTF(text, fontName, fontSize);
+}
+
+Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
+
+Label::~Label() {
+    releaseTexture();
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+void Label::releaseTexture() {
+    // A texture outlives nothing: once its renderer is gone it is gone too.
+    if (m_texture && Director::instance().rendererGeneration() == m_textureGeneration)
+        SDL_DestroyTexture(m_texture);
+    m_texture = nullptr;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == m_text && m_rasterScale > 0) return;
+    m_text = text;
+    rasterise();
+}
+
+void Label::setMaxLineWidth(float width) {
+    if (width == m_wrapWidth) return;
+    m_wrapWidth = width;
+    rasterise();
+}
+
+void Label::setAlignment(TextAlign align) {
+    if (align == m_align) return;
+    m_align = align;
+    rasterise();
+}
+
+void Label::rasterise() {
+    releaseTexture();
+    if (m_surface) SDL_FreeSurface(m_surface);
+    m_surface = nullptr;
+    m_lines = 0;
+    float scale = Director::instance().pixelScale();
+    m_rasterScale = scale;
+    if (m_font.empty()) m_font = kFallbackFont;
+    // SDL_ttf stops at an embedded NUL; so does the label.
+    std::string text(m_text.c_str());
+    if (text.empty()) {
+        setContentSize(Size(0, 0));
+        requestRedraw();
+        return;
+    }
+    TTF_Font* font = FontCache::get(m_font, int(std::lround(m_fontSize * scale)));
+    if (!font) {
+        setContentSize(Size(0, 0));
+        return;
+    }
+    int align = m_align == TextAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
+                : m_align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                              : TTF_WRAPPED_ALIGN_LEFT;
+    TTF_SetFontWrappedAlign(font, align);
+    SDL_Color white{255, 255, 255, 255};
+    bool multiLine = m_wrapWidth > 0 || text.find('\n') != std::string::npos;
+    SDL_Surface* s = nullptr;
+    if (multiLine) {
+        Uint32 wrapPx = m_wrapWidth > 0 ? Uint32(std::max(1.f, std::floor(m_wrapWidth * scale))) : 0;
+        s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, wrapPx);
+    } else {
+        s = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    }
+    if (!s) {
+        setContentSize(Size(0, 0));
+        return;
+    }
+    m_surface = s;
+    int skip = std::max(1, TTF_FontLineSkip(font));
+    m_lines = std::max(1, (s->h + skip / 2) / skip);
+    setContentSize(Size(s->w / scale, s->h / scale));
+    requestRedraw();
+}
+
+void Label::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
+    if (m_rasterScale != renderer.pixelScale()) rasterise();
+    if (!m_surface) return;
+    if (!m_texture || m_textureGeneration != renderer.generation()) {
+        releaseTexture();
+        m_texture = renderer.createTexture(m_surface);
+        m_textureGeneration = renderer.generation();
+    }
+    Color3B c = getColor();
+    Size s = getContentSize();
+    renderer.drawTexture(m_texture, m_surface->w, m_surface->h, {}, Rect(0, 0, s.width, s.height), world,
+                         {c.r, c.g, c.b, opacity});
+}
+
+}  // namespace tk

@@ -1,0 +1,73 @@
+#pragma once
+// Label: UTF-8 text in a TrueType font, rasterised at the window's pixel
+// scale so it stays sharp. Anchor (0.5, 0.5). The content size (design
+// units) is known as soon as the text is set.
+//
+// Fonts are found by bare file name through the resource search paths
+// ("UVNCatBienNhe_R.ttf"); a system font name ("Thonburi") is looked for as
+// "<name>.ttf" among the assets, and a font that cannot be found falls back
+// to the bundled system-font stand-in, so a label always shows its text.
+#include <memory>
+#include <string>
+
+#include "toolkit/Node.h"
+
+struct SDL_Texture;
+struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;
+
+namespace tk {
+
+enum class TextAlign { Left, Center, Right };
+
+class Label : public Node {
+public:
+    static std::shared_ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
+                                                float fontSize);
+    static std::shared_ptr<Label> createWithSystemFont(const std::string& text, const std::string& fontName,
+                                                       float fontSize);
+    Label();
+    ~Label() override;
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return m_text; }
+    void setTextColor(Color3B c) { setColor(c); }
+    // Wraps lines at this width in design units (0: only at line feeds).
+    void setMaxLineWidth(float width);
+    float getMaxLineWidth() const { return m_wrapWidth; }
+    void setAlignment(TextAlign align);
+    float getFontSize() const { return m_fontSize; }
+    const std::string& getFontName() const { return m_font; }
+    int lineCount() const { return m_lines; }
+
+    const char* className() const override { return "Label"; }
+    std::string describedText() const override { return m_text; }
+    void draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) override;
+
+private:
+    void rasterise();
+    void releaseTexture();
+
+    std::string m_text;
+    std::string m_font;
+    float m_fontSize = 12;
+    float m_wrapWidth = 0;
+    TextAlign m_align = TextAlign::Left;
+    float m_rasterScale = 0;  // pixel scale the surface was made at
+    int m_lines = 0;
+    SDL_Surface* m_surface = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    std::uint64_t m_textureGeneration = 0;
+};
+
+// Opens fonts by name and pixel size, once each.
+class FontCache {
+public:
+    // The resolved file for a font name, falling back as described above;
+    // empty only when not even the fallback exists.
+    static std::string resolve(const std::string& name);
+    static TTF_Font* get(const std::string& name, int pixelSize);
+    static void clear();
+};
+
+}  // namespace tk

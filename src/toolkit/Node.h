@@ -1,0 +1,178 @@
+#pragma once
+// Node: the base of everything drawn.
+//
+// Lifecycle, in this order and never otherwise:
+//   created → (added to a running tree) onEnter → onEnterTransitionDidFinish
+//   → ticks (actions, scheduled callbacks) → onExit → destroyed.
+// onEnter and onEnterTransitionDidFinish run for a subtree when it is added to
+// a running parent, or when its scene starts running; onExit when it is
+// removed or its scene is replaced. A node keeps its children alive; nothing
+// else should hold a node strongly except the tree and its own creator while
+// building. Timers and actions belong to their node and die with it.
+//
+// Geometry: position in the parent's space; the anchor point is a fraction
+// of the content size that sits at the position; scale x/y and rotation
+// (degrees, clockwise) apply around the anchor. Opacity cascades: a node is
+// drawn at its own opacity times its parent's displayed opacity.
+//
+// Mutating the tree inside a handler is allowed: every walk works on a
+// snapshot of the children it visits.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/Events.h"
+#include "toolkit/Geometry.h"
+
+namespace tk {
+
+class Action;
+class Node;
+class Renderer;
+using NodePtr = std::shared_ptr<Node>;
+
+inline constexpr int kNoTag = -1;
+
+class Node : public std::enable_shared_from_this<Node> {
+public:
+    static std::shared_ptr<Node> create();
+    Node();
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // Geometry
+    void setPosition(Vec2 p);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    void setPositionX(float x) { setPosition(Vec2(x, m_position.y)); }
+    void setPositionY(float y) { setPosition(Vec2(m_position.x, y)); }
+    Vec2 getPosition() const { return m_position; }
+    float getPositionX() const { return m_position.x; }
+    float getPositionY() const { return m_position.y; }
+    void setAnchorPoint(Vec2 a);
+    Vec2 getAnchorPoint() const { return m_anchor; }
+    virtual void setContentSize(Size s);
+    Size getContentSize() const { return m_contentSize; }
+    void setScale(float s);
+    void setScaleX(float s);
+    void setScaleY(float s);
+    float getScaleX() const { return m_scaleX; }
+    float getScaleY() const { return m_scaleY; }
+    float getScale() const { return m_scaleX; }
+    void setRotation(float degreesClockwise);
+    float getRotation() const { return m_rotation; }
+    // The node's rectangle in its parent's space (axis-aligned hull).
+    Rect getBoundingBox() const;
+
+    // Appearance
+    virtual void setOpacity(std::uint8_t o);
+    std::uint8_t getOpacity() const { return m_opacity; }
+    virtual void setColor(Color3B c);
+    Color3B getColor() const { return m_color; }
+    virtual void setVisible(bool v);
+    bool isVisible() const { return m_visible; }
+    // Visible and every ancestor visible.
+    bool isVisibleInTree() const;
+
+    // Identity
+    void setTag(int t) { m_tag = t; }
+    int getTag() const { return m_tag; }
+    void setName(std::string n) { m_name = std::move(n); }
+    const std::string& getName() const { return m_name; }
+    virtual const char* className() const { return "Node"; }
+    // The text shown by a label or an edit box; empty for other nodes.
+    virtual std::string describedText() const { return {}; }
+
+    // Tree
+    void addChild(const NodePtr& child);
+    void addChild(const NodePtr& child, int localZ);
+    void addChild(const NodePtr& child, int localZ, int tag);
+    void removeFromParent();
+    void removeChild(const NodePtr& child);
+    void removeChildByTag(int tag);
+    void removeAllChildren();
+    Node* getParent() const { return m_parent; }
+    NodePtr getChildByTag(int tag) const;
+    NodePtr getChildByName(const std::string& name) const;
+    // Children in drawing order (z, then insertion).
+    std::vector<NodePtr> sortedChildren() const;
+    const std::vector<NodePtr>& getChildren() const { return m_children; }
+    void setLocalZOrder(int z);
+    int getLocalZOrder() const { return m_localZ; }
+    bool isRunning() const { return m_running; }
+
+    // Lifecycle hooks; overrides call the base.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExit();
+
+    // Transforms
+    Affine nodeToParentTransform() const;
+    Affine nodeToWorldTransform() const;
+    Vec2 convertToNodeSpace(Vec2 world) const;
+    Vec2 convertToWorldSpace(Vec2 local) const;
+    // True when the world point lies inside the node's content rectangle.
+    bool hitTest(Vec2 world) const;
+
+    // Actions and timers (owned by the node)
+    void runAction(const std::shared_ptr<Action>& action);
+    void stopAllActions();
+    std::size_t numberOfRunningActions() const;
+    // Calls `callback(elapsed)` every `interval` seconds (every frame for 0)
+    // while the node is running. A second schedule under the same key
+    // replaces the first.
+    void schedule(std::function<void(float)> callback, float interval, const std::string& key);
+    void unschedule(const std::string& key);
+    void unscheduleAll();
+    bool isScheduled(const std::string& key) const;
+
+    // Input
+    void addTouchListener(std::shared_ptr<TouchListener> listener);
+    void addKeyListener(std::shared_ptr<KeyListener> listener);
+    const std::vector<std::shared_ptr<TouchListener>>& touchListeners() const { return m_touchListeners; }
+    const std::vector<std::shared_ptr<KeyListener>>& keyListeners() const { return m_keyListeners; }
+
+    // Mouse wheel over the node (world point); return true when handled.
+    // Offered topmost first to the nodes under the pointer.
+    virtual bool scrollWheel(Vec2 world, float dy) { return false; }
+
+    // Drawing: the node's own content, in its local space (0..w, 0..h).
+    virtual void draw(Renderer& renderer, const Affine& world, std::uint8_t displayedOpacity);
+    // Draws the node and its subtree.
+    virtual void visit(Renderer& renderer, const Affine& parentWorld, std::uint8_t parentOpacity);
+
+protected:
+    // Called when position, scale, rotation or anchor change.
+    virtual void transformChanged() {}
+
+private:
+    friend class Director;
+    void enterTree();
+    void finishEntry();
+    void exitTree();
+
+    Vec2 m_position;
+    Vec2 m_anchor{0, 0};
+    Size m_contentSize;
+    float m_scaleX = 1, m_scaleY = 1, m_rotation = 0;
+    std::uint8_t m_opacity = 255;
+    Color3B m_color = colors::kWhite;
+    bool m_visible = true;
+    bool m_running = false;
+    bool m_entryFinished = false;
+    int m_tag = kNoTag;
+    int m_localZ = 0;
+    std::uint64_t m_order = 0;
+    std::string m_name;
+    Node* m_parent = nullptr;
+    std::vector<NodePtr> m_children;
+    std::vector<std::shared_ptr<TouchListener>> m_touchListeners;
+    std::vector<std::shared_ptr<KeyListener>> m_keyListeners;
+};
+
+// Marks the frame as needing a redraw; every visible change calls it.
+void requestRedraw();
+
+}  // namespace tk

@@ -1,0 +1,96 @@
+#pragma once
+// Renderer: the one drawing path of the toolkit, for the window and for
+// offscreen tests alike, over an SDL_Renderer.
+//
+// Everything is drawn in design units through a node's world transform; the
+// renderer maps design units to pixels (x · scale, (visibleHeight − y) ·
+// scale). Textured quads that are a rotation of a scaled rectangle (the usual
+// case, including 180° turns, mirrored and stretched controls) go through
+// SDL's copy with rotation so they are filtered smoothly; sheared ones fall
+// back to triangle geometry.
+//
+// Threading: UI thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "toolkit/Geometry.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace tk {
+
+// An image file decoded once and shared; its texture is made per renderer.
+struct Image {
+    std::string path;
+    int width = 0, height = 0;
+    SDL_Surface* surface = nullptr;
+    ~Image();
+};
+
+class ImageCache {
+public:
+    // Loads through the resource search paths; null when the file is missing
+    // or cannot be decoded.
+    static std::shared_ptr<Image> get(const std::string& name);
+    static void clear();
+};
+
+class Renderer {
+public:
+    Renderer(SDL_Renderer* sdl, float pixelScale, float visibleHeight);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* sdl() const { return m_sdl; }
+    float pixelScale() const { return m_scale; }
+    float visibleHeight() const { return m_visibleHeight; }
+    // Incremented for every new renderer, so cached textures can tell
+    // whether they belong to the current one.
+    std::uint64_t generation() const { return m_generation; }
+
+    SDL_Texture* textureFor(const Image& image);
+    // Makes a texture of a surface; the caller owns it.
+    SDL_Texture* createTexture(SDL_Surface* surface);
+
+    // Draws the part `src` (texture pixels; w or h 0 = whole) of the texture
+    // onto the local rectangle `dst` (design units) under `world`.
+    void drawTexture(SDL_Texture* texture, int texW, int texH, Rect src, Rect dst,
+                     const Affine& world, Color4B modulate);
+    // The texture cut in nine: corners keep their size, edges and centre
+    // stretch to fill `dst`. `inset` is the corner size in texture pixels.
+    void drawNineSlice(SDL_Texture* texture, int texW, int texH, int inset, Rect dst,
+                       const Affine& world, Color4B modulate);
+
+    void fillRect(Rect local, const Affine& world, Color4B color);
+    void fillRoundedRect(Rect local, float radius, const Affine& world, Color4B color);
+    void drawLine(Vec2 from, Vec2 to, float width, const Affine& world, Color4B color);
+    void fillCircle(Vec2 centre, float radius, const Affine& world, Color4B color);
+
+    // Restricts drawing to a design-space rectangle (intersected with the
+    // current clip) until the matching pop.
+    void pushClip(Rect world);
+    void popClip();
+
+    void clear(Color4B color);
+
+private:
+    struct PixelPoint { float x, y; };
+    PixelPoint toPixels(Vec2 design) const;
+    void fillPolygon(const std::vector<Vec2>& local, const Affine& world, Color4B color);
+    void applyClip();
+
+    SDL_Renderer* m_sdl;
+    float m_scale;
+    float m_visibleHeight;
+    std::uint64_t m_generation;
+    std::unordered_map<std::string, SDL_Texture*> m_textures;
+    std::vector<Rect> m_clips;  // pixel rectangles
+};
+
+}  // namespace tk

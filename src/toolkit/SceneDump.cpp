@@ -1,0 +1,64 @@
+#include "toolkit/SceneDump.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "toolkit/Director.h"
+#include "toolkit/Node.h"
+
+namespace tk {
+
+std::string jsonEscape(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += char(c);
+                }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+void dumpNode(const Node& n, std::string& out) {
+    if (!n.isVisible()) return;
+    Affine t = n.nodeToWorldTransform();
+    Size s = n.getContentSize();
+    Vec2 c[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({s.width, s.height}), t.apply({0, s.height})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    char box[160];
+    std::snprintf(box, sizeof box, "\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f", x0, y0, x1 - x0, y1 - y0);
+    out += "{\"class\":\"" + std::string(n.className()) + "\",\"tag\":" + std::to_string(n.getTag()) +
+           ",\"name\":\"" + jsonEscape(n.getName()) + "\",\"text\":\"" + jsonEscape(n.describedText()) + "\"," +
+           box + "}\n";
+    for (auto& child : n.sortedChildren()) dumpNode(*child, out);
+}
+
+}  // namespace
+
+std::string dumpScene(const Node& root) {
+    std::string out;
+    dumpNode(root, out);
+    if (!Director::instance().overlay().getChildren().empty()) dumpNode(Director::instance().overlay(), out);
+    return out;
+}
+
+}  // namespace tk

@@ -1,0 +1,15 @@
+#pragma once
+// A text picture of the running scene for scripts and tests outside the
+// program: one JSON object a line for every visible node, in drawing order,
+// with its class, tag, name, text (labels and edit boxes) and its bounding
+// box on screen in design units (x, y, w, h; origin bottom left).
+#include <string>
+
+namespace tk {
+
+class Node;
+
+std::string dumpScene(const Node& root);
+std::string jsonEscape(const std::string& s);
+
+}  // namespace tk

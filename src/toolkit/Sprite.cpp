@@ -1,0 +1,34 @@
+#include "toolkit/Sprite.h"
+
+#include "toolkit/Renderer.h"
+
+namespace tk {
+
+std::shared_ptr<Sprite> Sprite::create(const std::string& file) {
+    auto s = std::make_shared<Sprite>();
+    if (!s->setTexture(file)) return nullptr;
+    return s;
+}
+
+Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+
+bool Sprite::setTexture(const std::string& file) {
+    auto image = ImageCache::get(file);
+    if (!image) return false;
+    m_image = std::move(image);
+    m_file = file;
+    setContentSize(Size(float(m_image->width), float(m_image->height)));
+    requestRedraw();
+    return true;
+}
+
+void Sprite::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
+    if (!m_image) return;
+    SDL_Texture* tex = renderer.textureFor(*m_image);
+    Color3B c = getColor();
+    Size s = getContentSize();
+    renderer.drawTexture(tex, m_image->width, m_image->height, {}, Rect(0, 0, s.width, s.height), world,
+                         {c.r, c.g, c.b, opacity});
+}
+
+}  // namespace tk

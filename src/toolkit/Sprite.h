@@ -1,0 +1,32 @@
+#pragma once
+// Sprite: an image file drawn as a textured quad. Anchor (0.5, 0.5); the
+// content size is the image's size in pixels, which is design units since
+// the resource size equals the design size.
+#include <memory>
+#include <string>
+
+#include "toolkit/Node.h"
+
+namespace tk {
+
+struct Image;
+
+class Sprite : public Node {
+public:
+    // Null when the image cannot be found or decoded.
+    static std::shared_ptr<Sprite> create(const std::string& file);
+    Sprite();
+
+    // Swaps the image; false (and nothing changes) when it cannot be loaded.
+    bool setTexture(const std::string& file);
+    const std::string& getFile() const { return m_file; }
+
+    const char* className() const override { return "Sprite"; }
+    void draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) override;
+
+private:
+    std::shared_ptr<Image> m_image;
+    std::string m_file;
+};
+
+}  // namespace tk

@@ -1,0 +1,66 @@
+#pragma once
+// TestDriver: the real director on a manual clock, for screen tests and
+// scripted runs. Coordinates are design units (origin bottom left).
+//
+//   tk::TestDriver drive(1080, 2340);        // offscreen surface of that pixel size
+//   drive.run(nm::PassLogin::createScene());
+//   drive.tap(480, 300);
+//   drive.type("123456");
+//   drive.back();
+//   EXPECT_TRUE(drive.findByName("dd"));
+//   drive.screenshot("shot.png");
+//
+// Every input is followed by one frame, so a scene replacement it caused has
+// happened when the call returns. Time only moves through advance(); each
+// frame advances the clock by the director's frame interval.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/Director.h"
+#include "toolkit/MessageBox.h"
+
+namespace tk {
+
+class TestDriver {
+public:
+    enum class Surface { Offscreen, Existing };
+    // Opens an offscreen surface of the given pixel size (default: the
+    // design size 960 × 640), or drives the surface the director has.
+    explicit TestDriver(int pixelWidth = 960, int pixelHeight = 640, Surface surface = Surface::Offscreen);
+    ~TestDriver();
+    TestDriver(const TestDriver&) = delete;
+    TestDriver& operator=(const TestDriver&) = delete;
+
+    void run(const ScenePtr& scene);
+    void frame();                 // one frame at the frame interval
+    void advance(double seconds); // frames until that much time has passed
+    double now() const { return m_clock; }
+
+    void tap(float x, float y);
+    void tap(const Node& node);   // at the centre of its on-screen box
+    void press(float x, float y, double seconds);  // down, hold, up
+    void drag(float x1, float y1, float x2, float y2, int steps = 8);
+    void back();
+    void enter();
+    void backspace();
+    void type(const std::string& utf8);
+    void wheel(float x, float y, float dy);
+
+    NodePtr findByTag(int tag) const;
+    NodePtr findByName(const std::string& name) const;
+    // The first visible label or edit box showing exactly this text.
+    NodePtr findByText(const std::string& text) const;
+    std::vector<NodePtr> findAllByTag(int tag) const;
+    Vec2 centreOf(const Node& node) const;
+
+    bool screenshot(const std::string& path);
+    std::string dump() const;
+    const std::vector<ShownMessage>& messages() const { return MessageBox::history(); }
+
+private:
+    double m_clock = 0;
+    bool m_ownsSurface;
+};
+
+}  // namespace tk
