@@ -1,0 +1,69 @@
+#include "desktop/DesktopHost.h"
+
+#include <SDL.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/LocalizedString.h"
+#include "model/Addresses.h"
+#include "toolkit/KeyValueStore.h"
+#include "toolkit/MessageBox.h"
+
+namespace nm::desktop {
+
+DesktopHost::DesktopHost(bool offline, bool interactive, std::function<void()> quit)
+    : m_offline(offline), m_interactive(interactive), m_quit(std::move(quit)) {}
+
+void DesktopHost::quitGame() {
+    if (!m_interactive) {
+        // A scripted run keeps going: leaving would cut the script short.
+        return;
+    }
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, LocalizedString("close")},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, LocalizedString("ok")},
+    };
+    std::string title = LocalizedString("dtQuitTitle");
+    std::string text = LocalizedString("dtQuitText");
+    SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr};
+    int chosen = 1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) chosen = 1;  // no dialog possible: leave as asked
+    if (chosen == 1 && m_quit) m_quit();
+}
+
+void DesktopHost::shareAppLink() {
+    std::string link = settings::storeUrl(tk::KeyValueStore::shared());
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(link.c_str());
+    tk::MessageBox::show(LocalizedString("Message"), LocalizedString("dtShareDone"));
+}
+
+void DesktopHost::share(const std::string& text) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
+}
+
+bool DesktopHost::isConnectedInternet() { return !m_offline && hasDefaultRoute(); }
+
+bool hasDefaultRoute() {
+    // /proc/net/route: a destination of 00000000 is the default route.
+    std::ifstream v4("/proc/net/route");
+    std::string line;
+    std::getline(v4, line);  // header
+    while (std::getline(v4, line)) {
+        std::istringstream f(line);
+        std::string iface, dest;
+        f >> iface >> dest;
+        if (dest == "00000000" && iface != "lo") return true;
+    }
+    std::ifstream v6("/proc/net/ipv6_route");
+    while (std::getline(v6, line)) {
+        std::istringstream f(line);
+        std::string dest, plen;
+        f >> dest >> plen;
+        if (dest == "00000000000000000000000000000000" && plen == "00" && line.find(" lo") == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace nm::desktop

@@ -1,0 +1,37 @@
+#pragma once
+// DesktopHost: the host activity of the ninemoons program.
+// Adverts do nothing visible; sharing copies the app's link to the clipboard
+// and says so; leaving asks first (with a window) and then ends the loop;
+// connectivity is read from the system's routing table (`--offline` forces
+// no).
+#include <functional>
+#include <string>
+
+#include "platform/HostActivity.h"
+
+namespace nm::desktop {
+
+class DesktopHost : public HostActivity {
+public:
+    DesktopHost(bool offline, bool interactive, std::function<void()> quit);
+
+    void showBannerAds() override {}
+    void hideBannerAds() override {}
+    void showFullAds() override {}
+    void quitGame() override;
+    void shareAppLink() override;
+    void share(const std::string& text) override;
+    void callNotice(const std::string& title, const std::string& text, int number) override {}
+    void callNotice() override {}
+    bool isConnectedInternet() override;
+
+private:
+    bool m_offline;
+    bool m_interactive;
+    std::function<void()> m_quit;
+};
+
+// True when the system has a default route (IPv4 or IPv6).
+bool hasDefaultRoute();
+
+}  // namespace nm::desktop

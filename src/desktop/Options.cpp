@@ -1,0 +1,85 @@
+#include "desktop/Options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace nm::desktop {
+
+const char* usageText() {
+    return "usage: ninemoons [options]\n"
+           "  --data-dir DIR     where the store lives (default: $XDG_DATA_HOME/ninemoons)\n"
+           "  --size WxH         window size in pixels (default: a phone shape that fits the screen)\n"
+           "  --service URL      base address of the companion service\n"
+           "  --headless         run without a display (a script then runs on a manual clock)\n"
+           "  --script FILE      drive the app from FILE: tap X Y | drag X1 Y1 X2 Y2 | back | enter |\n"
+           "                     type TEXT | wait SECONDS | shot PATH | dump PATH   (# starts a comment;\n"
+           "                     coordinates in design units, origin bottom left)\n"
+           "  --offline          report no internet connection\n"
+           "  --version          print the version\n"
+           "  --help             print this text\n";
+}
+
+namespace {
+
+bool parseSize(const char* s, int& w, int& h) {
+    char* end = nullptr;
+    long a = std::strtol(s, &end, 10);
+    if (end == s || (*end != 'x' && *end != 'X')) return false;
+    const char* rest = end + 1;
+    long b = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0') return false;
+    if (a < 64 || b < 64 || a > 8192 || b > 8192) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--data-dir") {
+            const char* v = value("--data-dir");
+            if (!v) return std::nullopt;
+            o.dataDir = v;
+        } else if (a == "--size") {
+            const char* v = value("--size");
+            if (!v) return std::nullopt;
+            if (!parseSize(v, o.width, o.height)) {
+                error = "--size takes WIDTHxHEIGHT in pixels, 64 to 8192 each, e.g. 1080x2340";
+                return std::nullopt;
+            }
+        } else if (a == "--service") {
+            const char* v = value("--service");
+            if (!v) return std::nullopt;
+            o.serviceUrl = v;
+        } else if (a == "--script") {
+            const char* v = value("--script");
+            if (!v) return std::nullopt;
+            o.script = v;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace nm::desktop
