@@ -53,7 +53,10 @@ std::shared_ptr<Image> ImageCache::get(const std::string& name) {
 void ImageCache::clear() { images().clear(); }
 
 Renderer::Renderer(SDL_Renderer* sdl, float pixelScale, float visibleHeight)
-    : m_sdl(sdl), m_scale(pixelScale), m_visibleHeight(visibleHeight), m_generation(nextGeneration()) {}
+    : m_sdl(sdl), m_scale(pixelScale), m_visibleHeight(visibleHeight), m_generation(nextGeneration()) {
+    // Untextured geometry (fills, lines, circles) blends with the draw mode.
+    SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
+}
 
 Renderer::~Renderer() {
     for (auto& [key, tex] : m_textures) SDL_DestroyTexture(tex);

@@ -1,0 +1,138 @@
+// What the renderer draws: orientation under rotation and mirroring,
+// stretched sizes, opacity cascading, and sharp text at the pixel scale.
+#include <gtest/gtest.h>
+
+#include "Support.h"
+#include "toolkit/Label.h"
+#include "toolkit/Layer.h"
+#include "toolkit/Sprite.h"
+#include "toolkit/TestDriver.h"
+
+using namespace tk;
+using tktest::near;
+using tktest::pixelAt;
+
+namespace {
+
+constexpr Color3B kLeft{220, 30, 30}, kRight{30, 30, 220}, kTop{30, 200, 30};
+
+struct SpriteCase {
+    const char* name;
+    float rotation, scaleX, scaleY;
+    // Expected colours at the sprite's left-middle, right-middle and top-centre
+    // as seen on screen (probing 30% inside each edge of the drawn box).
+    Color3B left, right, top;
+};
+
+class SpriteOrientation : public ::testing::TestWithParam<SpriteCase> {};
+
+TEST_P(SpriteOrientation, DrawsTheImageTurnedAndStretchedAsTransformed) {
+    const auto& c = GetParam();
+    tktest::TempDir dir;
+    std::string image = tktest::writeMarkerImage(dir, "m.png", 200, 120, kLeft, kRight, kTop);
+    TestDriver drive(960, 640);
+    auto scene = Scene::create();
+    auto sprite = Sprite::create(image);
+    ASSERT_TRUE(sprite);
+    sprite->setPosition(480, 320);
+    sprite->setRotation(c.rotation);
+    sprite->setScaleX(c.scaleX);
+    sprite->setScaleY(c.scaleY);
+    scene->addChild(sprite);
+    drive.run(scene);
+
+    Rect box = sprite->getBoundingBox();
+    float cy = box.origin.y + box.size.height / 2;
+    // Rows: the top quarter of the image is a band; probe the middle row for
+    // left/right, and the band for "top".
+    EXPECT_TRUE(near(pixelAt({box.minX() + box.size.width * 0.2f, cy}), c.left)) << c.name;
+    EXPECT_TRUE(near(pixelAt({box.maxX() - box.size.width * 0.2f, cy}), c.right)) << c.name;
+    EXPECT_TRUE(near(pixelAt({box.minX() + box.size.width * 0.2f, box.maxY() - box.size.height * 0.08f}), c.top)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpriteOrientation,
+    ::testing::Values(SpriteCase{"plain", 0, 1, 1, kLeft, kRight, kTop},
+                      SpriteCase{"stretched", 0, 2.3f, 0.6f, kLeft, kRight, kTop},
+                      // Turned half round: right comes to the left and the band to the bottom,
+                      // so the top shows the middle row, which is the left colour there.
+                      SpriteCase{"rotated180", 180, 1, 1, kRight, kLeft, kRight},
+                      SpriteCase{"rotated180stretched", 180, 2.4f, 1, kRight, kLeft, kRight},
+                      SpriteCase{"mirrored", 0, -1, 1, kRight, kLeft, kTop},
+                      SpriteCase{"flipped", 0, 1, -1, kLeft, kRight, kLeft}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Rendering, StretchedSpriteCoversItsScaledBox) {
+    tktest::TempDir dir;
+    std::string image = tktest::writeMarkerImage(dir, "m.png", 100, 100, kLeft, kLeft, kLeft);
+    TestDriver drive(960, 640);
+    auto scene = Scene::create();
+    auto sprite = Sprite::create(image);
+    sprite->setPosition(480, 320);
+    sprite->setScaleX(4.8f);  // 480 units wide, as a button stretched to half the width
+    scene->addChild(sprite);
+    drive.run(scene);
+    EXPECT_TRUE(near(pixelAt({250, 320}), kLeft));
+    EXPECT_TRUE(near(pixelAt({710, 320}), kLeft));
+    EXPECT_TRUE(near(pixelAt({200, 320}), {0, 0, 0}));
+    EXPECT_TRUE(near(pixelAt({760, 320}), {0, 0, 0}));
+}
+
+TEST(Rendering, OpacityCascadesFromParentToChildren) {
+    TestDriver drive(960, 640);
+    auto scene = Scene::create();
+    auto parent = Layer::create();
+    parent->setOpacity(128);
+    auto child = ColorLayer::create({255, 255, 255, 255}, 200, 200);
+    child->setPosition(100, 100);
+    parent->addChild(child);
+    scene->addChild(parent);
+    drive.run(scene);
+    Color3B c = pixelAt({200, 200});
+    EXPECT_NEAR(c.r, 128, 4);
+    parent->setOpacity(255);
+    drive.frame();
+    EXPECT_NEAR(pixelAt({200, 200}).r, 255, 2);
+}
+
+TEST(Rendering, LabelIsRasterisedAtThePixelScaleAndSizedInDesignUnits) {
+    Resources::setRoots({NM_ASSETS_DIR});
+    Resources::setSearchPaths({"fonts", "lang"});
+    float small = 0, large = 0;
+    {
+        TestDriver drive(960, 640);
+        auto l = Label::createWithTTF("Tuần thứ 12 ằ ẵ ệ ỗ ợ ự ỵ", "UVNCatBienNhe_R.ttf", 40);
+        small = l->getContentSize().width;
+        ASSERT_GT(small, 100);
+    }
+    {
+        TestDriver drive(1920, 1280);  // twice the pixels, same design size
+        auto l = Label::createWithTTF("Tuần thứ 12 ằ ẵ ệ ỗ ợ ự ỵ", "UVNCatBienNhe_R.ttf", 40);
+        large = l->getContentSize().width;
+    }
+    // The same text takes the same design width at any pixel scale.
+    EXPECT_NEAR(large, small, small * 0.05f);
+}
+
+TEST(Rendering, WrappedLabelBreaksAtItsWidthAndGrowsDown) {
+    Resources::setRoots({NM_ASSETS_DIR});
+    TestDriver drive(960, 640);
+    auto l = Label::createWithTTF("one two three four five six seven eight nine ten eleven twelve",
+                                  "UVNCatBienNhe_R.ttf", 40);
+    float oneLine = l->getContentSize().height;
+    l->setMaxLineWidth(300);
+    EXPECT_LE(l->getContentSize().width, 300.5f);
+    EXPECT_GT(l->getContentSize().height, oneLine * 2.5f);
+    EXPECT_GE(l->lineCount(), 3);
+}
+
+TEST(Rendering, MissingFontFallsBackAndStillShowsText) {
+    Resources::setRoots({NM_ASSETS_DIR});
+    TestDriver drive(960, 640);
+    auto l = Label::createWithSystemFont("Thonburi text", "Thonburi", 30);
+    EXPECT_GT(l->getContentSize().width, 50);
+    auto m = Label::createWithTTF("still here", "no-such-font.ttf", 30);
+    EXPECT_GT(m->getContentSize().width, 30);
+}
+
+}  // namespace

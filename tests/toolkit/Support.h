@@ -1,0 +1,67 @@
+#pragma once
+// Small helpers for toolkit tests: a temporary folder, images made on the
+// fly, and reading back pixels of the drawn frame.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "toolkit/Director.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/Resources.h"
+
+namespace tktest {
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "nm-test-XXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+// A w × h PNG whose left half is `left` and right half `right`, with the top
+// quarter `top` (so orientation and mirroring show in a screenshot).
+inline std::string writeMarkerImage(const TempDir& dir, const std::string& name, int w, int h,
+                                    tk::Color3B left, tk::Color3B right, tk::Color3B top) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto fill = [&](int x, int y, int rw, int rh, tk::Color3B c) {
+        SDL_Rect r{x, y, rw, rh};
+        SDL_FillRect(s, &r, SDL_MapRGBA(s->format, c.r, c.g, c.b, 255));
+    };
+    fill(0, 0, w / 2, h, left);
+    fill(w / 2, 0, w - w / 2, h, right);
+    fill(0, 0, w, h / 4, top);
+    std::string path = dir.file(name);
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return path;
+}
+
+// The colour at a design-space point of the frame drawn now.
+inline tk::Color3B pixelAt(tk::Vec2 design) {
+    auto& d = tk::Director::instance();
+    SDL_Surface* shot = d.capture();
+    if (!shot) return {};
+    int px = int(design.x * d.pixelScale());
+    int py = int((d.visibleSize().height - design.y) * d.pixelScale());
+    px = std::clamp(px, 0, shot->w - 1);
+    py = std::clamp(py, 0, shot->h - 1);
+    auto* p = static_cast<Uint8*>(shot->pixels) + py * shot->pitch + px * 3;
+    tk::Color3B c{p[0], p[1], p[2]};
+    SDL_FreeSurface(shot);
+    return c;
+}
+
+inline bool near(tk::Color3B a, tk::Color3B b, int tolerance = 40) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+}  // namespace tktest
