@@ -1,0 +1,56 @@
+#include "model/CalendarMarks.h"
+
+#include "model/DayKey.h"
+#include "model/Pieces.h"
+
+namespace nm {
+
+namespace {
+
+bool isCommon(int day, int month) { return day >= 1 && day <= 31 && month >= 1 && month <= 12; }
+
+}  // namespace
+
+CalendarMarks CalendarMarks::fromIndex(std::string_view index) {
+    CalendarMarks marks;
+    forEachPiece(index, ',', [&](std::string_view key) {
+        DayKeyReading reading = readDayKey(key);
+        // An entry without a month piece names no day at all.
+        if (reading.pieces < 2) return true;
+        int day = reading.numbers.day;
+        int month = reading.numbers.month;
+        if (isCommon(day, month)) {
+            marks.m_common[month][day] = true;
+        } else {
+            marks.m_other.emplace(day, month);
+        }
+        return true;
+    });
+    return marks;
+}
+
+bool CalendarMarks::isMarked(int day, int month) const {
+    if (isCommon(day, month)) return m_common[month][day];
+    return m_other.count({day, month}) != 0;
+}
+
+bool CalendarMarks::isEmpty() const {
+    for (const auto& month : m_common) {
+        for (bool marked : month) {
+            if (marked) return false;
+        }
+    }
+    return m_other.empty();
+}
+
+bool isMarkedByIndex(std::string_view index, int day, int month) {
+    bool marked = false;
+    forEachPiece(index, ',', [&](std::string_view key) {
+        DayKeyReading reading = readDayKey(key);
+        marked = reading.pieces >= 2 && reading.numbers.day == day && reading.numbers.month == month;
+        return !marked;
+    });
+    return marked;
+}
+
+}  // namespace nm

@@ -1,0 +1,93 @@
+#include "model/Pregnancy.h"
+
+#include <cstdio>
+
+namespace nm {
+
+namespace {
+
+constexpr long long kSecondsPerWeek = 604800;
+constexpr long long kSecondsPerMonth = 2592000;  // 30 days
+constexpr long long kSecondsPerDay = 86400;
+constexpr long long kSecondsPerHour = 3600;
+
+}  // namespace
+
+std::time_t localMidnight(int day, int month, int year) {
+    std::tm date{};
+    date.tm_mday = day;
+    date.tm_mon = month - 1;
+    date.tm_year = year - 1900;
+    // -1 lets mktime work out whether summer time applies on that date.
+    // Taking the flag of the current time instead puts a date on the other
+    // side of a change at 23:00 the day before, or at 01:00.
+    date.tm_isdst = -1;
+    return std::mktime(&date);
+}
+
+PregnancyInstants pregnancyInstantsFor(SetupOption option, int day, int month, int year) {
+    PregnancyInstants instants;
+    if (option == SetupOption::DueDate) {
+        instants.start = static_cast<int>(localMidnight(day, month, year));
+        instants.due = static_cast<int>(localMidnight(day + 10, month + 9, year));
+    } else {
+        instants.start = static_cast<int>(localMidnight(day + 14, month, year));
+        instants.due = static_cast<int>(localMidnight(day + 24, month + 9, year));
+    }
+    return instants;
+}
+
+int pregnancyWeek(std::time_t now, int startDate) {
+    long long elapsed = static_cast<long long>(now) - startDate;
+    if (elapsed < 0) elapsed = 0;
+    long long week = elapsed / kSecondsPerWeek + 1;
+    if (week <= 4) week = 1;
+    return week > 1000000 ? 1000000 : static_cast<int>(week);
+}
+
+const char* stageKey(int week) {
+    if (week <= 9) return "stg1";
+    if (week <= 19) return "stg2";
+    return "stg3";
+}
+
+std::string weekTextKey(int week) { return "week" + std::to_string(week); }
+std::string weekNoteKey(int week) { return "week" + std::to_string(week) + "N"; }
+bool showsWeekNote(int week) { return week <= 41; }
+
+bool showsFoodAdvice(int week) { return week > 4; }
+
+const char* foodKey(int week) {
+    if (week <= 4) return "";
+    if (week <= 6) return "foodRc1";
+    if (week <= 18) return "foodRc2";
+    if (week <= 20) return "foodRc3";
+    if (week <= 30) return "foodRc4";
+    if (week <= 37) return "foodRc5";
+    return "foodRc6";
+}
+
+WeekGuidance weekGuidance(std::time_t now, int startDate) {
+    WeekGuidance guidance;
+    guidance.week = pregnancyWeek(now, startDate);
+    guidance.stage = stageKey(guidance.week);
+    guidance.weekText = weekTextKey(guidance.week);
+    guidance.weekNote = weekNoteKey(guidance.week);
+    guidance.showWeekNote = showsWeekNote(guidance.week);
+    guidance.showFood = showsFoodAdvice(guidance.week);
+    guidance.food = foodKey(guidance.week);
+    return guidance;
+}
+
+std::string timeLeftText(int endDate, std::time_t now) {
+    long long left = endDate - static_cast<long long>(now);
+    if (left < 0) left = 0;
+    long long months = left / kSecondsPerMonth;
+    long long days = (left % kSecondsPerMonth) / kSecondsPerDay;
+    long long hours = (left % kSecondsPerMonth % kSecondsPerDay) / kSecondsPerHour;
+    char text[96];
+    std::snprintf(text, sizeof text, "%lld Month  %lld day  %lld Hours left", months, days, hours);
+    return text;
+}
+
+}  // namespace nm

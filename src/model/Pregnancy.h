@@ -1,0 +1,81 @@
+#pragma once
+// Pregnancy: the dates and counts derived from the two stored instants.
+//
+// - Start and due instants from the date entered at first-run setup.
+// - The week, its stage and the guidance keys shown on the home screen.
+// - The time left until the due instant.
+// (The calendar markers are CalendarMarks.h.)
+//
+// "Now" is always passed in, so that screens give the real clock and tests a
+// fixed instant. Instants are seconds since the epoch, stored as 32-bit
+// integers (Settings.h).
+//
+//   auto instants = pregnancyInstantsFor(SetupOption::DueDate, 31, 3, 2016);
+//   settings::setStartDate(store, instants.start);
+//   int week = pregnancyWeek(std::time(nullptr), settings::startDate(store));
+//   label->setText(LocalizedString(stageKey(week)));
+//
+// Pure functions (local time through the C library's mktime); any thread
+// that does not change TZ meanwhile.
+#include <ctime>
+#include <string>
+
+namespace nm {
+
+// The two readings of the date entered at first-run setup.
+enum class SetupOption {
+    DueDate,    // the option labelled by "duedate": start = the date, due = +10 days +9 months
+    StartDate,  // the option labelled by "LbStartDate": start = +14 days, due = +24 days +9 months
+};
+
+struct PregnancyInstants {
+    int start = 0;  // for "kStartDate"
+    int due = 0;    // for "kEndDate"
+};
+
+// Local midnight of day/month/year, normalised as the C library does (day 44
+// of September is 14 October, month 13 is January of the next year). The
+// daylight-saving state is that of the date itself, never that of the moment
+// of the call, so a date on the other side of a change is still at 00:00.
+std::time_t localMidnight(int day, int month, int year);
+
+// The instants for the date d/m/y (month 1-12, full year) read as `option`.
+// Both are built from the entered numbers before any normalisation.
+PregnancyInstants pregnancyInstantsFor(SetupOption option, int day, int month, int year);
+
+// The week shown on the home screen: whole weeks since the start plus one,
+// with weeks 1 to 4 all shown as week 1. A start in the future gives week 1.
+int pregnancyWeek(std::time_t now, int startDate);
+
+// "stg1" for weeks up to 9, "stg2" for 10 to 19, "stg3" from 20.
+const char* stageKey(int week);
+// "week%d" and "week%dN" of the week.
+std::string weekTextKey(int week);
+std::string weekNoteKey(int week);
+// The week note is hidden after week 41.
+bool showsWeekNote(int week);
+
+// Food advice is shown from week 5: the heading kFoodHeadingKey and the text
+// of foodKey. foodKey is "" before week 5 (the line is looked up with the
+// empty key, which has no text).
+inline constexpr char kFoodHeadingKey[] = "foodRc";
+bool showsFoodAdvice(int week);
+const char* foodKey(int week);
+
+// Everything the home screen's guidance needs for one week.
+struct WeekGuidance {
+    int week = 1;
+    const char* stage = "";
+    std::string weekText;
+    std::string weekNote;
+    bool showWeekNote = true;
+    bool showFood = false;
+    const char* food = "";
+};
+WeekGuidance weekGuidance(std::time_t now, int startDate);
+
+// "%d Month  %d day  %d Hours left" (30-day months), counted from `now` to
+// `endDate`; all zero once the due instant has passed. Not localized.
+std::string timeLeftText(int endDate, std::time_t now);
+
+}  // namespace nm

@@ -1,0 +1,103 @@
+#pragma once
+// Settings: every key the application keeps in the store, with its kind and
+// the default its readers pass. This is the one place that spells a key name
+// or a default; screens call these functions instead.
+//
+// There is no settings object in memory: each function reads or writes the
+// store at once, so the store stays the single source of truth.
+//
+//   if (settings::startDate(store) == 0) ... first-run setup ...
+//   settings::setMonFirst(store, false);
+//
+// Threading: UI thread, like the store.
+#include <string>
+
+namespace tk {
+class KeyValueStore;
+}
+
+namespace nm {
+
+// The key names, for code that must name a key (tests, diagnostics).
+namespace keys {
+inline constexpr char kStartDate[] = "kStartDate";
+inline constexpr char kEndDate[] = "kEndDate";
+inline constexpr char kListNote[] = "listNote";
+inline constexpr char kIsMonFirst[] = "isMonFirst";
+inline constexpr char kIsAbs[] = "isAbs";
+inline constexpr char kLanguage[] = "language";
+inline constexpr char kAppPass[] = "appPass";
+inline constexpr char kUserName[] = "kUserName";
+inline constexpr char kEmail[] = "kEmail";
+inline constexpr char kUId[] = "kUId";
+inline constexpr char kAd[] = "ad";
+}  // namespace keys
+
+// The two values "language" takes.
+inline constexpr char kLanguageEnglish[] = "Localized_en.json";
+inline constexpr char kLanguageVietnamese[] = "Localized_vn.json";
+
+namespace settings {
+
+// Seconds since the epoch of local midnight of the pregnancy start; 0 (or
+// absent) means the first-run setup has not been completed.
+int startDate(const tk::KeyValueStore& store);
+void setStartDate(tk::KeyValueStore& store, int seconds);
+// Seconds since the epoch of local midnight of the due date; 0 when absent.
+int endDate(const tk::KeyValueStore& store);
+void setEndDate(tk::KeyValueStore& store, int seconds);
+
+// The index of recorded days (format in DayRecord.h); "" when absent.
+std::string listNote(const tk::KeyValueStore& store);
+void setListNote(tk::KeyValueStore& store, const std::string& index);
+
+// Weeks start on Monday (default) or on Sunday.
+bool isMonFirst(const tk::KeyValueStore& store);
+void setMonFirst(tk::KeyValueStore& store, bool mondayFirst);
+
+// Abstinence mode: the day note screen leaves out its intercourse row.
+bool isAbs(const tk::KeyValueStore& store);
+void setAbs(tk::KeyValueStore& store, bool abstinence);
+
+// The language file in use; "" when absent (the text lookup then writes
+// kLanguageEnglish). Any other value is kept as it is and names no file.
+std::string language(const tk::KeyValueStore& store);
+void setLanguage(tk::KeyValueStore& store, const std::string& fileName);
+// True when "language" holds kLanguageVietnamese: dates put the day before
+// the month.
+bool isVietnameseDateOrder(const tk::KeyValueStore& store);
+
+// Whether a passcode locks the application ("appPass" not empty). Setting
+// and checking go through Passcode.h.
+bool hasPasscode(const tk::KeyValueStore& store);
+
+// The account's user name. Readers differ in what stands for a missing name:
+std::string userName(const tk::KeyValueStore& store);        // "" (chat screen)
+std::string chatSenderName(const tk::KeyValueStore& store);  // "noname" (chat post)
+std::string addUserName(const tk::KeyValueStore& store);     // "dfName" (account creation)
+// The chat screen's test: "" and "dfName" alike mean no user name.
+bool hasUserName(const tk::KeyValueStore& store);
+void setUserName(tk::KeyValueStore& store, const std::string& name);
+
+// The e-mail address as typed; written, never read.
+void setEmail(tk::KeyValueStore& store, const std::string& email);
+
+// The account identifier returned at sign-in; "" when absent.
+std::string userId(const tk::KeyValueStore& store);
+void setUserId(tk::KeyValueStore& store, const std::string& id);
+
+// Adverts allowed. Written as a boolean, read as an integer (any non-zero is
+// true); false when absent.
+bool adAllowed(const tk::KeyValueStore& store);
+void setAdAllowed(tk::KeyValueStore& store, bool allowed);
+
+// Data deletion: removes "listNote", "kStartDate", "kEndDate" and
+// "kUserName", and the day values the index listed (read before it goes), so
+// that deleted notes do not linger in the store. Entries that are not day
+// keys as dayKeyOf writes them are never treated as keys to remove. Every
+// other key keeps its value: passcode, week start, abstinence, language,
+// e-mail, account id, adverts.
+void deleteAllData(tk::KeyValueStore& store);
+
+}  // namespace settings
+}  // namespace nm

@@ -1,0 +1,202 @@
+#include "model/DayRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "model/DayKey.h"
+#include "model/Pieces.h"
+#include "model/Settings.h"
+#include "toolkit/KeyValueStore.h"
+#include "util/TextRules.h"
+
+namespace nm {
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+struct SplitCase {
+    const char* text;
+    char separator;
+    Pieces pieces;
+};
+
+TEST(SplittingRule, EachSeparatorEndsOnePieceAndATrailingOneAddsNone) {
+    const SplitCase cases[] = {
+        {"a,b,", ',', {"a", "b"}},
+        {"", ',', {}},
+        {"|||", '|', {"", "", ""}},
+        {"true|||||||1|", '|', {"true", "", "", "", "", "", "", "1"}},
+        {"a,,b", ',', {"a", "", "b"}},
+        {"a", ',', {"a"}},
+        {",", ',', {""}},
+        {"a|b,c|", '|', {"a", "b,c"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(splitPieces(c.text, c.separator), c.pieces) << '"' << c.text << '"';
+    }
+}
+
+TEST(DayKey, IsDayMonthAndFullYearWithoutLeadingZeros) {
+    EXPECT_EQ(dayKeyOf(5, 3, 2016), "5-3-2016");
+    std::tm date{};
+    date.tm_mday = 31;
+    date.tm_mon = 11;
+    date.tm_year = 116;
+    EXPECT_EQ(dayKeyOf(date), "31-12-2016");
+}
+
+TEST(DayKey, ReadsEachPieceAsALeadingIntegerTheWayReadersDo) {
+    struct Case {
+        const char* key;
+        int day, month, year, pieces;
+    };
+    const Case cases[] = {
+        {"5-3-2016", 5, 3, 2016, 3},
+        {"05-03-2016", 5, 3, 2016, 3},
+        {" 7x-12y-2015", 7, 12, 2015, 3},
+        {"junk", 0, 0, 0, 1},
+        {"", 0, 0, 0, 0},
+        {"5-3", 5, 3, 0, 2},
+        {"1-2-3-4", 1, 2, 3, 4},
+        {"99999999999-1-1", 2147483647, 1, 1, 3},
+    };
+    for (const auto& c : cases) {
+        DayKeyReading reading = readDayKey(c.key);
+        EXPECT_EQ(reading.numbers.day, c.day) << c.key;
+        EXPECT_EQ(reading.numbers.month, c.month) << c.key;
+        EXPECT_EQ(reading.numbers.year, c.year) << c.key;
+        EXPECT_EQ(reading.pieces, c.pieces) << c.key;
+    }
+}
+
+TEST(DayKey, OnlyKeysAsTheyAreWrittenCountAsDayKeys) {
+    const std::pair<const char*, bool> cases[] = {
+        {"5-3-2016", true},      {"29-2-2016", true},   {"31-12-1999", true},
+        {"05-03-2016", false},   {"29-2-2015", false},  {"31-4-2016", false},
+        {"5-13-2016", false},    {"0-3-2016", false},   {"5-3-2016-1", false},
+        {"5-3", false},          {"", false},           {"+5-3-2016", false},
+        {"appPass", false},      {"5-3-20160", false},  {"5- 3-2016", false},
+    };
+    for (const auto& [key, expected] : cases) EXPECT_EQ(isDayKey(key), expected) << key;
+}
+
+class DayRecordStore : public ::testing::Test {
+protected:
+    std::unique_ptr<tk::KeyValueStore> m_store = tk::KeyValueStore::openInMemory();
+    tk::KeyValueStore& store() { return *m_store; }
+    const std::string m_key = dayKeyOf(5, 3, 2016);
+};
+
+TEST_F(DayRecordStore, AnEmptyStoreHasNoRecordForAnyDay) {
+    EXPECT_TRUE(loadDay(store(), m_key).isEmpty());
+    EXPECT_EQ(loadDay(store(), m_key).field(DayField::Symptoms), "");
+    EXPECT_FALSE(loadDay(store(), m_key).hadIntercourse());
+}
+
+TEST_F(DayRecordStore, LoadingFollowsTheIndexAndCompletesShortValues) {
+    struct Case {
+        const char* index;
+        const char* value;  // stored under 5-3-2016
+        Pieces expected;    // empty: no record
+    };
+    const Case cases[] = {
+        // A repeat in the index is harmless.
+        {"1-1-2016,5-3-2016,5-3-2016,", "true|a||36.60|||n|2|", {"true", "a", "", "36.60", "", "", "n", "2"}},
+        // Two fields: completed with six empty ones.
+        {"5-3-2016,", "true|a|", {"true", "a", "", "", "", "", "", ""}},
+        // Pieces beyond the eighth are dropped.
+        {"5-3-2016,", "1|2|3|4|5|6|7|8|9|10|", {"1", "2", "3", "4", "5", "6", "7", "8"}},
+        {"5-3-2016,", "||||||||", {"", "", "", "", "", "", "", ""}},
+        // Listed, but nothing stored: no record.
+        {"5-3-2016,", "", {}},
+        // Stored, but not listed: the value is ignored.
+        {"", "true|||||||", {}},
+        {"1-1-2016,", "true|||||||", {}},
+        // Keys match as text only.
+        {"05-03-2016,", "true|||||||", {}},
+        {"15-3-2016,", "true|||||||", {}},
+        {"5-3-20161,", "true|||||||", {}},
+        // The last entry may lack its ','.
+        {"5-3-2016", "x|", {"x", "", "", "", "", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        settings::setListNote(store(), c.index);
+        store().setString(m_key, c.value);
+        EXPECT_EQ(loadDay(store(), m_key).fields(), c.expected) << c.index << " / " << c.value;
+    }
+}
+
+TEST_F(DayRecordStore, FirstChangeAppendsTheKeyThenStoresAllEightFields) {
+    DayRecord working = loadDay(store(), m_key);
+    writeDayChange(store(), m_key, working, DayField::Symptoms, "cramps");
+    EXPECT_EQ(settings::listNote(store()), "5-3-2016,");
+    EXPECT_EQ(store().getString(m_key), "|cramps|||||||");
+    EXPECT_EQ(working.field(DayField::Symptoms), "cramps");
+    EXPECT_EQ(loadDay(store(), m_key), working);
+}
+
+TEST_F(DayRecordStore, ASecondChangeOnTheSameScreenLeavesTheIndexAlone) {
+    DayRecord working;
+    writeDayChange(store(), m_key, working, DayField::Intercourse, kIntercourseYes);
+    writeDayChange(store(), m_key, working, DayField::Temperature, getValidCharNumber(""));
+    EXPECT_EQ(settings::listNote(store()), "5-3-2016,");
+    EXPECT_EQ(store().getString(m_key), "true|||0.00|||||");
+}
+
+TEST_F(DayRecordStore, TheIndexIsReadAgainBeforeItIsAppendedTo) {
+    DayRecord working = loadDay(store(), m_key);
+    // Another day gets its first record after this one was loaded.
+    DayRecord other;
+    writeDayChange(store(), "6-3-2016", other, DayField::Note, "x");
+    writeDayChange(store(), m_key, working, DayField::Note, "y");
+    EXPECT_EQ(settings::listNote(store()), "6-3-2016,5-3-2016,");
+    EXPECT_EQ(listRecordedDays(store()), (Pieces{"6-3-2016", "5-3-2016"}));
+}
+
+TEST_F(DayRecordStore, AListedDayWithoutAValueGetsASecondIndexEntryOnItsNextChange) {
+    settings::setListNote(store(), "5-3-2016,");
+    DayRecord working = loadDay(store(), m_key);
+    ASSERT_TRUE(working.isEmpty());
+    writeDayChange(store(), m_key, working, DayField::Moods, "calm");
+    EXPECT_EQ(settings::listNote(store()), "5-3-2016,5-3-2016,");
+    EXPECT_EQ(listRecordedDays(store()), (Pieces{"5-3-2016", "5-3-2016"}));
+}
+
+TEST_F(DayRecordStore, AChangeReplacesOnlyItsFieldAndCarriesTheFlowLevel) {
+    settings::setListNote(store(), "5-3-2016,");
+    store().setString(m_key, "true|a|b|36.60|55.00|m|n|3|");
+    DayRecord working = loadDay(store(), m_key);
+    writeDayChange(store(), m_key, working, DayField::Intercourse, kIntercourseNo);
+    writeDayChange(store(), m_key, working, DayField::Note, "");
+    EXPECT_EQ(store().getString(m_key), "false|a|b|36.60|55.00|m||3|");
+}
+
+TEST_F(DayRecordStore, ASeparatorInATextNeverShiftsTheOtherFields) {
+    DayRecord working;
+    writeDayChange(store(), m_key, working, DayField::Note, "a|b||c");
+    EXPECT_EQ(store().getString(m_key), "||||||abc||");
+    EXPECT_EQ(loadDay(store(), m_key).field(DayField::Note), "abc");
+}
+
+TEST(DayRecordText, FreeTextKeepsVietnameseAndLosesOnlyBarsAndBrokenBytes) {
+    EXPECT_EQ(cleanFreeText("mệt mỏi"), "mệt mỏi");
+    EXPECT_EQ(cleanFreeText("đau|bụng, \xFF" "buồn nôn"), "đaubụng, buồn nôn");
+    EXPECT_EQ(cleanFreeText("|||"), "");
+}
+
+TEST_F(DayRecordStore, JunkIndexesAndValuesLoadWithoutHarm) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string junk(random() % 300, '\0');
+        for (char& c : junk) c = static_cast<char>("05-,|a\xC3\xFF"[random() % 8]);
+        settings::setListNote(store(), junk);
+        store().setString(m_key, junk);
+        DayRecord record = loadDay(store(), m_key);
+        EXPECT_TRUE(record.isEmpty() || record.fields().size() == kDayFieldCount);
+        listRecordedDays(store());
+    }
+}
+
+}  // namespace
+}  // namespace nm

@@ -1,0 +1,138 @@
+// These rules read local time. The test binary runs under two zones (see
+// tests/CMakeLists.txt): Asia/Ho_Chi_Minh, without summer time, and
+// Europe/Berlin, whose summer time starts on the last Sunday of March and
+// ends on the last Sunday of October.
+#include "model/Pregnancy.h"
+
+#include <gtest/gtest.h>
+
+namespace nm {
+namespace {
+
+struct LocalDate {
+    int day, month, year;
+    bool operator==(const LocalDate&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LocalDate& d) {
+    return out << d.day << '.' << d.month << '.' << d.year;
+}
+
+// The local calendar date of an instant; fails the test unless it is 00:00:00.
+LocalDate midnightDateOf(std::time_t instant) {
+    std::tm local{};
+    localtime_r(&instant, &local);
+    EXPECT_EQ(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec, 0)
+        << "not at local midnight: " << std::asctime(&local);
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+TEST(PregnancyInstants, BothSetupOptionsGiveLocalMidnightsNormalisedByTheCalendar) {
+    struct Case {
+        SetupOption option;
+        LocalDate entered;
+        LocalDate start;
+        LocalDate due;
+    };
+    const Case cases[] = {
+        {SetupOption::DueDate, {31, 3, 2016}, {31, 3, 2016}, {10, 1, 2017}},   // 31 Dec + 10 days
+        {SetupOption::StartDate, {20, 12, 2016}, {3, 1, 2017}, {14, 10, 2017}},  // day 44 of September
+        {SetupOption::DueDate, {15, 2, 2016}, {15, 2, 2016}, {25, 11, 2016}},
+        {SetupOption::DueDate, {31, 4, 2016}, {1, 5, 2016}, {10, 2, 2017}},   // 31 April is 1 May
+        // Dates on both sides of Berlin's changes, and on the change days.
+        {SetupOption::DueDate, {15, 1, 2016}, {15, 1, 2016}, {25, 10, 2016}},
+        {SetupOption::DueDate, {15, 7, 2016}, {15, 7, 2016}, {25, 4, 2017}},
+        {SetupOption::DueDate, {27, 3, 2016}, {27, 3, 2016}, {6, 1, 2017}},
+        {SetupOption::DueDate, {30, 10, 2016}, {30, 10, 2016}, {9, 8, 2017}},
+        {SetupOption::StartDate, {13, 3, 2016}, {27, 3, 2016}, {6, 1, 2017}},
+        {SetupOption::StartDate, {16, 10, 2016}, {30, 10, 2016}, {9, 8, 2017}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "entered " << c.entered);
+        PregnancyInstants instants =
+            pregnancyInstantsFor(c.option, c.entered.day, c.entered.month, c.entered.year);
+        EXPECT_EQ(midnightDateOf(instants.start), c.start);
+        EXPECT_EQ(midnightDateOf(instants.due), c.due);
+    }
+}
+
+TEST(PregnancyInstants, EveryDayOfALeapYearIsStoredAtLocalMidnight) {
+    // Day numbers past the end of January roll over through the whole year,
+    // across both changes of summer time.
+    for (int day = 1; day <= 366; ++day) {
+        std::time_t midnight = localMidnight(day, 1, 2016);
+        std::tm local{};
+        localtime_r(&midnight, &local);
+        ASSERT_EQ(local.tm_hour, 0) << "day " << day << " of 2016";
+        ASSERT_EQ(local.tm_yday, day - 1);
+    }
+}
+
+TEST(PregnancyWeek, CountsWholeWeeksAndShowsTheFirstFourAsWeekOne) {
+    const int start = static_cast<int>(localMidnight(1, 2, 2016));
+    constexpr long long kDay = 86400;
+    struct Case {
+        long long sinceStart;
+        int week;
+        const char* stage;
+        const char* food;
+    };
+    const Case cases[] = {
+        {-30 * kDay, 1, "stg1", ""},  // a start in the future
+        {0, 1, "stg1", ""},
+        {28 * kDay - 1, 1, "stg1", ""},
+        {28 * kDay, 5, "stg1", "foodRc1"},
+        {6 * 7 * kDay, 7, "stg1", "foodRc2"},
+        {8 * 7 * kDay, 9, "stg1", "foodRc2"},
+        {9 * 7 * kDay, 10, "stg2", "foodRc2"},
+        {17 * 7 * kDay, 18, "stg2", "foodRc2"},
+        {18 * 7 * kDay, 19, "stg2", "foodRc3"},
+        {19 * 7 * kDay, 20, "stg3", "foodRc3"},
+        {20 * 7 * kDay, 21, "stg3", "foodRc4"},
+        {29 * 7 * kDay, 30, "stg3", "foodRc4"},
+        {30 * 7 * kDay, 31, "stg3", "foodRc5"},
+        {36 * 7 * kDay, 37, "stg3", "foodRc5"},
+        {37 * 7 * kDay, 38, "stg3", "foodRc6"},
+        {60 * 7 * kDay, 61, "stg3", "foodRc6"},
+    };
+    for (const auto& c : cases) {
+        WeekGuidance g = weekGuidance(static_cast<std::time_t>(start + c.sinceStart), start);
+        EXPECT_EQ(g.week, c.week) << c.sinceStart;
+        EXPECT_STREQ(g.stage, c.stage) << c.week;
+        EXPECT_STREQ(g.food, c.food) << c.week;
+        EXPECT_EQ(g.showFood, c.week > 4) << c.week;
+    }
+}
+
+TEST(PregnancyWeek, NamesTheWeekTextsAndHidesTheNoteAfterWeekFortyOne) {
+    EXPECT_EQ(weekTextKey(12), "week12");
+    EXPECT_EQ(weekNoteKey(12), "week12N");
+    EXPECT_TRUE(showsWeekNote(41));
+    EXPECT_FALSE(showsWeekNote(42));
+    WeekGuidance first = weekGuidance(0, 0);
+    EXPECT_EQ(first.weekText, "week1");
+    EXPECT_EQ(first.weekNote, "week1N");
+    EXPECT_STREQ(kFoodHeadingKey, "foodRc");
+}
+
+TEST(TimeLeft, CountsThirtyDayMonthsDaysAndHoursAndNeverGoesBelowZero) {
+    const int due = 1500000000;
+    struct Case {
+        long long before;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0 Month  0 day  0 Hours left"},
+        {-86400, "0 Month  0 day  0 Hours left"},  // the due instant has passed
+        {3599, "0 Month  0 day  0 Hours left"},
+        {2 * 2592000LL + 3 * 86400 + 5 * 3600 + 59, "2 Month  3 day  5 Hours left"},
+        {2592000LL - 1, "0 Month  29 day  23 Hours left"},
+        {10 * 2592000LL, "10 Month  0 day  0 Hours left"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(timeLeftText(due, static_cast<std::time_t>(due - c.before)), c.text) << c.before;
+    }
+}
+
+}  // namespace
+}  // namespace nm

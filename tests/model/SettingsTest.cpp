@@ -1,0 +1,120 @@
+#include "model/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include "model/DayRecord.h"
+#include "model/Passcode.h"
+#include "toolkit/KeyValueStore.h"
+
+namespace nm {
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+    std::unique_ptr<tk::KeyValueStore> m_store = tk::KeyValueStore::openInMemory();
+    tk::KeyValueStore& store() { return *m_store; }
+};
+
+TEST_F(Settings, AnEmptyStoreReadsAsFirstUse) {
+    EXPECT_EQ(settings::startDate(store()), 0);
+    EXPECT_EQ(settings::endDate(store()), 0);
+    EXPECT_EQ(settings::listNote(store()), "");
+    EXPECT_TRUE(settings::isMonFirst(store()));
+    EXPECT_FALSE(settings::isAbs(store()));
+    EXPECT_EQ(settings::language(store()), "");
+    EXPECT_FALSE(settings::isVietnameseDateOrder(store()));
+    EXPECT_FALSE(settings::hasPasscode(store()));
+    EXPECT_EQ(settings::userId(store()), "");
+    EXPECT_FALSE(settings::adAllowed(store()));
+}
+
+TEST_F(Settings, EachReaderOfTheUserNameHasItsOwnStandIn) {
+    EXPECT_EQ(settings::userName(store()), "");
+    EXPECT_EQ(settings::chatSenderName(store()), "noname");
+    EXPECT_EQ(settings::addUserName(store()), "dfName");
+    const std::pair<const char*, bool> cases[] = {{"", false}, {"dfName", false}, {"Lan", true}};
+    for (const auto& [name, has] : cases) {
+        settings::setUserName(store(), name);
+        EXPECT_EQ(settings::hasUserName(store()), has) << name;
+        EXPECT_EQ(settings::chatSenderName(store()), name);
+    }
+}
+
+TEST_F(Settings, TheAdvertFlagIsWrittenAsABooleanAndReadAsAnInteger) {
+    settings::setAdAllowed(store(), true);
+    EXPECT_EQ(store().getInt(keys::kAd, 0), 1);
+    EXPECT_TRUE(settings::adAllowed(store()));
+    settings::setAdAllowed(store(), false);
+    EXPECT_EQ(store().getInt(keys::kAd, 0), 0);
+    EXPECT_FALSE(settings::adAllowed(store()));
+    store().setInt(keys::kAd, 7);  // any non-zero counts
+    EXPECT_TRUE(settings::adAllowed(store()));
+}
+
+TEST_F(Settings, ValuesOfTheWrongKindReadAsTheDefault) {
+    store().setString(keys::kStartDate, "yesterday");
+    store().setString(keys::kIsMonFirst, "false");
+    store().setString(keys::kIsAbs, "true");
+    store().setString(keys::kAd, "1");
+    EXPECT_EQ(settings::startDate(store()), 0);
+    EXPECT_TRUE(settings::isMonFirst(store()));
+    EXPECT_FALSE(settings::isAbs(store()));
+    EXPECT_FALSE(settings::adAllowed(store()));
+}
+
+TEST_F(Settings, OnlyTheVietnameseFilePutsTheDayFirst) {
+    const std::pair<const char*, bool> cases[] = {
+        {kLanguageVietnamese, true}, {kLanguageEnglish, false}, {"Localized_VN.json", false}, {"", false}};
+    for (const auto& [name, dayFirst] : cases) {
+        settings::setLanguage(store(), name);
+        EXPECT_EQ(settings::isVietnameseDateOrder(store()), dayFirst) << name;
+    }
+}
+
+TEST_F(Settings, DeletingDataRemovesTheRecordsAndDatesAndKeepsThePreferences) {
+    settings::setStartDate(store(), 1450000000);
+    settings::setEndDate(store(), 1470000000);
+    settings::setUserName(store(), "Lan");
+    settings::setMonFirst(store(), false);
+    settings::setAbs(store(), true);
+    settings::setLanguage(store(), kLanguageVietnamese);
+    settings::setEmail(store(), "lan@example.org");
+    settings::setUserId(store(), "17");
+    settings::setAdAllowed(store(), true);
+    SetPasscode(store(), "1234");
+    DayRecord day;
+    writeDayChange(store(), "5-3-2016", day, DayField::Note, "private");
+    std::string passcode = store().getString(keys::kAppPass);
+
+    settings::deleteAllData(store());
+
+    EXPECT_EQ(settings::startDate(store()), 0);
+    EXPECT_FALSE(store().contains(keys::kStartDate));
+    EXPECT_FALSE(store().contains(keys::kEndDate));
+    EXPECT_FALSE(store().contains(keys::kListNote));
+    EXPECT_FALSE(store().contains(keys::kUserName));
+    EXPECT_TRUE(loadDay(store(), "5-3-2016").isEmpty());
+    EXPECT_FALSE(store().contains("5-3-2016"));
+
+    EXPECT_FALSE(settings::isMonFirst(store()));
+    EXPECT_TRUE(settings::isAbs(store()));
+    EXPECT_EQ(settings::language(store()), kLanguageVietnamese);
+    EXPECT_EQ(store().getString(keys::kEmail), "lan@example.org");
+    EXPECT_EQ(settings::userId(store()), "17");
+    EXPECT_TRUE(settings::adAllowed(store()));
+    EXPECT_EQ(store().getString(keys::kAppPass), passcode);
+}
+
+TEST_F(Settings, DeletingDataNeverRemovesAKeyThatAJunkIndexNames) {
+    SetPasscode(store(), "1234");
+    settings::setLanguage(store(), kLanguageVietnamese);
+    settings::setListNote(store(), "appPass,language,isMonFirst,05-03-2016,,5-3-2016,");
+    store().setString("05-03-2016", "x|");
+    settings::deleteAllData(store());
+    EXPECT_TRUE(settings::hasPasscode(store()));
+    EXPECT_EQ(settings::language(store()), kLanguageVietnamese);
+    EXPECT_TRUE(store().contains("05-03-2016"));
+}
+
+}  // namespace
+}  // namespace nm
