@@ -1,9 +1,12 @@
 // ninemoons: the desktop host of Nine Moons. Opens a portrait window (or an
 // offscreen surface), loads the app module and runs its frame loop.
 #include <SDL.h>
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +164,60 @@ void runLoop(AppEntry& app, bool& running) {
     }
 }
 
+// Headless on the real clock there are no input events, and SDL's event wait
+// without a display polls every millisecond; a pipe woken by the director
+// and by SIGINT/SIGTERM lets the loop sleep for real between frames.
+int g_wakePipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+    if (g_wakePipe[1] >= 0) {
+        [[maybe_unused]] auto w = ::write(g_wakePipe[1], "q", 1);
+    }
+}
+
+void runHeadlessLoop(bool& running) {
+    auto& d = tk::Director::instance();
+    using clock = std::chrono::steady_clock;
+    if (pipe(g_wakePipe) != 0) return;
+    fcntl(g_wakePipe[0], F_SETFL, O_NONBLOCK);
+    fcntl(g_wakePipe[1], F_SETFL, O_NONBLOCK);
+    struct sigaction sa{};
+    sa.sa_handler = onStopSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    d.setWakeHook([] {
+        [[maybe_unused]] auto w = ::write(g_wakePipe[1], "w", 1);
+    });
+    auto last = clock::now();
+    auto next = last;
+    while (running) {
+        int timeout = -1;
+        if (d.needsFrames())
+            timeout = int(std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(next - clock::now()).count()));
+        pollfd p{g_wakePipe[0], POLLIN, 0};
+        if (::poll(&p, 1, timeout) > 0) {
+            char buf[64];
+            ssize_t n;
+            while ((n = ::read(g_wakePipe[0], buf, sizeof buf)) > 0)
+                for (ssize_t i = 0; i < n; ++i)
+                    if (buf[i] == 'q') running = false;
+        }
+        if (timeout < 0) {
+            last = clock::now();
+            next = last;
+        }
+        auto now = clock::now();
+        if (running && now >= next) {
+            double dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+            d.step(std::min(dt, 0.25));
+            auto interval = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(d.animationInterval()));
+            next += interval;
+            if (next < now) next = now + interval;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,7 +291,8 @@ int main(int argc, char** argv) {
         driver.frame();
         if (!desktop::runScript(script, driver, error)) code = fail(1, error);
     } else {
-        runLoop(app, running);
+        if (opt.headless) runHeadlessLoop(running);
+        else runLoop(app, running);
         director.endScenes();
     }
     PlatformsHelper::install(nullptr);
