@@ -6,6 +6,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "toolkit/Label.h"
+#include "toolkit/Renderer.h"
 #include "toolkit/SceneDump.h"
 #include "toolkit/SoundPlayer.h"
 
@@ -44,7 +46,13 @@ TestDriver::~TestDriver() {
     auto& d = Director::instance();
     d.endScenes();
     MessageBox::clearHistory();
-    if (m_ownsSurface) d.closeSurface();
+    if (m_ownsSurface) {
+        d.closeSurface();
+        // Each test starts from nothing: no font, image or sound kept over.
+        FontCache::clear();
+        ImageCache::clear();
+        SoundPlayer::shutdown();
+    }
 }
 
 void TestDriver::run(const ScenePtr& scene) {
