@@ -224,10 +224,11 @@ TEST_F(KeyValueStoreFile, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
 }
 
 TEST_F(KeyValueStoreFile, AFileThatIsNotSqliteIsRefusedAndLeftUnchanged) {
+    static const char kOtherFormat[] = "SQLite format 2\0 and then some bytes of another format";
     const std::vector<std::string> junk = {
         std::string("not a database at all\n"),
         std::string("SQLite"),  // shorter than the header
-        std::string("SQLite format 2\0 and then some bytes of another format", 56),
+        std::string(kOtherFormat, sizeof kOtherFormat - 1),
         std::string(4096, '\xff'),
     };
     for (const auto& bytes : junk) {
