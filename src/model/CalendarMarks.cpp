@@ -9,16 +9,27 @@ namespace {
 
 bool isCommon(int day, int month) { return day >= 1 && day <= 31 && month >= 1 && month <= 12; }
 
+// The day and month of an entry as readDayKey reads them, without walking
+// the year piece: nothing when the entry has fewer than two pieces (no '-',
+// or only a trailing one).
+bool readDayAndMonth(std::string_view key, int& day, int& month) {
+    std::size_t first = key.find('-');
+    if (first == std::string_view::npos || first + 1 == key.size()) return false;
+    std::size_t second = key.find('-', first + 1);
+    if (second == std::string_view::npos) second = key.size();
+    day = readLeadingInt(key.substr(0, first));
+    month = readLeadingInt(key.substr(first + 1, second - first - 1));
+    return true;
+}
+
 }  // namespace
 
 CalendarMarks CalendarMarks::fromIndex(std::string_view index) {
     CalendarMarks marks;
     forEachPiece(index, ',', [&](std::string_view key) {
-        DayKeyReading reading = readDayKey(key);
+        int day = 0, month = 0;
         // An entry without a month piece names no day at all.
-        if (reading.pieces < 2) return true;
-        int day = reading.numbers.day;
-        int month = reading.numbers.month;
+        if (!readDayAndMonth(key, day, month)) return true;
         if (isCommon(day, month)) {
             marks.m_common[month][day] = true;
         } else {

@@ -1,5 +1,7 @@
 #include "model/DayRecord.h"
 
+#include <string.h>
+
 
 #include "model/Pieces.h"
 #include "model/Settings.h"
@@ -59,12 +61,28 @@ std::string DayRecord::storedValue() const {
 }
 
 bool indexContains(std::string_view index, std::string_view key) {
-    bool found = false;
-    forEachPiece(index, ',', [&](std::string_view entry) {
-        found = entry == key;
-        return !found;
-    });
-    return found;
+    // The same answer as comparing every piece, found with one substring
+    // search for ",key," (plus the first and a comma-less last entry): the
+    // search skips along the text instead of stopping at every entry.
+    if (key.find(',') != std::string_view::npos) return false;  // never one whole piece
+    if (key.empty()) {
+        // Only an empty piece (",," or a leading ',') equals the empty key.
+        return !index.empty() && (index.front() == ',' || index.find(",,") != std::string_view::npos);
+    }
+    auto isWholeEntryAt = [&](std::size_t at) {
+        std::size_t after = at + key.size();
+        return index.substr(at, key.size()) == key && (after == index.size() || index[after] == ',');
+    };
+    if (index.size() < key.size()) return false;
+    if (isWholeEntryAt(0)) return true;
+    if (index.size() > key.size() && index[index.size() - key.size() - 1] == ',' &&
+        isWholeEntryAt(index.size() - key.size())) {
+        return true;
+    }
+    std::string needle;
+    needle.reserve(key.size() + 2);
+    needle.append(1, ',').append(key).append(1, ',');
+    return memmem(index.data(), index.size(), needle.data(), needle.size()) != nullptr;
 }
 
 DayRecord loadDay(const tk::KeyValueStore& store, const std::string& dayKey) {

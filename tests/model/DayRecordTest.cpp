@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "model/DayKey.h"
@@ -183,6 +184,23 @@ TEST(DayRecordText, FreeTextKeepsVietnameseAndLosesOnlyBarsAndBrokenBytes) {
     EXPECT_EQ(cleanFreeText("mệt mỏi"), "mệt mỏi");
     EXPECT_EQ(cleanFreeText("đau|bụng, \xFF" "buồn nôn"), "đaubụng, buồn nôn");
     EXPECT_EQ(cleanFreeText("|||"), "");
+}
+
+TEST(DayRecordIndex, FindsAKeyExactlyWhenOneEntryEqualsIt) {
+    std::mt19937 random(11);
+    const char alphabet[] = "15-,,";
+    auto junk = [&](std::size_t maxLength) {
+        std::string text(random() % maxLength, ' ');
+        for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
+        return text;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        std::string index = junk(24);
+        std::string key = junk(6);
+        Pieces entries = splitPieces(index, ',');
+        bool listed = std::find(entries.begin(), entries.end(), key) != entries.end();
+        ASSERT_EQ(indexContains(index, key), listed) << '"' << index << "\" \"" << key << '"';
+    }
 }
 
 TEST_F(DayRecordStore, JunkIndexesAndValuesLoadWithoutHarm) {

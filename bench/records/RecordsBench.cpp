@@ -1,0 +1,137 @@
+// Loading a day and marking a month's calendar with 0, 365 and 3,650 index
+// entries (ten years of daily notes). Both read the whole index; the marks
+// must stay well under a frame (20 ms). After the runs the ratios of 3,650
+// entries to 0 are printed.
+//
+//   build/bench/records/nm_bench_records
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "model/CalendarMarks.h"
+#include "model/DayKey.h"
+#include "model/DayRecord.h"
+#include "model/Settings.h"
+#include "toolkit/KeyValueStore.h"
+
+namespace {
+
+// A store with `days` consecutive daily records from 1 January 2010.
+std::unique_ptr<tk::KeyValueStore> storeWithDays(int days) {
+    auto store = tk::KeyValueStore::openInMemory();
+    std::string index;
+    int day = 1, month = 1, year = 2010;
+    for (int i = 0; i < days; ++i) {
+        std::string key = nm::dayKeyOf(day, month, year);
+        index += key + ',';
+        store->setString(key, "true|cramps|tired|36.60|55.20||a short note|0|");
+        static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        int length = kDays[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
+        if (++day > length) {
+            day = 1;
+            if (++month > 12) {
+                month = 1;
+                ++year;
+            }
+        }
+    }
+    nm::settings::setListNote(*store, index);
+    return store;
+}
+
+tk::KeyValueStore& storeFor(int days) {
+    static std::map<int, std::unique_ptr<tk::KeyValueStore>> stores;
+    auto& store = stores[days];
+    if (!store) store = storeWithDays(days);
+    return *store;
+}
+
+// Loads a day that is not recorded: the whole index is scanned, as for most
+// days a user opens.
+void LoadDay(benchmark::State& state) {
+    tk::KeyValueStore& store = storeFor(static_cast<int>(state.range(0)));
+    const std::string key = nm::dayKeyOf(5, 3, 2030);
+    for (auto _ : state) benchmark::DoNotOptimize(nm::loadDay(store, key));
+}
+
+// Loads the most recently recorded day (its entry is the last of the index).
+void LoadRecordedDay(benchmark::State& state) {
+    int days = static_cast<int>(state.range(0));
+    tk::KeyValueStore& store = storeFor(days);
+    std::vector<std::string> listed = nm::listRecordedDays(store);
+    const std::string key = listed.empty() ? nm::dayKeyOf(1, 1, 2010) : listed.back();
+    for (auto _ : state) benchmark::DoNotOptimize(nm::loadDay(store, key));
+}
+
+// What the home calendar does for one month page: read the index, build the
+// marks, ask for each of the 42 cells (days of this, the previous and the
+// next month).
+void MarkMonth(benchmark::State& state) {
+    tk::KeyValueStore& store = storeFor(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        nm::CalendarMarks marks = nm::CalendarMarks::fromIndex(nm::settings::listNote(store));
+        int marked = 0;
+        for (int cell = 0; cell < 42; ++cell) marked += marks.isMarked(cell % 31 + 1, 3 + cell / 31);
+        benchmark::DoNotOptimize(marked);
+    }
+}
+
+// The marker rule read literally, once per cell, for comparison.
+void MarkMonthPerCell(benchmark::State& state) {
+    tk::KeyValueStore& store = storeFor(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::string index = nm::settings::listNote(store);
+        int marked = 0;
+        for (int cell = 0; cell < 42; ++cell) {
+            marked += nm::isMarkedByIndex(index, cell % 31 + 1, 3 + cell / 31);
+        }
+        benchmark::DoNotOptimize(marked);
+    }
+}
+
+BENCHMARK(LoadDay)->Arg(0)->Arg(365)->Arg(3650);
+BENCHMARK(LoadRecordedDay)->Arg(0)->Arg(365)->Arg(3650);
+BENCHMARK(MarkMonth)->Arg(0)->Arg(365)->Arg(3650);
+BENCHMARK(MarkMonthPerCell)->Arg(0)->Arg(365)->Arg(3650);
+
+// Prints every run as usual, then the time at 3,650 entries over the time at
+// 0 for each benchmark.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            std::string name = run.benchmark_name();
+            std::size_t slash = name.find('/');
+            if (slash == std::string::npos) continue;
+            m_times[name.substr(0, slash)][std::stoi(name.substr(slash + 1))] =
+                run.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-18s %12s %12s %12s %14s\n", "ratio", "0", "365", "3650", "3650 / 0");
+        for (const auto& [name, times] : m_times) {
+            if (!times.count(0) || !times.count(3650)) continue;
+            std::printf("%-18s %10.2fus %10.2fus %10.2fus %13.1fx\n", name.c_str(),
+                        times.at(0) / 1000, times.count(365) ? times.at(365) / 1000 : 0.0,
+                        times.at(3650) / 1000, times.at(3650) / times.at(0));
+        }
+    }
+
+private:
+    std::map<std::string, std::map<int, double>> m_times;  // nanoseconds
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
