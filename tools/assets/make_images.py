@@ -795,10 +795,13 @@ def make_bg_Item_title():
 
 
 def make_bg_home_note():
-    """Guidance panel, 632 x 560 (948 x 840 at 1.5): hangs from 30 px above
-    the strip's centre, so its top edge hides behind the strip; 840 units
-    back the date line and the five guidance lines at 960 x 2080."""
-    w, h = 632, 560
+    """Guidance panel, 632 x 600 (948 x 900 at 1.5): hangs from 30 px above
+    the strip's centre, so its top edge hides behind the strip. The week
+    texts of the language files fill at most 700 units from 204 below the
+    strip's centre (stage, two week texts and the food lines, wrapped at 768),
+    so 900 backs them with a margin; the calendar below starts clear of it on
+    screens taller than about 1600 units and covers its foot on shorter ones."""
+    w, h = 632, 600
     art = Art(w, h)
     box = (3, 0, w - 3, h - 5)
 

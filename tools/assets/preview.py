@@ -3,6 +3,9 @@
 rules the screens follow, to judge the image sizes and colours by eye.
 
 Usage: /usr/bin/python3 tools/assets/preview.py OUTDIR [--height H ...]
+Options: --lang en|vn and --week N pick the guidance texts of the home screen
+from assets/lang (default: English, week 16).
+
 Writes OUTDIR/<screen>-960x<H>.png for the home screen, the day note screen,
 the first-run setup, the settings list and the passcode screen, at
 960 x 640 and 960 x 2080 unless heights are given, and prints the text
@@ -148,6 +151,29 @@ def slide_menu(screen, z=50):
 # ---------------------------------------------------------------------------
 
 
+OPTIONS = {"lang": "en", "week": 16}
+
+
+def guidance_texts():
+    """The five guidance lines of the chosen week from lang/, or samples
+    when the language file is not there."""
+    path = ASSETS / "lang" / f"Localized_{OPTIONS['lang']}.json"
+    if not path.exists():
+        return ["Second trimester", "Week 16: the baby is about the size of an avocado.",
+                "Most women first feel movements between 16 and 24 weeks.", "Food advice",
+                "Eat fish twice a week, plenty of greens, and keep up your iron and calcium."]
+    texts = {}
+    for line in path.read_text(encoding="utf-8").splitlines():
+        if line.startswith('"') and '" = "' in line:
+            key, _, value = line.partition('" = "')
+            texts[key[1:]] = value.rstrip().rstrip(";").rstrip('"')
+    w = OPTIONS["week"]
+    stage = "stg1" if w <= 9 else "stg2" if w <= 19 else "stg3"
+    food = next(k for lo, k in ((38, "foodRc6"), (31, "foodRc5"), (21, "foodRc4"), (19, "foodRc3"), (7, "foodRc2"),
+                                (5, "foodRc1"), (0, "")) if w >= lo)
+    return [texts.get(k, "") for k in (stage, f"week{w}", f"week{w}N", "foodRc" if w > 4 else "", food)]
+
+
 def home(h, open_drawer=False):
     s = Screen(h)
     cover(s, "bg3.jpg", W / 2, h / 2)
@@ -161,13 +187,7 @@ def home(h, open_drawer=False):
     s.label("Reminder", 50, WHITE, 24, strip_y, anchor=(0, 0.5), z=5)
     y1 = int(strip_y - strip_h - 48)
     s.label("Today: Sunday, March 15, 2026", 45, RED, 108, y1, anchor=(0, 0.5), z=5)
-    texts = [
-        "Second trimester",
-        "Week 16: the baby is about the size of an avocado and can hear your voice.",
-        "Keep moving gently: a short walk every day helps your back and your sleep.",
-        "Food advice",
-        "Eat fish twice a week, plenty of greens, and keep up your iron and calcium.",
-    ]
+    texts = guidance_texts()
     bullets = [y1 - 96, y1 - 192, y1 - 288, y1 - 480, y1 - 576]
     bw, bh = image("icon_item_home.png").size
     for by in bullets:
@@ -427,7 +447,10 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("outdir")
     parser.add_argument("--height", type=int, nargs="*", default=[640, 2080])
+    parser.add_argument("--lang", choices=["en", "vn"], default="en", help="guidance texts from lang/")
+    parser.add_argument("--week", type=int, default=16, help="pregnancy week of the guidance texts")
     args = parser.parse_args(argv[1:])
+    OPTIONS.update(lang=args.lang, week=args.week)
     out = pathlib.Path(args.outdir)
     out.mkdir(parents=True, exist_ok=True)
     screens = {"home": home, "home-drawer": lambda h: home(h, open_drawer=True), "daynote": day_note,
