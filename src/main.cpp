@@ -1,6 +1,7 @@
 // ninemoons: the desktop host of Nine Moons. Opens a portrait window (or an
 // offscreen surface), loads the app module and runs its frame loop.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -271,6 +272,11 @@ int main(int argc, char** argv) {
     } else {
         if (w == 0) defaultWindowSize(w, h);
         if (!director.openWindow("Nine Moons", w, h, &error)) return fail(1, error);
+        std::string icon = tk::Resources::fullPath("img/icon.png");
+        if (SDL_Surface* s = icon.empty() ? nullptr : IMG_Load(icon.c_str())) {
+            SDL_SetWindowIcon(director.window(), s);
+            SDL_FreeSurface(s);
+        }
     }
 
     bool running = true;
