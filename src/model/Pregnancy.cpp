@@ -79,7 +79,7 @@ WeekGuidance weekGuidance(std::time_t now, int startDate) {
     return guidance;
 }
 
-std::string timeLeftText(int endDate, std::time_t now) {
+std::string timeLeftText(std::time_t now, int endDate) {
     long long left = endDate - static_cast<long long>(now);
     if (left < 0) left = 0;
     long long months = left / kSecondsPerMonth;

@@ -76,6 +76,6 @@ WeekGuidance weekGuidance(std::time_t now, int startDate);
 
 // "%d Month  %d day  %d Hours left" (30-day months), counted from `now` to
 // `endDate`; all zero once the due instant has passed. Not localized.
-std::string timeLeftText(int endDate, std::time_t now);
+std::string timeLeftText(std::time_t now, int endDate);
 
 }  // namespace nm

@@ -8,7 +8,7 @@
 #include "model/DayKey.h"
 #include "model/Pieces.h"
 #include "model/Settings.h"
-#include "toolkit/KeyValueStore.h"
+#include "InMemoryStore.h"
 #include "util/TextRules.h"
 
 namespace nm {
@@ -82,10 +82,8 @@ TEST(DayKey, OnlyKeysAsTheyAreWrittenCountAsDayKeys) {
     for (const auto& [key, expected] : cases) EXPECT_EQ(isDayKey(key), expected) << key;
 }
 
-class DayRecordStore : public ::testing::Test {
+class DayRecordStore : public InMemoryStoreTest {
 protected:
-    std::unique_ptr<tk::KeyValueStore> m_store = tk::KeyValueStore::openInMemory();
-    tk::KeyValueStore& store() { return *m_store; }
     const std::string m_key = dayKeyOf(5, 3, 2016);
 };
 

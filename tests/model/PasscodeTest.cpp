@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "model/Settings.h"
-#include "toolkit/KeyValueStore.h"
+#include "InMemoryStore.h"
 
 namespace nm {
 namespace {
 
-class Passcode : public ::testing::Test {
+class Passcode : public InMemoryStoreTest {
 protected:
-    std::unique_ptr<tk::KeyValueStore> m_store = tk::KeyValueStore::openInMemory();
-    tk::KeyValueStore& store() { return *m_store; }
     std::string stored() { return store().getString(keys::kAppPass, ""); }
 };
 

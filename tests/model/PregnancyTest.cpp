@@ -130,7 +130,7 @@ TEST(TimeLeft, CountsThirtyDayMonthsDaysAndHoursAndNeverGoesBelowZero) {
         {10 * 2592000LL, "10 Month  0 day  0 Hours left"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(timeLeftText(due, static_cast<std::time_t>(due - c.before)), c.text) << c.before;
+        EXPECT_EQ(timeLeftText(static_cast<std::time_t>(due - c.before), due), c.text) << c.before;
     }
 }
 

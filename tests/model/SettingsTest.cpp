@@ -4,16 +4,12 @@
 
 #include "model/DayRecord.h"
 #include "model/Passcode.h"
-#include "toolkit/KeyValueStore.h"
+#include "InMemoryStore.h"
 
 namespace nm {
 namespace {
 
-class Settings : public ::testing::Test {
-protected:
-    std::unique_ptr<tk::KeyValueStore> m_store = tk::KeyValueStore::openInMemory();
-    tk::KeyValueStore& store() { return *m_store; }
-};
+using Settings = InMemoryStoreTest;
 
 TEST_F(Settings, AnEmptyStoreReadsAsFirstUse) {
     EXPECT_EQ(settings::startDate(store()), 0);
