@@ -1,7 +1,8 @@
 #pragma once
 // FastCode: the application's one utility object, created on first use and
 // kept for the process. It carries the calendar arithmetic, the text and
-// input helpers and the press timer that tells taps from drags.
+// input helpers, the press timer that tells taps from drags, and the
+// slide-out menu that the main screens carry.
 //
 //   FastCode& fc = FastCode::getInstance();
 //   auto months = fc.getCalender(2016);                 // "4,31", "0,29", ...
@@ -14,11 +15,17 @@
 // returned are fixed English words, keys for LocalizedString.
 //
 // Threading: UI thread only (the press timer is not locked).
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "toolkit/Geometry.h"
+
+namespace tk {
+class Layer;
+class Node;
+}  // namespace tk
 
 namespace nm {
 
@@ -86,10 +93,52 @@ public:
     // 48-bit generator (seed it with srand48 for repeatable draws).
     static bool PcRandom(float percentage);
 
+    // --- Slide-out menu (FastCodeMenu.cpp) ---
+    // Two corner buttons: the left one slides a navigation drawer in from
+    // the left edge, the right one a rate/share drawer from the right edge.
+    // A corner button pressed while a drawer is open only closes, so at most
+    // one drawer is ever open.
+    //
+    //   addChild(FastCode::getInstance().GetMnLayer(m_visibleSize), 5);
+    //   // the screen's touch listener closes it (Screen::touchBegan does)
+    enum MenuTag {
+        kMenuNote = 0,      // today's day note
+        kMenuChart = 1,
+        kMenuSettings = 2,
+        kMenuChat = 3,
+        kMenuLeftCorner = 4,
+        kMenuRightCorner = 5,
+        kMenuRate = 6,      // the store page (setting StoreUrl)
+        kMenuShare = 7,     // the host's share of the app link
+        kMenuHome = 8,
+    };
+    static constexpr float kDrawerOpenSeconds = 0.3f;
+    static constexpr float kDrawerCloseSeconds = 0.2f;
+    // How far outside the screen edge a closed drawer is parked.
+    static constexpr float kDrawerPark = 400;
+
+    // A new menu layer for a screen of `visible` size (design units), to be
+    // added above the screen's content. The drawers it holds become the ones
+    // this object opens and closes (the previous screen's are forgotten),
+    // and no drawer is open. Registers CloseMnLayer as the menu closer of
+    // the navigation. Images that cannot be loaded are left out.
+    std::shared_ptr<tk::Layer> GetMnLayer(tk::Size visible);
+    // Slides back whichever drawer is open; nothing when none is.
+    void CloseMnLayer();
+    // Every menu button reports here with its tag (no touch sound). A
+    // destination whose screen does not exist does nothing.
+    void onButtonTouch(int tag);
+    bool isMenuOpen() const { return m_menuOpen; }
+
 private:
     FastCode() = default;
+    void openDrawer(const std::weak_ptr<tk::Node>& drawer, float parkedX);
 
     float m_pressTimer = 0;
+
+    tk::Size m_menuSize;
+    std::weak_ptr<tk::Node> m_leftDrawer, m_rightDrawer;  // owned by the menu layer
+    bool m_menuOpen = false;
 };
 
 }  // namespace nm

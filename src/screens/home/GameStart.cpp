@@ -1,0 +1,137 @@
+#include "screens/home/GameStart.h"
+
+#include <ctime>
+
+#include "app/Clock.h"
+#include "app/LocalizedString.h"
+#include "model/Settings.h"
+#include "toolkit/Label.h"
+#include "toolkit/Menu.h"
+#include "util/MyMenuItemSprite.h"
+
+namespace nm {
+namespace {
+
+const char kFont[] = "UVNCatBienNhe_R.ttf";
+const char kCheckOn[] = "img/bt/btCheckOn.png";
+const char kCheckOff[] = "img/bt/btCheckOff.png";
+
+std::shared_ptr<tk::Label> blackLabel(const char* key, float size, float stretchX) {
+    auto label = tk::Label::createWithTTF(LocalizedString(key), kFont, size);
+    label->setColor(tk::colors::kBlack);
+    label->setScaleX(stretchX);
+    return label;
+}
+
+}  // namespace
+
+bool GameStart::init() {
+    if (!initScreen({ScreenId::Setup, nullptr, false, AdScreen::Setup})) return false;
+    addChild(tk::ColorLayer::create({255, 255, 255, 255}, m_visibleSize.width, m_visibleSize.height), 0);
+    addControlFirst();
+    return true;
+}
+
+void GameStart::addControlFirst() {
+    m_frame = LayoutFrame::forVisible(m_visibleSize);
+    auto container = m_frame.makeLayer();
+    addChild(container, 1);
+    const float W = m_frame.size.width, H = m_frame.size.height;
+    auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
+    auto menu = tk::Menu::create();
+    container->addChild(menu, 4);
+
+    auto title = blackLabel("LbFirst", 70, 1.3f);
+    tk::Size t = title->getContentSize();
+    title->setPosition(1.2f * t.width, H - 0.9f * t.height);
+    container->addChild(title, 5);
+
+    // The two readings of the date, each with its check button at the
+    // right edge.
+    struct Option {
+        const char* key;
+        float y;
+        int tag;
+        const char* name;
+        const char* image;
+        std::shared_ptr<tk::MenuItemSprite>* button;
+    };
+    const Option options[] = {
+        {"duedate", 0.78f * H, kDueDateOption, "dd", kCheckOn, &m_dueDateButton},
+        {"LbStartDate", 0.68f * H, kStartDateOption, "sd", kCheckOff, &m_startDateButton},
+    };
+    for (const auto& o : options) {
+        auto label = blackLabel(o.key, 50, 1.3f);
+        label->setAnchorPoint({0, 0.5f});
+        label->setPosition(30, o.y);
+        container->addChild(label, 5);
+        auto button = MyMenuItemSprite::create(o.image, report);
+        if (!button) continue;
+        button->setTag(o.tag);
+        button->setName(o.name);
+        button->setPosition(W - button->getContentSize().width, o.y);
+        menu->addChild(button);
+        *o.button = button;
+    }
+
+    // The picker, from one month before today.
+    std::tm date = Clock::localNow();
+    date.tm_mon -= 1;
+    date.tm_hour = date.tm_min = date.tm_sec = 0;
+    date.tm_isdst = -1;
+    std::mktime(&date);
+    m_stepper.setCurrentYear(Clock::localNow().tm_year + 1900);
+    m_stepper.setDate(date.tm_mday, date.tm_mon + 1, date.tm_year + 1900);
+    float pickerY = 0.68f * H - 3.5f * m_stepper.numberHeight();
+    m_stepper.place(*container, *menu, W, pickerY, report);
+
+    if (auto confirm = MyMenuItemSprite::create("img/bt/btLow.png", report)) {
+        confirm->setTag(kConfirm);
+        confirm->setName("confirm");
+        confirm->setRotation(180);
+        confirm->setScaleX(W / confirm->getContentSize().width);
+        confirm->setPosition(0.5f * W, 0.3f * H);
+        menu->addChild(confirm, 5);
+    }
+    auto confirmLabel = blackLabel("LbBtContinue", 60, 1.3f);
+    confirmLabel->setPosition(0.5f * W, 0.3f * H);
+    container->addChild(confirmLabel, 6);
+
+    m_option = SetupOption::DueDate;
+}
+
+void GameStart::onButtonTouch(int tag) {
+    playTouchSound();
+    switch (tag) {
+        case DateStepper::kDayUp:
+        case DateStepper::kDayDown:
+        case DateStepper::kMonthUp:
+        case DateStepper::kMonthDown:
+        case DateStepper::kYearUp:
+        case DateStepper::kYearDown: m_stepper.press(tag); break;
+        case kConfirm: confirm(); break;
+        case kStartDateOption: selectOption(SetupOption::StartDate); break;
+        case kDueDateOption: selectOption(SetupOption::DueDate); break;
+        default: break;
+    }
+}
+
+void GameStart::selectOption(SetupOption option) {
+    m_option = option;
+    bool due = option == SetupOption::DueDate;
+    for (auto [button, on] : {std::pair{m_dueDateButton, due}, std::pair{m_startDateButton, !due}}) {
+        if (!button) continue;
+        button->setNormalImage(on ? kCheckOn : kCheckOff);
+        button->setSelectedImage(on ? kCheckOn : kCheckOff);
+    }
+}
+
+void GameStart::confirm() {
+    PregnancyInstants instants =
+        pregnancyInstantsFor(m_option, m_stepper.day(), m_stepper.month(), m_stepper.year());
+    settings::setStartDate(*m_store, instants.start);
+    settings::setEndDate(*m_store, instants.due);
+    goTo(ScreenId::Home);
+}
+
+}  // namespace nm

@@ -1,0 +1,53 @@
+#pragma once
+// GameStart: the first-run setup. Shown while no pregnancy start is stored
+// (first use, and after the data were deleted). The user picks one date with
+// the stepper and says what it is: the first day of her last period (the
+// option "duedate", selected at first) or the date of conception (the option
+// "LbStartDate"). Confirm stores the start and due instants derived from it
+// and opens the home screen. No slide-out menu; the back key asks the host
+// to leave, and nothing is stored until confirm.
+//
+// The picker starts one month before today (31 March shows 3 March, as the
+// C library normalises 31 February).
+#include <memory>
+
+#include "app/Screen.h"
+#include "model/Pregnancy.h"
+#include "util/DateStepper.h"
+#include "util/LayoutFrame.h"
+
+namespace tk {
+class MenuItemSprite;
+}
+
+namespace nm {
+
+class GameStart : public Screen {
+public:
+    // 0-5 are the stepper's arrows (DateStepper::Tag).
+    enum Tag { kConfirm = 6, kStartDateOption = 7, kDueDateOption = 8 };
+
+    static std::shared_ptr<GameStart> create() { return Screen::make<GameStart>(); }
+    static tk::ScenePtr createScene() { return Screen::makeScene<GameStart>(); }
+
+    bool init() override;
+    void addControlFirst();
+    void onButtonTouch(int tag);
+
+    // True while the "duedate" option is selected.
+    bool isDueDateMode() const { return m_option == SetupOption::DueDate; }
+    const DateStepper& stepper() const { return m_stepper; }
+
+    const char* className() const override { return "GameStart"; }
+
+private:
+    void selectOption(SetupOption option);
+    void confirm();
+
+    LayoutFrame m_frame;
+    DateStepper m_stepper;
+    SetupOption m_option = SetupOption::DueDate;
+    std::shared_ptr<tk::MenuItemSprite> m_dueDateButton, m_startDateButton;
+};
+
+}  // namespace nm

@@ -1,0 +1,311 @@
+#include "screens/home/MainScreen.h"
+
+#include <cstdio>
+
+#include "app/Clock.h"
+#include "app/LocalizedString.h"
+#include "model/Settings.h"
+#include "toolkit/Button.h"
+#include "toolkit/Director.h"
+#include "toolkit/Label.h"
+#include "toolkit/Menu.h"
+#include "toolkit/Sprite.h"
+#include "util/FastCode.h"
+#include "util/MyMenuItemSprite.h"
+
+namespace nm {
+namespace {
+
+const char kFont[] = "UVNCatBienNhe_R.TTF";
+const char kCellImage[] = "img/bt/btChoseDay.png";
+const char kMarkerImage[] = "img/bt/btExPreiods.png";
+const char kTodayImage[] = "img/bt/btToday.png";
+const char kPressTimerKey[] = "pressTimer";
+
+constexpr float kCellScale = 1.1f;
+constexpr float kRowStep = 90;
+constexpr float kColumns = 7.75f;  // the grid's x step is the width over this
+constexpr float kHeaderRise = 80;  // weekday names sit this far above row 1
+
+struct MonthShape {
+    int first = 0;  // Monday-first weekday of the 1st
+    int days = 30;
+};
+
+// The day cell as shown (scaled), or its intended size while the image is missing.
+tk::Size cellSize() {
+    auto sprite = tk::Sprite::create(kCellImage);
+    tk::Size s = sprite ? sprite->getContentSize() : tk::Size(100, 74);
+    return {s.width * kCellScale, s.height * kCellScale};
+}
+
+MonthShape shapeOf(const std::string& tableText) {
+    MonthShape shape;
+    std::sscanf(tableText.c_str(), "%d,%d", &shape.first, &shape.days);
+    return shape;
+}
+
+}  // namespace
+
+bool MainScreen::init() {
+    if (!initScreen({ScreenId::Home, "img/bg3.jpg", true, AdScreen::Home})) return false;
+    m_frame = LayoutFrame::forVisible(m_visibleSize);
+    m_today = Clock::localNow();
+    m_todayMonth = m_month = m_today.tm_mon + 1;
+    m_todayYear = m_year = m_today.tm_year + 1900;
+    return true;
+}
+
+void MainScreen::onEnterTransitionDidFinish() {
+    Screen::onEnterTransitionDidFinish();
+    if (settings::startDate(*m_store) == 0) {
+        goTo(ScreenId::Setup);
+        return;
+    }
+    addControlFirst();
+}
+
+void MainScreen::addControlFirst() {
+    addChild(FastCode::getInstance().GetMnLayer(m_visibleSize), 5);
+
+    auto frame = m_frame.makeLayer();
+    addChild(frame, 1);
+    m_container = tk::Layer::create();
+    m_container->setContentSize(m_frame.size);
+    m_container->setName("container");
+    frame->addChild(m_container);
+    const float W = m_frame.size.width;
+
+    m_menu = tk::Menu::create();
+    m_container->addChild(m_menu, 2);
+    AddTopLbBanner();
+    getDayEvents();
+
+    m_monthTitle = tk::Label::createWithTTF(monthTitleText(), kFont, 70);
+    m_monthTitle->setColor(tk::colors::kWhite);
+    m_titleY = 0.8f * m_runningY;
+    m_titleHeight = m_monthTitle->getContentSize().height;
+    m_monthTitle->setPosition(W / 2, m_titleY);
+    m_monthTitle->setName("monthTitle");
+    m_container->addChild(m_monthTitle, 2);
+
+    auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
+    const struct {
+        int tag;
+        float rotation;
+        float x;
+    } arrows[] = {{kPreviousMonth, 180, 0.12f * W}, {kNextMonth, 0, 0.88f * W}};
+    for (const auto& a : arrows) {
+        auto arrow = MyMenuItemSprite::create("img/bt/btArr.png", report);
+        if (!arrow) continue;
+        arrow->setTag(a.tag);
+        arrow->setRotation(a.rotation);
+        arrow->setPosition(a.x, m_titleY);
+        m_menu->addChild(arrow);
+    }
+
+    if (auto background = tk::Sprite::create("img/calBg.png")) {
+        tk::Size s = background->getContentSize();
+        float scale = W / s.width;
+        background->setScale(scale);
+        background->setPosition(W / 2, m_titleY - s.height * scale / 2 + 0.65f * m_titleHeight);
+        m_container->addChild(background, 0);
+    }
+
+    AddCalender();
+}
+
+std::string MainScreen::monthTitleText() const {
+    char year[16];
+    std::snprintf(year, sizeof year, "   %d", m_year);
+    return LocalizedString(std::string(FastCode::GetMonthOfYear(m_month))) + year;
+}
+
+void MainScreen::AddCalender() {
+    m_monthTable = FastCode::getCalender(m_year);
+    m_grid = FastCode::GetNumberCalenderPosition({0, m_titleY - 2 * m_titleHeight},
+                                                 {m_frame.size.width / kColumns, kRowStep});
+    getEvents();
+    AddCalenderM(m_month);
+}
+
+void MainScreen::getEvents() { m_marks = CalendarMarks::fromIndex(settings::listNote(*m_store)); }
+
+const char* MainScreen::checkEvent(int day, int month) const {
+    return m_marks.isMarked(day, month) ? kMarkerImage : nullptr;
+}
+
+void MainScreen::AddCalenderM(int month) {
+    for (int m = 1; m <= 12; ++m) m_container->removeChildByTag(kPageTag + m);
+
+    auto page = tk::Layer::create();
+    page->setContentSize({m_frame.size.width, m_frame.size.height / 2});
+    page->setTag(kPageTag + month);
+    page->setName("page");
+    m_container->addChild(page, 1);
+
+    const MonthShape shape = shapeOf(m_monthTable[month - 1]);
+    const bool mondayFirst = settings::isMonFirst(*m_store);
+    const int g = mondayFirst ? 1 : 0;
+
+    // The weekday names; the last two columns are red whichever day starts
+    // the week.
+    for (int column = 0; column < 7; ++column) {
+        auto name = tk::Label::createWithTTF(LocalizedString(FastCode::GetDayofWeek(column, mondayFirst, false)),
+                                             kFont, 42);
+        name->setColor(column >= 5 ? tk::colors::kRed : tk::colors::kBlack);
+        name->setPosition(m_grid[column] + tk::Vec2(0, kHeaderRise));
+        page->addChild(name, 2);
+    }
+
+    for (int d = 1; d <= shape.days; ++d) {
+        addDayCell(*page, d, d + shape.first - g, d, checkEvent(d, month), 45, 255);
+        if (d == m_today.tm_mday && month == m_todayMonth && m_year == m_todayYear) {
+            if (auto ring = tk::Sprite::create(kTodayImage)) {
+                tk::Vec2 cell = m_grid[d + shape.first - g];
+                tk::Size size = cellSize();
+                ring->setScale(0.8f);
+                ring->setPosition(cell - tk::Vec2(0.3f * size.width, 0.3f * size.height));
+                ring->setName("todayRing");
+                page->addChild(ring, 5);
+            }
+        }
+    }
+
+    // Grey days of the month before, from the 1st's column back to the first column.
+    if (month > 1) {
+        const MonthShape before = shapeOf(m_monthTable[month - 2]);
+        for (int i = shape.first; i >= g; --i) {
+            int day = before.days + i - shape.first;
+            addDayCell(*page, kLeadingCell + day, i - g, day, checkEvent(day, month - 1), 42, 80);
+        }
+    }
+    // Grey days of the month after, to the end of the sixth row.
+    if (month < 12) {
+        for (int i = 1; i < 42 + g - shape.first - shape.days; ++i)
+            addDayCell(*page, kTrailingCell + i, shape.first + shape.days + i - g, i, checkEvent(i, month + 1), 42, 80);
+    }
+}
+
+void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number, const char* marker,
+                            float fontSize, std::uint8_t numberOpacity) {
+    if (gridIndex < 0 || gridIndex >= int(m_grid.size())) return;
+    tk::Vec2 at = m_grid[gridIndex];
+    float cellHeight = cellSize().height;
+    if (auto cell = tk::Button::create(kCellImage)) {
+        if (marker) {
+            cell->loadTextureNormal(marker);
+            cell->loadTexturePressed(marker);
+        }
+        cell->setTag(tag);
+        cell->setScale(kCellScale);
+        cell->setPosition(at);
+        // The touch goes on to the screen too, so that a drag that starts on
+        // a day still moves the content.
+        cell->setSwallowTouches(false);
+        cell->onTouch = [this](tk::Button& b, tk::TouchPhase phase) { onCellTouch(b, phase); };
+        page.addChild(cell, 1);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", number);
+    auto label = tk::Label::createWithTTF(text, kFont, fontSize);
+    label->setColor(tk::colors::kBlack);
+    label->setPosition(at - tk::Vec2(0, 0.1f * cellHeight));
+    // A marked day of the shown month is a little lighter; grey days stay grey.
+    label->setOpacity(marker && numberOpacity == 255 ? 200 : numberOpacity);
+    page.addChild(label, 2);
+}
+
+void MainScreen::onCellTouch(tk::Button& cell, tk::TouchPhase phase) {
+    FastCode& fc = FastCode::getInstance();
+    switch (phase) {
+        case tk::TouchPhase::Began:
+            fc.EndCount();
+            schedule([](float dt) { FastCode::getInstance().CountBegin(dt); }, FastCode::kPressTick, kPressTimerKey);
+            break;
+        case tk::TouchPhase::Moved: break;
+        case tk::TouchPhase::Ended:
+            unschedule(kPressTimerKey);
+            if (FastCode::isTap(fc.EndCount())) onCalenderTouch(cell.getTag());
+            break;
+        case tk::TouchPhase::Cancelled:
+            unschedule(kPressTimerKey);
+            fc.EndCount();
+            break;
+    }
+}
+
+void MainScreen::onCalenderTouch(int tag) {
+    std::tm date = Clock::localNow();
+    if (tag < kLeadingCell) {
+        date.tm_mday = tag;
+        date.tm_mon = m_month - 1;
+    } else if (tag < kTrailingCell) {
+        date.tm_mday = tag - kLeadingCell;
+        date.tm_mon = m_month - 2;
+    } else {
+        date.tm_mday = tag - kTrailingCell;
+        date.tm_mon = m_month;
+    }
+    date.tm_year = m_year - 1900;
+    date.tm_isdst = -1;
+    std::mktime(&date);  // month -1 and 12 roll into the years around
+    goToDayNote(date);
+}
+
+void MainScreen::onButtonTouch(int tag) {
+    playTouchSound();
+    if (tag == kNextMonth) {
+        if (m_month <= 11) AddCalenderM(m_month + 1);
+        if (++m_month > 12) {
+            m_month = 1;
+            ++m_year;
+            AddCalender();
+        }
+    } else if (tag == kPreviousMonth) {
+        if (m_month >= 2) AddCalenderM(m_month - 1);
+        if (--m_month < 1) {
+            m_month = 12;
+            --m_year;
+            AddCalender();
+        }
+    } else {
+        return;
+    }
+    if (m_monthTitle) m_monthTitle->setString(monthTitleText());
+}
+
+bool MainScreen::touchBegan(tk::Touch& touch) {
+    m_dragging = false;
+    return Screen::touchBegan(touch);
+}
+
+void MainScreen::touchMoved(tk::Touch& touch) {
+    float dy = touch.location.y - m_lastTouch.y;
+    m_lastTouch = touch.location;
+    if (!m_container) return;
+    moveContainerBy(dy / m_frame.scale);
+    if (!m_dragging && (touch.location - touch.start).length() > kDragSlop) {
+        m_dragging = true;
+        // The content moves with the finger, so the day under it would see a
+        // tap; as a scroll view does, the drag takes the touch from it.
+        if (!touchListeners().empty())
+            tk::Director::instance().cancelTouchClaimsExcept(touchListeners().front().get());
+    }
+}
+
+bool MainScreen::scrollWheel(tk::Vec2, float dy) {
+    if (!m_container) return false;
+    moveContainerBy(-dy * 60.f);
+    return true;
+}
+
+void MainScreen::moveContainerBy(float dy) {
+    float y = m_container->getPositionY() + dy;
+    float ceiling = kDragCeiling * m_frame.size.height;
+    if (y < kDragFloor) y = kDragFloor + 2;
+    if (y > ceiling) y = ceiling + 2;
+    m_container->setPosition(0, y);
+}
+
+}  // namespace nm

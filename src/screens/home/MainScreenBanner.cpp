@@ -1,0 +1,127 @@
+// The upper half of the home screen: the countdown, the "Reminder" strip
+// with today's line, and the five guidance lines of the current week.
+#include <cstdio>
+
+#include "app/Clock.h"
+#include "app/LocalizedString.h"
+#include "model/Pregnancy.h"
+#include "model/Settings.h"
+#include "screens/home/MainScreen.h"
+#include "toolkit/Label.h"
+#include "toolkit/Sprite.h"
+#include "util/FastCode.h"
+
+namespace nm {
+namespace {
+
+const char kFont[] = "UVNCatBienNhe_R.TTF";
+const char kFontLower[] = "UVNCatBienNhe_R.ttf";
+constexpr tk::Color3B kGuidanceColour{46, 46, 46};
+constexpr float kTextX = 108;
+constexpr float kBulletX = 24;
+constexpr float kLineGap = 30;  // between one guidance line's bottom and the next one's top
+
+// The guidance lines' first heights below Y1, top to bottom. The gap after
+// the week note keeps room for it when the food lines move up under it.
+constexpr int kGuidanceDrop[5] = {96, 192, 288, 480, 576};
+const char* const kGuidanceNames[5] = {"stage", "weekText", "weekNote", "foodHeading", "foodText"};
+
+std::string todayLine(const std::tm& today, bool dayBeforeMonth) {
+    std::string t = LocalizedString("today");
+    std::string w = LocalizedString(std::string(FastCode::GetDayofWeek(today.tm_wday, false, true)));
+    std::string m = LocalizedString(std::string(FastCode::GetMonthOfYear(today.tm_mon + 1)));
+    char line[512];
+    if (dayBeforeMonth)
+        std::snprintf(line, sizeof line, "%s: %s, %d %s, %d", t.c_str(), w.c_str(), today.tm_mday, m.c_str(),
+                      today.tm_year + 1900);
+    else
+        std::snprintf(line, sizeof line, "%s: %s, %s %d, %d", t.c_str(), w.c_str(), m.c_str(), today.tm_mday,
+                      today.tm_year + 1900);
+    return line;
+}
+
+}  // namespace
+
+void MainScreen::AddTopLbBanner() {
+    const float W = m_frame.size.width;
+    const int y0 = int(m_frame.size.height - 108);
+
+    m_countdown = tk::Label::createWithTTF(timeLeftText(Clock::now(), settings::endDate(*m_store)),
+                                           "UTMTimesBold.ttf", 65);
+    m_countdown->setColor(tk::colors::kBlue);
+    m_countdown->setAnchorPoint({0.5f, 0});
+    m_countdown->setPosition(W / 2, y0 - 75);
+    m_countdown->setName("countdown");
+    m_container->addChild(m_countdown, 5);
+
+    const float stripY = y0 - 150;
+    float stripHeight = 60;
+    if (auto strip = tk::Sprite::create("img/bg_Item_title.png")) {
+        stripHeight = strip->getContentSize().height;
+        strip->setScale(1.5f);
+        strip->setPosition(W / 2, stripY);
+        m_container->addChild(strip, 1);
+    }
+    if (auto note = tk::Sprite::create("img/bg_home_note.png")) {
+        note->setScale(1.5f);
+        note->setAnchorPoint({0.5f, 1});
+        note->setPosition(W / 2, stripY - stripHeight / 2);
+        m_container->addChild(note, 0);
+    }
+
+    auto reminder = tk::Label::createWithTTF("Reminder", kFontLower, 50);
+    reminder->setColor(tk::colors::kWhite);
+    reminder->setAnchorPoint({0, 0.5f});
+    reminder->setPosition(24, stripY);
+    m_container->addChild(reminder, 5);
+
+    m_y1 = int(stripY - stripHeight - 48);
+
+    auto today = tk::Label::createWithTTF(todayLine(m_today, settings::isVietnameseDateOrder(*m_store)), kFont, 45);
+    today->setColor(tk::colors::kRed);
+    today->setAnchorPoint({0, 0.5f});
+    today->setPosition(kTextX, m_y1);
+    today->setName("today");
+    m_container->addChild(today, 5);
+
+    for (int i = 0; i < 5; ++i) {
+        const float y = float(m_y1 - kGuidanceDrop[i]);
+        auto& label = m_guidance[i];
+        label = tk::Label::createWithTTF("", kFont, 40);
+        label->setColor(kGuidanceColour);
+        label->setAnchorPoint({0, 1});
+        label->setMaxLineWidth(0.8f * W);
+        label->setPosition(kTextX, y);
+        label->setName(kGuidanceNames[i]);
+        m_container->addChild(label, 5);
+        if (auto bullet = tk::Sprite::create("img/icon_item_home.png")) {
+            bullet->setScale(1.5f);
+            bullet->setAnchorPoint({0, 0.5f});
+            bullet->setPosition(kBulletX, y);
+            m_container->addChild(bullet, 5);
+        }
+    }
+}
+
+void MainScreen::getDayEvents() {
+    const WeekGuidance week = weekGuidance(Clock::now(), settings::startDate(*m_store));
+    enum { kStage, kWeekText, kWeekNote, kFoodHeading, kFoodText };
+
+    // Each line is set, moved to the running y (the stage line stays where it
+    // is) and steps the running y down by its rendered height.
+    auto place = [this](int index, const std::string& text, bool move) {
+        auto& label = m_guidance[index];
+        label->setString(text);
+        if (move) label->setPositionY(float(m_runningY));
+        m_runningY = int(label->getPositionY() - label->getContentSize().height - kLineGap);
+    };
+    place(kStage, LocalizedString(std::string(week.stage)), false);
+    place(kWeekText, LocalizedString(week.weekText), true);
+    // Past week 41 the note is hidden but still keeps its place.
+    place(kWeekNote, LocalizedString(week.weekNote), true);
+    m_guidance[kWeekNote]->setVisible(week.showWeekNote);
+    if (week.showFood) place(kFoodHeading, LocalizedString(kFoodHeadingKey), true);
+    place(kFoodText, LocalizedString(std::string(week.food)), true);
+}
+
+}  // namespace nm

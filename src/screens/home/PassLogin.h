@@ -1,0 +1,49 @@
+#pragma once
+// PassLogin: the first scene of every start. Without a stored passcode it
+// hands over to the home screen as soon as its entry has finished; with one
+// it asks for the passcode and opens the home screen only for the right one.
+// A wrong passcode shows a line and keeps the typed text; there is no limit
+// on attempts. The back key asks the host to leave the application.
+//
+// The passcode box takes at most kPasscodeLength digits and shows dots; the
+// text is checked as text (CheckPasscode), so "007" is not "7".
+#include <memory>
+
+#include "app/Screen.h"
+#include "util/LayoutFrame.h"
+
+namespace tk {
+class EditBox;
+class Label;
+}  // namespace tk
+
+namespace nm {
+
+class PassLogin : public Screen {
+public:
+    enum Tag { kClose = 0, kLogin = 1 };
+    static constexpr int kPasscodeLength = 6;
+
+    static std::shared_ptr<PassLogin> create() { return Screen::make<PassLogin>(); }
+    static tk::ScenePtr createScene() { return Screen::makeScene<PassLogin>(); }
+
+    bool init() override;
+    void onEnterTransitionDidFinish() override;
+    // The lock's controls (only built when a passcode is stored).
+    void addControlFirst();
+    void onButtonTouch(int tag);
+
+    const char* className() const override { return "PassLogin"; }
+
+protected:
+    // Claims and swallows every touch, and does nothing with it.
+    bool touchBegan(tk::Touch&) override { return true; }
+
+private:
+    LayoutFrame m_frame;
+    std::shared_ptr<tk::Layer> m_content;
+    std::shared_ptr<tk::EditBox> m_passBox;
+    std::shared_ptr<tk::Label> m_wrongLabel;
+};
+
+}  // namespace nm
