@@ -10,7 +10,9 @@ namespace {
 
 constexpr float kPadding = 24;           // design units between the frame and the text
 constexpr const char* kCaretKey = "editbox.caret";
-constexpr const char* kDot = "\xE2\x97\x8F";  // ●
+// U+2022: every font we ship has it (the black circle U+25CF is missing from
+// the UI font and would show as boxes).
+constexpr const char* kDot = "\xE2\x80\xA2";  // •
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 

@@ -241,7 +241,7 @@ TEST_F(EditInput, MaskedBoxShowsDotsAndKeepsTheText) {
     drive.tap(480, 320);
     drive.type("0042");
     EXPECT_EQ(box->getText(), "0042");
-    EXPECT_EQ(box->displayedText(), "\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F");
+    EXPECT_EQ(box->displayedText(), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
     EXPECT_EQ(drive.findByText("0042"), nullptr);
 }
 
