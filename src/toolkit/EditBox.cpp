@@ -243,8 +243,8 @@ void EditBox::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity
             float h = m_fontSize * 1.1f;
             float y = s.height / 2 - h / 2;
             if (m_mode == InputMode::Any && m_label->lineCount() > 1) {
-                // caret at the end of the last line: approximate at the label's bottom right
-                x = kPadding + ls.width + 3;
+                // The caret follows the last character, on the last line.
+                x = kPadding + m_label->lastLineEnd() + 3;
                 y = s.height / 2 - ls.height / 2;
             }
             renderer.fillRect(Rect(std::min(x, s.width - kPadding / 2), y, 3, h), world,

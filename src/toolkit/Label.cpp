@@ -21,6 +21,35 @@ std::map<std::pair<std::string, int>, TTF_Font*>& fonts() {
     return cache;
 }
 
+// The pixel column one past the rightmost inked pixel in the bottom line band
+// of a rendered text (SDL_ttf does not tell where its wrapped lines end).
+int lastLineInkEnd(SDL_Surface* s, int lineSkip) {
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return s->w;
+    int end = 0;
+    int top = std::max(0, s->h - lineSkip);
+    for (int y = top; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = s->w - 1; x >= end; --x)
+            if (row[x] & s->format->Amask) {
+                end = x + 1;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return end;
+}
+
+// The advance of the blanks that end the text's last line: they leave no ink
+// but move the caret.
+int trailingBlanksWidth(TTF_Font* font, const std::string& text) {
+    std::size_t end = text.size(), start = end;
+    while (start > 0 && text[start - 1] == ' ') --start;
+    if (start == end) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.substr(start).c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
 }  // namespace
 
 std::string FontCache::resolve(const std::string& name) {
@@ -102,6 +131,7 @@ void Label::rasterise() {
     if (m_surface) SDL_FreeSurface(m_surface);
     m_surface = nullptr;
     m_lines = 0;
+    m_lastLineEnd = 0;
     float scale = Director::instance().pixelScale();
     m_rasterScale = scale;
     if (m_font.empty()) m_font = kFallbackFont;
@@ -137,6 +167,8 @@ void Label::rasterise() {
     m_surface = s;
     int skip = std::max(1, TTF_FontLineSkip(font));
     m_lines = std::max(1, (s->h + skip / 2) / skip);
+    m_lastLineEnd = multiLine ? lastLineInkEnd(s, skip) / scale : s->w / scale;
+    if (multiLine) m_lastLineEnd += trailingBlanksWidth(font, text) / scale;
     setContentSize(Size(s->w / scale, s->h / scale));
     requestRedraw();
 }

@@ -39,6 +39,10 @@ public:
     float getFontSize() const { return m_fontSize; }
     const std::string& getFontName() const { return m_font; }
     int lineCount() const { return m_lines; }
+    // Where the text ends on its last line, in design units from the label's
+    // left edge: the right end of the last line's ink plus any blanks typed
+    // after it (0 for an empty last line). An edit box puts its caret there.
+    float lastLineEnd() const { return m_lastLineEnd; }
 
     const char* className() const override { return "Label"; }
     std::string describedText() const override { return m_text; }
@@ -55,6 +59,7 @@ private:
     TextAlign m_align = TextAlign::Left;
     float m_rasterScale = 0;  // pixel scale the surface was made at
     int m_lines = 0;
+    float m_lastLineEnd = 0;
     SDL_Surface* m_surface = nullptr;
     SDL_Texture* m_texture = nullptr;
     std::uint64_t m_textureGeneration = 0;

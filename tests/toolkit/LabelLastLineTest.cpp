@@ -1,0 +1,48 @@
+// Where a wrapped label's text ends: the place an edit box draws its caret.
+#include <gtest/gtest.h>
+
+#include "toolkit/Label.h"
+#include "toolkit/Resources.h"
+#include "toolkit/TestDriver.h"
+
+using namespace tk;
+
+namespace {
+
+std::shared_ptr<Label> wrapped(const std::string& text) {
+    auto l = Label::createWithTTF(text, "UVNCatBienNhe_R.ttf", 40);
+    l->setMaxLineWidth(400);
+    return l;
+}
+
+TEST(LabelLastLine, EndsWhereTheLastLineEndsNotAtTheWidestLine) {
+    Resources::setRoots({NM_ASSETS_DIR});
+    Resources::setSearchPaths({"fonts", "lang"});
+    TestDriver drive(1080, 2340);  // a pixel scale above 1
+
+    auto l = wrapped("một hai ba bốn năm sáu bảy tám chín mười x");
+    ASSERT_GE(l->lineCount(), 2);
+    float width = l->getContentSize().width;
+    // The last line holds only "x" (or little more): it ends far left of the widest line.
+    EXPECT_GT(l->lastLineEnd(), 0);
+    EXPECT_LT(l->lastLineEnd(), width * 0.6f);
+
+    auto longer = wrapped("một hai ba bốn năm sáu bảy tám chín mười xxxx");
+    EXPECT_EQ(longer->lineCount(), l->lineCount());
+    EXPECT_GT(longer->lastLineEnd(), l->lastLineEnd() + 20);
+
+    // A blank typed at the end moves the end on although it leaves no ink.
+    auto blank = wrapped("một hai ba bốn năm sáu bảy tám chín mười x ");
+    EXPECT_GT(blank->lastLineEnd(), l->lastLineEnd() + 5);
+}
+
+TEST(LabelLastLine, OneLineEndsAtItsWidth) {
+    Resources::setRoots({NM_ASSETS_DIR});
+    TestDriver drive(960, 640);
+    auto l = Label::createWithTTF("Tuần thứ 12", "UVNCatBienNhe_R.ttf", 40);
+    EXPECT_FLOAT_EQ(l->lastLineEnd(), l->getContentSize().width);
+    l->setString("");
+    EXPECT_EQ(l->lastLineEnd(), 0);
+}
+
+}  // namespace
