@@ -3,7 +3,7 @@
 // must stay well under a frame (20 ms). After the runs the ratios of 3,650
 // entries to 0 are printed.
 //
-//   build/bench/records/nm_bench_records
+//   build/bench/records/nm_bench_records --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -104,10 +104,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            std::string name = run.benchmark_name();
-            std::size_t slash = name.find('/');
-            if (slash == std::string::npos) continue;
-            m_times[name.substr(0, slash)][std::stoi(name.substr(slash + 1))] =
+            // With --benchmark_repetitions the median stands for the runs.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            if (run.run_name.args.empty()) continue;
+            m_times[run.run_name.function_name][std::stoi(run.run_name.args)] =
                 run.GetAdjustedRealTime();
         }
     }

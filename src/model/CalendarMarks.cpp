@@ -1,5 +1,7 @@
 #include "model/CalendarMarks.h"
 
+#include <string.h>
+
 #include "model/DayKey.h"
 #include "model/Pieces.h"
 
@@ -22,21 +24,49 @@ bool readDayAndMonth(std::string_view key, int& day, int& month) {
     return true;
 }
 
+// Reads up to nine digits at `p` (so the value cannot overflow); `count` is
+// how many there were.
+const char* readDigits(const char* p, const char* end, int& value, int& count) {
+    value = 0;
+    count = 0;
+    while (p < end && *p >= '0' && *p <= '9' && count < 9) {
+        value = value * 10 + (*p++ - '0');
+        ++count;
+    }
+    return p;
+}
+
 }  // namespace
+
+void CalendarMarks::mark(int day, int month) {
+    if (isCommon(day, month)) {
+        m_common[month][day] = true;
+    } else {
+        m_other.emplace(day, month);
+    }
+}
 
 CalendarMarks CalendarMarks::fromIndex(std::string_view index) {
     CalendarMarks marks;
-    forEachPiece(index, ',', [&](std::string_view key) {
-        int day = 0, month = 0;
-        // An entry without a month piece names no day at all.
-        if (!readDayAndMonth(key, day, month)) return true;
-        if (isCommon(day, month)) {
-            marks.m_common[month][day] = true;
-        } else {
-            marks.m_other.emplace(day, month);
+    const char* p = index.data();
+    const char* const end = p + index.size();
+    while (p < end) {
+        const char* comma = static_cast<const char*>(memchr(p, ',', static_cast<std::size_t>(end - p)));
+        const char* entryEnd = comma ? comma : end;
+        // The entries we write, "D-M-Y" in plain digits, are read in one
+        // pass; anything else goes through the general reading.
+        int day = 0, month = 0, dayDigits = 0, monthDigits = 0;
+        const char* q = readDigits(p, entryEnd, day, dayDigits);
+        const char* r = q;
+        if (dayDigits > 0 && q < entryEnd && *q == '-') r = readDigits(q + 1, entryEnd, month, monthDigits);
+        if (monthDigits > 0 && (r == entryEnd || *r == '-')) {
+            marks.mark(day, month);
+        } else if (readDayAndMonth(std::string_view(p, static_cast<std::size_t>(entryEnd - p)), day, month)) {
+            // An entry without a month piece names no day at all.
+            marks.mark(day, month);
         }
-        return true;
-    });
+        p = comma ? comma + 1 : end;
+    }
     return marks;
 }
 

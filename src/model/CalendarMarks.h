@@ -28,6 +28,8 @@ public:
     bool isEmpty() const;
 
 private:
+    void mark(int day, int month);
+
     // Days 1-31 of months 1-12, the only ones a calendar asks for, sit in a
     // fixed table; whatever else junk entries carry sits in the set.
     bool m_common[13][32] = {};
