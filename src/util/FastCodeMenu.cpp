@@ -112,11 +112,15 @@ std::shared_ptr<tk::Layer> FastCode::GetMnLayer(tk::Size visible) {
     float cornerY = H - kCornerTop - cornerH / 2;
     auto corners = tk::Menu::create();
     if (auto left = menuButton("img/menu/btMenu.png", kMenuLeftCorner, kCornerScale,
-                               {kCornerInset + cornerW / 2, cornerY}))
+                               {kCornerInset + cornerW / 2, cornerY})) {
+        left->setName("menuLeft");
         corners->addChild(left);
+    }
     if (auto right = menuButton("img/menu/btMenu2.png", kMenuRightCorner, kCornerScale,
-                                {W - kCornerInset - cornerW / 2, cornerY}))
+                                {W - kCornerInset - cornerW / 2, cornerY})) {
+        right->setName("menuRight");
         corners->addChild(right);
+    }
     layer->addChild(corners, 2);
 
     // Both drawers' columns start level with the bottom of the corner

@@ -92,13 +92,15 @@ void MainScreen::addControlFirst() {
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
     const struct {
         int tag;
+        const char* name;
         float rotation;
         float x;
-    } arrows[] = {{kPreviousMonth, 180, 0.12f * W}, {kNextMonth, 0, 0.88f * W}};
+    } arrows[] = {{kPreviousMonth, "previousMonth", 180, 0.12f * W}, {kNextMonth, "nextMonth", 0, 0.88f * W}};
     for (const auto& a : arrows) {
         auto arrow = MyMenuItemSprite::create("img/bt/btArr.png", report);
         if (!arrow) continue;
         arrow->setTag(a.tag);
+        arrow->setName(a.name);
         arrow->setRotation(a.rotation);
         arrow->setPosition(a.x, m_titleY);
         m_menu->addChild(arrow);

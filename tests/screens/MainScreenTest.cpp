@@ -1,0 +1,304 @@
+// The home screen: month grids, paging, markers, the today ring, day taps,
+// the drag limits, and the banner and guidance above the calendar.
+#include <cmath>
+
+#include "ScreenTestSupport.h"
+#include "model/Pregnancy.h"
+#include "screens/home/GameStart.h"
+#include "screens/home/MainScreen.h"
+#include "toolkit/Button.h"
+#include "toolkit/Label.h"
+
+namespace nmtest {
+namespace {
+
+using nm::MainScreen;
+
+class HomeScreen : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        storePregnancyStartedDaysAgo(28);
+    }
+    MainScreen& home() {
+        MainScreen* s = screenAs<MainScreen>();
+        EXPECT_NE(s, nullptr);
+        return *s;
+    }
+    void openHome(PixelSize size = kPhone) {
+        run(MainScreen::createScene(), size);
+        ASSERT_NE(screenAs<MainScreen>(), nullptr);
+    }
+    // Pages forward (positive) or back (negative) with the arrows.
+    void page(int months) {
+        auto arrow = drive().findByName(months > 0 ? "nextMonth" : "previousMonth");
+        ASSERT_NE(arrow, nullptr);
+        for (int i = 0; i < std::abs(months); ++i) drive().tap(*arrow);
+    }
+    tk::NodePtr monthPage() { return drive().findByName("page"); }
+    tk::Button* cell(int tag) {
+        auto node = findIn(monthPage(), [tag](const tk::Node& n) {
+            return n.getTag() == tag && std::string(n.className()) == "Button";
+        });
+        return static_cast<tk::Button*>(node.get());
+    }
+    int countCells(int fromTag, int toTag) {
+        int n = 0;
+        for (const auto& child : monthPage()->getChildren())
+            if (std::string(child->className()) == "Button" && child->getTag() >= fromTag && child->getTag() <= toTag) ++n;
+        return n;
+    }
+    // The label drawn at a point of the page (a day's number or a weekday).
+    tk::Label* labelAt(tk::Vec2 at) {
+        for (const auto& child : monthPage()->getChildren()) {
+            auto* label = dynamic_cast<tk::Label*>(child.get());
+            if (label && (label->getPosition() - at).length() < 0.5f) return label;
+        }
+        return nullptr;
+    }
+    std::string title() { return drive().findByName("monthTitle")->describedText(); }
+};
+
+TEST_F(HomeScreen, BuildingSetsTheAdvertFlagAndTheBackKeyAsksTheHostToLeave) {
+    openHome();
+    EXPECT_TRUE(nm::settings::adAllowed(*m_store));
+    EXPECT_EQ(m_host->names(), (std::vector<std::string>{"hideBannerAds"}));
+    drive().back();
+    EXPECT_EQ(m_host->count("quitGame"), 1);
+}
+
+struct GridCase {
+    const char* name;
+    int pages;  // from March 2016
+    bool mondayFirst;
+    int month, year;
+    int dayOneIndex;  // grid index of the 1st
+    int leading, trailing;
+    const char* firstColumn;
+};
+
+class HomeGrids : public HomeScreen, public ::testing::WithParamInterface<GridCase> {};
+
+std::string gridName(const ::testing::TestParamInfo<GridCase>& c) { return c.param.name; }
+
+TEST_P(HomeGrids, DaysSitUnderTheirWeekdayWithTheNeighbourMonthsAround) {
+    const GridCase& c = GetParam();
+    nm::settings::setMonFirst(*m_store, c.mondayFirst);
+    openHome();
+    page(c.pages);
+    ASSERT_EQ(home().displayedMonth(), c.month);
+    ASSERT_EQ(home().displayedYear(), c.year);
+    ASSERT_EQ(monthPage()->getTag(), MainScreen::kPageTag + c.month);
+
+    const auto& grid = home().grid();
+    ASSERT_NE(cell(1), nullptr);
+    EXPECT_EQ(cell(1)->getPosition(), grid[c.dayOneIndex]);
+    EXPECT_EQ(countCells(MainScreen::kLeadingCell, MainScreen::kTrailingCell - 1), c.leading);
+    EXPECT_EQ(countCells(MainScreen::kTrailingCell, MainScreen::kTrailingCell + 99), c.trailing);
+
+    auto header = labelAt(grid[0] + tk::Vec2(0, 80));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->getString(), c.firstColumn);
+    EXPECT_EQ(labelAt(grid[5] + tk::Vec2(0, 80))->getColor(), tk::colors::kRed);
+    EXPECT_EQ(labelAt(grid[4] + tk::Vec2(0, 80))->getColor(), tk::colors::kBlack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HomeGrids,
+    ::testing::Values(
+        // 1 February 2016 was a Monday: first column, nothing before it.
+        GridCase{"mondayFirstFromAMonday", -1, true, 2, 2016, 0, 0, 13, "Mon"},
+        // 1 May 2016 was a Sunday: a whole row of April above it.
+        GridCase{"sundayFirstFromASunday", 2, false, 5, 2016, 7, 7, 4, "Sun"},
+        GridCase{"januaryHasNoDaysOfDecember", -2, true, 1, 2016, 4, 0, 7, "Mon"},
+        GridCase{"decemberHasNoDaysOfJanuary", -3, true, 12, 2015, 1, 1, 0, "Mon"}),
+    gridName);
+
+TEST_F(HomeScreen, ArrowsPageAcrossTheYearEndBothWays) {
+    openHome();
+    EXPECT_EQ(title(), "March   2016");
+    page(9);
+    EXPECT_EQ(title(), "December   2016");
+    page(1);
+    EXPECT_EQ(title(), "January   2017");
+    EXPECT_EQ(home().displayedYear(), 2017);
+    EXPECT_EQ(monthPage()->getTag(), MainScreen::kPageTag + 1);
+    // January 2017 starts on a Sunday: the last column with Monday first.
+    EXPECT_EQ(cell(1)->getPosition(), home().grid()[6]);
+    page(-1);
+    EXPECT_EQ(title(), "December   2016");
+    EXPECT_EQ(home().displayedYear(), 2016);
+    EXPECT_EQ(cell(1)->getPosition(), home().grid()[3]);  // a Thursday
+    // Only one page is ever on the screen.
+    EXPECT_EQ(drive().findAllByTag(MainScreen::kPageTag + 1).size(), 0u);
+}
+
+TEST_F(HomeScreen, RecordFromAnotherYearMarksTheSameDayAndMonth) {
+    nm::settings::setListNote(*m_store, "14-2-2015,5-3-2015,");
+    openHome();
+    ASSERT_NE(cell(5), nullptr);
+    EXPECT_EQ(cell(5)->normalImage(), "img/bt/btExPreiods.png");
+    EXPECT_EQ(cell(6)->normalImage(), "img/bt/btChoseDay.png");
+    EXPECT_EQ(labelAt(cell(5)->getPosition() - tk::Vec2(0, 0.1f * 74 * 1.1f))->getOpacity(), 200);
+    EXPECT_EQ(labelAt(cell(6)->getPosition() - tk::Vec2(0, 0.1f * 74 * 1.1f))->getOpacity(), 255);
+    page(-1);
+    EXPECT_EQ(cell(14)->normalImage(), "img/bt/btExPreiods.png");
+    EXPECT_EQ(cell(13)->normalImage(), "img/bt/btChoseDay.png");
+}
+
+TEST_F(HomeScreen, TodayIsRingedOnlyInTodaysMonthAndYear) {
+    openHome();
+    auto ring = drive().findByName("todayRing");
+    ASSERT_NE(ring, nullptr);
+    tk::Vec2 day15 = cell(15)->getPosition();
+    EXPECT_NEAR(ring->getPositionX(), day15.x - 0.3f * 100 * 1.1f, 0.01f);
+    EXPECT_NEAR(ring->getPositionY(), day15.y - 0.3f * 74 * 1.1f, 0.01f);
+    page(1);
+    EXPECT_EQ(drive().findByName("todayRing"), nullptr);
+    page(11);  // March 2017
+    EXPECT_EQ(drive().findByName("todayRing"), nullptr);
+}
+
+struct TapCase {
+    const char* name;
+    int pages;
+    int tag;
+    int day, month, year;
+};
+
+class HomeDayTaps : public HomeScreen, public ::testing::WithParamInterface<TapCase> {};
+
+std::string tapName(const ::testing::TestParamInfo<TapCase>& c) { return c.param.name; }
+
+TEST_P(HomeDayTaps, ATapOpensTheNoteOfThatDate) {
+    const TapCase& c = GetParam();
+    recordDayNotes();
+    openHome();
+    page(c.pages);
+    ASSERT_NE(cell(c.tag), nullptr);
+    drive().tap(*cell(c.tag));
+    EXPECT_NE(screenAs<nm::DayNotePlaceholder>(), nullptr);
+    ASSERT_EQ(m_dayNotes.size(), 1u);
+    const std::tm& date = m_dayNotes[0];
+    EXPECT_EQ(date.tm_mday, c.day);
+    EXPECT_EQ(date.tm_mon + 1, c.month);
+    EXPECT_EQ(date.tm_year + 1900, c.year);
+    EXPECT_EQ(date.tm_hour, 10);  // the time of day is kept
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HomeDayTaps,
+    ::testing::Values(TapCase{"dayOfTheMonth", 0, 5, 5, 3, 2016},
+                      TapCase{"leadingDayOfTheMonthBefore", 0, MainScreen::kLeadingCell + 29, 29, 2, 2016},
+                      TapCase{"trailingDayOfTheMonthAfter", 8, MainScreen::kTrailingCell + 1, 1, 12, 2016},
+                      TapCase{"dayOfAnEarlierYear", -12, 31, 31, 3, 2015}),
+    tapName);
+
+TEST_F(HomeScreen, LongPressOrDragOnADayDoesNotOpenIt) {
+    recordDayNotes();
+    openHome();
+    tk::Vec2 at = drive().centreOf(*cell(9));
+    drive().press(at.x, at.y, 0.5);
+    EXPECT_NE(screenAs<MainScreen>(), nullptr);
+    drive().drag(at.x, at.y, at.x, at.y + 200, 4);  // quicker than a long press
+    EXPECT_NE(screenAs<MainScreen>(), nullptr);
+    EXPECT_TRUE(m_dayNotes.empty());
+    EXPECT_NEAR(home().container()->getPositionY(), 200, 0.01f);
+}
+
+class HomeDrag : public HomeScreen, public ::testing::WithParamInterface<PixelSize> {};
+
+TEST_P(HomeDrag, ContentFollowsTheFingerBetweenItsLimits) {
+    openHome(GetParam());
+    const float scale = home().frame().scale;
+    const float frameHeight = home().frame().size.height;
+    auto& content = *home().container();
+
+    drive().drag(480, 300, 480, 300 + 50 * scale);
+    EXPECT_NEAR(content.getPositionY(), 50, 0.01f);
+    EXPECT_EQ(content.getPositionX(), 0);
+
+    drive().drag(480, 600, 480, -3000);
+    EXPECT_NEAR(content.getPositionY(), -98, 0.01f);
+
+    drive().drag(480, 100, 480, 5000);
+    EXPECT_NEAR(content.getPositionY(), 1.1f * frameHeight + 2, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HomeDrag, ::testing::Values(kPhone, kLandscape), sizeName);
+
+// --- Banner and guidance ---
+
+TEST_F(HomeScreen, CountdownCountsThirtyDayMonthsDaysAndHoursToTheDueInstant) {
+    std::time_t now = nm::Clock::now();
+    nm::settings::setEndDate(*m_store, int(now + 2 * 2592000 + 3 * 86400 + 5 * 3600 + 59));
+    openHome();
+    EXPECT_EQ(drive().findByName("countdown")->describedText(), "2 Month  3 day  5 Hours left");
+}
+
+TEST_F(HomeScreen, CountdownIsZeroOnceTheDueInstantHasPassed) {
+    nm::settings::setEndDate(*m_store, int(nm::Clock::now() - 86400));
+    openHome();
+    EXPECT_EQ(drive().findByName("countdown")->describedText(), "0 Month  0 day  0 Hours left");
+}
+
+TEST_F(HomeScreen, TodaysLinePutsTheDayFirstOnlyInVietnamese) {
+    openHome();
+    EXPECT_EQ(drive().findByName("today")->describedText(), "Today: Tuesday, March 15, 2016");
+    m_drive.reset();
+    nm::settings::setLanguage(*m_store, nm::kLanguageVietnamese);
+    openHome();
+    EXPECT_EQ(drive().findByName("today")->describedText(), "H\u00f4m nay: Th\u1ee9 Ba, 15 Th\u00e1ng 3, 2016");
+}
+
+struct WeekCase {
+    const char* name;
+    int week;
+    bool food;      // heading and text shown
+    bool weekNote;  // shown
+};
+
+class HomeGuidance : public HomeScreen, public ::testing::WithParamInterface<WeekCase> {};
+
+std::string weekName(const ::testing::TestParamInfo<WeekCase>& c) { return c.param.name; }
+
+TEST_P(HomeGuidance, LinesStackUnderEachOtherByTheirRenderedHeights) {
+    const WeekCase& c = GetParam();
+    storePregnancyStartedDaysAgo((c.week - 1) * 7);
+    openHome();
+    auto line = [&](const char* name) { return std::static_pointer_cast<tk::Label>(drive().findByName(name)); };
+    auto stage = line("stage"), text = line("weekText"), note = line("weekNote"), heading = line("foodHeading"),
+         food = line("foodText");
+    auto below = [](const tk::Label& l) { return float(int(l.getPositionY() - l.getContentSize().height - 30)); };
+    const float width = home().frame().size.width;
+
+    EXPECT_EQ(stage->getString(), nm::LocalizedString(nm::stageKey(c.week)));
+    EXPECT_EQ(text->getString(), nm::LocalizedString(nm::weekTextKey(c.week)));
+    EXPECT_EQ(text->getPositionY(), below(*stage));
+    EXPECT_EQ(note->getPositionY(), below(*text));
+    EXPECT_EQ(note->isVisible(), c.weekNote);
+    // The week text wraps inside 0.8 of the width.
+    EXPECT_GT(text->lineCount(), 1);
+    EXPECT_LE(text->getContentSize().width, 0.8f * width + 0.5f);
+    if (c.food) {
+        EXPECT_EQ(heading->getString(), nm::LocalizedString("foodRc"));
+        EXPECT_EQ(heading->getPositionY(), below(*note));
+        EXPECT_EQ(food->getPositionY(), below(*heading));
+        EXPECT_FALSE(food->getString().empty());
+    } else {
+        EXPECT_EQ(heading->getString(), "");
+        EXPECT_EQ(food->getString(), "");
+        EXPECT_EQ(food->getPositionY(), below(*note));
+    }
+    EXPECT_EQ(home().runningY(), int(below(*food)));
+    EXPECT_NEAR(drive().findByName("monthTitle")->getPositionY(), 0.8f * home().runningY(), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weeks, HomeGuidance,
+                         ::testing::Values(WeekCase{"firstWeeksHaveNoFoodTip", 1, false, true},
+                                           WeekCase{"weekFiveHasTheFoodTip", 5, true, true},
+                                           WeekCase{"weekFortyTwoHidesTheNoteButKeepsItsPlace", 42, true, false}),
+                         weekName);
+
+}  // namespace
+}  // namespace nmtest

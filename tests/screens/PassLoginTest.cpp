@@ -1,0 +1,133 @@
+// The passcode lock: who gets past it, what the box takes and shows.
+#include <SDL_ttf.h>
+
+#include "ScreenTestSupport.h"
+#include "model/Passcode.h"
+#include "screens/home/GameStart.h"
+#include "screens/home/MainScreen.h"
+#include "screens/home/PassLogin.h"
+#include "toolkit/EditBox.h"
+#include "toolkit/Label.h"
+
+namespace nmtest {
+namespace {
+
+using nm::PassLogin;
+
+class PassLoginStart : public ScreenTest, public ::testing::WithParamInterface<PixelSize> {};
+
+TEST_P(PassLoginStart, EmptyStorePassesTheLockThenHomeThenLandsOnSetup) {
+    run(PassLogin::createScene(), GetParam());
+    drive().advance(0.1);
+
+    ASSERT_NE(screenAs<nm::GameStart>(), nullptr);
+    // Home was reached on the way (it sets the flag), setup cleared it, and
+    // no full-screen advert was asked for.
+    EXPECT_EQ(m_host->names(), (std::vector<std::string>{"hideBannerAds", "hideBannerAds"}));
+    EXPECT_FALSE(nm::settings::adAllowed(*m_store));
+    EXPECT_EQ(nm::settings::startDate(*m_store), 0);
+}
+
+TEST_P(PassLoginStart, StoredStartPassesStraightToTheHomeCalendar) {
+    storePregnancyStartedDaysAgo(30);
+    run(PassLogin::createScene(), GetParam());
+    drive().advance(0.1);
+
+    ASSERT_NE(screenAs<nm::MainScreen>(), nullptr);
+    EXPECT_NE(drive().findByName("countdown"), nullptr);
+    EXPECT_NE(drive().findByName("page"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PassLoginStart, ::testing::Values(kPhone, kLandscape), sizeName);
+
+class PassLoginLocked : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        storePregnancyStartedDaysAgo(30);
+    }
+    tk::EditBox& box() {
+        auto node = drive().findByName("passcode");
+        EXPECT_NE(node, nullptr);
+        return static_cast<tk::EditBox&>(*node);
+    }
+    void tapLogin() {
+        auto screen = tk::Director::instance().runningScene();
+        auto menuItem = findIn(screen, [](const tk::Node& n) {
+            return n.getTag() == PassLogin::kLogin && std::string(n.className()) == "MyMenuItemSprite";
+        });
+        ASSERT_NE(menuItem, nullptr);
+        drive().tap(*menuItem);
+    }
+};
+
+TEST_F(PassLoginLocked, HoldsUntilTheRightTextAndComparesLeadingZerosAsText) {
+    nm::SetPasscode(*m_store, "0042");
+    run(PassLogin::createScene());
+    ASSERT_NE(screenAs<PassLogin>(), nullptr);
+    auto wrong = drive().findByName("wrongPasscode");
+    ASSERT_NE(wrong, nullptr);
+    EXPECT_FALSE(wrong->isVisibleInTree());
+
+    drive().tap(box());
+    drive().type("42");  // the same number, not the same text
+    tapLogin();
+    drive().advance(0.1);
+    ASSERT_NE(screenAs<PassLogin>(), nullptr);
+    EXPECT_TRUE(wrong->isVisibleInTree());
+    EXPECT_EQ(box().getText(), "42");  // the typed text stays
+
+    drive().tap(box());
+    drive().backspace();
+    drive().backspace();
+    drive().type("0042");
+    tapLogin();
+    drive().advance(0.1);
+    EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
+}
+
+TEST_F(PassLoginLocked, BoxRefusesASeventhDigitAndShowsDotsTheFontCanDraw) {
+    nm::SetPasscode(*m_store, "123456");
+    run(PassLogin::createScene());
+    drive().tap(box());
+    drive().type("1234567");
+
+    EXPECT_EQ(box().getText(), "123456");
+    EXPECT_EQ(drive().findByText("123456"), nullptr);
+    std::string shown = box().displayedText();
+    EXPECT_EQ(tk::utf8Length(shown), 6u);
+    EXPECT_EQ(shown.find_first_of("0123456789"), std::string::npos);
+
+    // Each mask character must exist in the box's font, or it shows as a box.
+    TTF_Font* font = tk::FontCache::get("UVNCatBienNhe_R.TTF", 40);
+    ASSERT_NE(font, nullptr);
+    std::string first = shown.substr(0, shown.size() / 6);
+    ASSERT_EQ(first.size(), 3u);  // one three-byte character
+    auto b = [&](int i) { return Uint32(static_cast<unsigned char>(first[i])); };
+    Uint32 codePoint = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    EXPECT_TRUE(TTF_GlyphIsProvided32(font, codePoint)) << std::hex << codePoint;
+
+    tapLogin();
+    drive().advance(0.1);
+    EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
+}
+
+TEST_F(PassLoginLocked, CloseOnlyClicksAndTheBackKeyAsksTheHostToLeave) {
+    nm::SetPasscode(*m_store, "1111");
+    run(PassLogin::createScene());
+    auto close = findIn(tk::Director::instance().runningScene(), [](const tk::Node& n) {
+        return n.getTag() == PassLogin::kClose && std::string(n.className()) == "MyMenuItemSprite";
+    });
+    ASSERT_NE(close, nullptr);
+    drive().tap(*close);
+    drive().advance(0.1);
+    EXPECT_NE(screenAs<PassLogin>(), nullptr);
+    EXPECT_EQ(tk::SoundPlayer::playedEffects(), (std::vector<std::string>{"touch.mp3"}));
+
+    drive().back();
+    EXPECT_EQ(m_host->count("quitGame"), 1);
+    EXPECT_NE(screenAs<PassLogin>(), nullptr);
+}
+
+}  // namespace
+}  // namespace nmtest

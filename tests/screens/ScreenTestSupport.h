@@ -1,0 +1,128 @@
+#pragma once
+// What every screen test sets up: an in-memory store, the shipped assets,
+// a recording host, every screen registered, a seeded random source and a
+// fixed "now" (15 March 2016, 10:00 local time unless a test moves it).
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppEntry.h"
+#include "app/Clock.h"
+#include "app/LocalizedString.h"
+#include "app/Screen.h"
+#include "model/Settings.h"
+#include "platform/PlatformsHelper.h"
+#include "platform/RecordingHost.h"
+#include "screens/home/DayNotePlaceholder.h"
+#include "toolkit/Director.h"
+#include "toolkit/KeyValueStore.h"
+#include "toolkit/Random.h"
+#include "toolkit/Resources.h"
+#include "toolkit/SoundPlayer.h"
+#include "toolkit/TestDriver.h"
+
+namespace nmtest {
+
+// Local time of a calendar date and clock time (month 1-12, full year).
+inline std::time_t localTime(int day, int month, int year, int hour = 0, int minute = 0) {
+    std::tm t{};
+    t.tm_mday = day;
+    t.tm_mon = month - 1;
+    t.tm_year = year - 1900;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+struct PixelSize {
+    int width, height;
+};
+inline constexpr PixelSize kPhone{1080, 2340};
+inline constexpr PixelSize kLandscape{960, 640};
+
+inline std::string sizeName(const ::testing::TestParamInfo<PixelSize>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+// The first node below `root` (itself included) for which `pred` holds.
+inline tk::NodePtr findIn(const tk::NodePtr& root, const std::function<bool(const tk::Node&)>& pred) {
+    if (!root) return nullptr;
+    if (pred(*root)) return root;
+    for (const auto& child : root->sortedChildren())
+        if (auto hit = findIn(child, pred)) return hit;
+    return nullptr;
+}
+inline tk::NodePtr findTagIn(const tk::NodePtr& root, int tag) {
+    return findIn(root, [tag](const tk::Node& n) { return n.getTag() == tag; });
+}
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tk::KeyValueStore::setShared(m_store.get());
+        tk::Resources::setRoots({NM_ASSETS_DIR});
+        tk::Resources::setSearchPaths({"fonts", "lang"});
+        auto host = std::make_unique<nm::RecordingHost>();
+        m_host = host.get();
+        nm::PlatformsHelper::install(std::move(host));
+        nm::AppEntry::registerScreens();
+        tk::Random::seed(1);
+        tk::SoundPlayer::clearHistory();
+        nm::Clock::setFixed(localTime(15, 3, 2016, 10, 0));
+    }
+    void TearDown() override {
+        m_drive.reset();
+        nm::Clock::useSystem();
+        nm::PlatformsHelper::install(nullptr);
+        tk::KeyValueStore::setShared(nullptr);
+    }
+
+    // Opens the surface (once per test) and runs the scene.
+    tk::TestDriver& run(const tk::ScenePtr& scene, PixelSize size = kPhone) {
+        if (!m_drive) m_drive = std::make_unique<tk::TestDriver>(size.width, size.height);
+        m_drive->run(scene);
+        m_drive->frame();
+        return *m_drive;
+    }
+    tk::TestDriver& drive() { return *m_drive; }
+
+    // The screen of the running scene, if it is a T.
+    template <class T>
+    T* screenAs() const {
+        auto scene = tk::Director::instance().runningScene();
+        if (!scene || scene->getChildren().empty()) return nullptr;
+        return dynamic_cast<T*>(scene->getChildren().front().get());
+    }
+
+    // Day taps and the menu's note button hand a date to the day note
+    // screen; from now on it is recorded and a placeholder shows it, so that
+    // these tests do not depend on the day note screen itself.
+    void recordDayNotes() {
+        nm::registerDayNote([this](const std::tm& date) {
+            m_dayNotes.push_back(date);
+            return nm::DayNotePlaceholder::createScene(date);
+        });
+    }
+
+    // A pregnancy whose start lies `daysAgo` days before now (midnight).
+    void storePregnancyStartedDaysAgo(int daysAgo) {
+        std::time_t now = nm::Clock::now();
+        std::tm t{};
+        localtime_r(&now, &t);
+        int start = int(localTime(t.tm_mday - daysAgo, t.tm_mon + 1, t.tm_year + 1900));
+        nm::settings::setStartDate(*m_store, start);
+        nm::settings::setEndDate(*m_store, start + 280 * 86400);
+    }
+
+    std::unique_ptr<tk::KeyValueStore> m_store = tk::KeyValueStore::openInMemory();
+    nm::RecordingHost* m_host = nullptr;
+    std::vector<std::tm> m_dayNotes;
+    std::unique_ptr<tk::TestDriver> m_drive;
+};
+
+}  // namespace nmtest

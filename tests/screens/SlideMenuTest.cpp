@@ -1,0 +1,143 @@
+// The slide-out menu on the home screen: its drawers, where its buttons go,
+// and the press feedback of its items.
+#include "ScreenTestSupport.h"
+#include "screens/home/MainScreen.h"
+#include "model/Addresses.h"
+#include "toolkit/Url.h"
+#include "util/FastCode.h"
+#include "util/MyMenuItemSprite.h"
+
+namespace nmtest {
+namespace {
+
+using nm::FastCode;
+
+class SlideMenu : public ScreenTest, public ::testing::WithParamInterface<PixelSize> {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        storePregnancyStartedDaysAgo(28);
+        tk::setUrlOpener([this](const std::string& url) { m_opened.push_back(url); });
+        run(nm::MainScreen::createScene(), GetParam());
+        m_width = tk::Director::instance().visibleSize().width;
+    }
+    void TearDown() override {
+        tk::setUrlOpener(nullptr);
+        ScreenTest::TearDown();
+    }
+    tk::NodePtr drawer(const char* name) { return drive().findByName(name); }
+    void tapCorner(const char* name) { drive().tap(*drive().findByName(name)); }
+    void tapIn(const char* drawerName, int tag) {
+        auto button = findTagIn(drawer(drawerName), tag);
+        ASSERT_NE(button, nullptr) << tag;
+        drive().tap(*button);
+    }
+    // Opens the left drawer and lets it arrive.
+    void openLeft() {
+        tapCorner("menuLeft");
+        drive().advance(FastCode::kDrawerOpenSeconds);
+    }
+    float x(const char* drawerName) { return drawer(drawerName)->getPositionX(); }
+
+    std::vector<std::string> m_opened;
+    float m_width = 960;
+};
+
+TEST_P(SlideMenu, CornerButtonOpensItsDrawerAndASecondPressClosesIt) {
+    EXPECT_EQ(x("leftDrawer"), -FastCode::kDrawerPark);
+    EXPECT_EQ(x("rightDrawer"), m_width + FastCode::kDrawerPark);
+
+    tapCorner("menuLeft");
+    drive().advance(FastCode::kDrawerOpenSeconds / 2);
+    EXPECT_GT(x("leftDrawer"), -FastCode::kDrawerPark);
+    EXPECT_LT(x("leftDrawer"), 0);  // still sliding in
+    drive().advance(FastCode::kDrawerOpenSeconds / 2);
+    EXPECT_EQ(x("leftDrawer"), 0);
+    EXPECT_TRUE(FastCode::getInstance().isMenuOpen());
+
+    tapCorner("menuLeft");
+    drive().advance(FastCode::kDrawerCloseSeconds);
+    EXPECT_EQ(x("leftDrawer"), -FastCode::kDrawerPark);
+    EXPECT_FALSE(FastCode::getInstance().isMenuOpen());
+
+    tapCorner("menuRight");
+    drive().advance(FastCode::kDrawerOpenSeconds);
+    EXPECT_EQ(x("rightDrawer"), 0);
+}
+
+TEST_P(SlideMenu, OtherCornerWhileOpenOnlyCloses) {
+    openLeft();
+    tapCorner("menuRight");
+    drive().advance(FastCode::kDrawerOpenSeconds);
+    EXPECT_EQ(x("leftDrawer"), -FastCode::kDrawerPark);
+    EXPECT_EQ(x("rightDrawer"), m_width + FastCode::kDrawerPark);
+    EXPECT_FALSE(FastCode::getInstance().isMenuOpen());
+}
+
+TEST_P(SlideMenu, TouchAnywhereBehindTheMenuClosesIt) {
+    openLeft();
+    auto today = drive().findByName("today");  // a line of text, no control
+    tk::Vec2 at = drive().centreOf(*today);
+    drive().tap(m_width - 60, at.y);
+    drive().advance(FastCode::kDrawerCloseSeconds);
+    EXPECT_EQ(x("leftDrawer"), -FastCode::kDrawerPark);
+    EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
+}
+
+TEST_P(SlideMenu, NoteOpensTodayWhateverMonthTheCalendarShows) {
+    recordDayNotes();
+    auto next = drive().findByName("nextMonth");
+    drive().tap(*next);
+    drive().tap(*next);
+    openLeft();
+    tapIn("leftDrawer", FastCode::kMenuNote);
+    EXPECT_NE(screenAs<nm::DayNotePlaceholder>(), nullptr);
+    ASSERT_EQ(m_dayNotes.size(), 1u);
+    EXPECT_EQ(m_dayNotes[0].tm_mday, 15);
+    EXPECT_EQ(m_dayNotes[0].tm_mon, 2);
+    EXPECT_EQ(m_dayNotes[0].tm_year, 116);
+
+    // The placeholder carries the menu too; home goes back to the home screen.
+    openLeft();
+    tapIn("leftDrawer", FastCode::kMenuHome);
+    EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
+}
+
+TEST_P(SlideMenu, DestinationsThatDoNotExistYetDoNothing) {
+    openLeft();
+    auto* before = screenAs<nm::MainScreen>();
+    for (int tag : {FastCode::kMenuChart, FastCode::kMenuChat, FastCode::kMenuSettings}) {
+        if (nm::isRegistered(tag == FastCode::kMenuChart  ? nm::ScreenId::Chart
+                             : tag == FastCode::kMenuChat ? nm::ScreenId::Chat
+                                                          : nm::ScreenId::Settings))
+            continue;  // built meanwhile: it has tests of its own
+        tapIn("leftDrawer", tag);
+        EXPECT_EQ(screenAs<nm::MainScreen>(), before) << tag;
+    }
+}
+
+TEST_P(SlideMenu, RateOpensTheStorePageAndShareAsksTheHost) {
+    tapCorner("menuRight");
+    drive().advance(FastCode::kDrawerOpenSeconds);
+    tapIn("rightDrawer", FastCode::kMenuRate);
+    EXPECT_EQ(m_opened, (std::vector<std::string>{nm::settings::storeUrl(*m_store)}));
+    tapIn("rightDrawer", FastCode::kMenuShare);
+    EXPECT_EQ(m_host->count("shareAppLink"), 1);
+}
+
+TEST_P(SlideMenu, ItemFadesWhilePressedAndBackWhenReleased) {
+    auto corner = drive().findByName("menuLeft");
+    tk::Vec2 at = drive().centreOf(*corner);
+    auto& d = tk::Director::instance();
+    d.touchBegan(at);
+    drive().advance(nm::MyMenuItemSprite::kFadeSeconds);
+    EXPECT_EQ(corner->getOpacity(), nm::MyMenuItemSprite::kPressedOpacity);
+    d.touchEnded(at);
+    drive().advance(nm::MyMenuItemSprite::kFadeSeconds);
+    EXPECT_EQ(corner->getOpacity(), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SlideMenu, ::testing::Values(kPhone, kLandscape), sizeName);
+
+}  // namespace
+}  // namespace nmtest
