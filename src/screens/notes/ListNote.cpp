@@ -1,0 +1,399 @@
+#include "screens/notes/ListNote.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/Advert.h"
+#include "app/LocalizedString.h"
+#include "app/Navigation.h"
+#include "model/DayKey.h"
+#include "model/Settings.h"
+#include "toolkit/Button.h"
+#include "toolkit/EditBox.h"
+#include "toolkit/Label.h"
+#include "toolkit/Layer.h"
+#include "toolkit/Menu.h"
+#include "toolkit/ScrollView.h"
+#include "toolkit/Sprite.h"
+#include "util/FastCode.h"
+#include "util/MyMenuItemSprite.h"
+
+namespace nm {
+namespace {
+
+constexpr char kFont[] = "UVNCatBienNhe_R.ttf";
+constexpr char kRowImage[] = "img/bannerBT3.png";
+constexpr char kInterOff[] = "img/bt/btInter.png";
+constexpr char kInterOn[] = "img/bt/btInterOn.png";
+constexpr char kAddIcon[] = "img/bt/btAdds.png";
+constexpr char kPressTimerKey[] = "listnote.press";
+
+// The list hangs this far below the top of its scroll content, leaving the
+// corner buttons of the slide-out menu above the banner.
+constexpr float kContentDrop = 200;
+// Room kept under the last row when the list must be made taller to reach it.
+constexpr float kListFoot = 40;
+// Row parts: icon inset from the right edge, title and value inset from the
+// left, and where title and value sit on a note row.
+constexpr float kIconInset = 80;
+constexpr float kTextLeft = 70;
+constexpr float kTitleRaise = 40;
+constexpr float kValueBelowTitle = 75;
+constexpr float kTextStretch = 1.3f;
+constexpr float kGap = 16;  // between a text and the control beside it
+
+enum ZOrder { kZContent = 0, kZDialogs = 1, kZMenu = 10 };
+
+const tk::Color3B kValueColour = tk::colors::kOrange;
+
+// Narrows a label (keeping its horizontal stretch at most `stretch`) until
+// its drawn width fits `maxWidth`.
+void fitWidth(tk::Label& label, float stretch, float maxWidth) {
+    float width = label.getContentSize().width * stretch;
+    label.setScaleX(width > maxWidth && width > 0 ? stretch * maxWidth / width : stretch);
+}
+
+// The note date with its weekday and ranges made right by the C library; the
+// hour is moved to noon for the conversion so that a summer-time change at
+// midnight cannot shift the day.
+std::tm normalisedDate(const std::tm& date) {
+    std::tm noon = date;
+    noon.tm_hour = 12;
+    noon.tm_min = 0;
+    noon.tm_sec = 0;
+    noon.tm_isdst = -1;
+    if (std::mktime(&noon) == std::time_t(-1)) return date;
+    std::tm out = date;
+    out.tm_mday = noon.tm_mday;
+    out.tm_mon = noon.tm_mon;
+    out.tm_year = noon.tm_year;
+    out.tm_wday = noon.tm_wday;
+    out.tm_yday = noon.tm_yday;
+    return out;
+}
+
+}  // namespace
+
+const std::array<ListNote::NoteRow, ListNote::kDialogCount>& ListNote::noteRows() {
+    static const std::array<NoteRow, kDialogCount> rows{{
+        {kSymptoms, "symptoms", DayField::Symptoms, false, "symptoms"},
+        {kMoods, "moods", DayField::Moods, false, "moods"},
+        {kTemperature, "temperrature", DayField::Temperature, true, "temperature"},
+        {kWeight, "weight", DayField::Weight, true, "weight"},
+        {kMedicine, "medicine", DayField::Medicine, false, "medicine"},
+        {kNote, "editNote", DayField::Note, false, "note"},
+    }};
+    return rows;
+}
+
+tk::Size ListNote::imageSize(const char* file, tk::Size fallback) {
+    auto sprite = tk::Sprite::create(file);
+    return sprite ? sprite->getContentSize() : fallback;
+}
+
+std::shared_ptr<ListNote> ListNote::create(const std::tm& date) { return Screen::make<ListNote>(date); }
+
+tk::ScenePtr ListNote::createScene(const std::tm& date) { return Screen::makeScene<ListNote>(date); }
+
+bool ListNote::init(const std::tm& date) {
+    if (!Layer::init()) return false;
+    m_date = normalisedDate(date);
+    m_dayKey = dayKeyOf(m_date);
+    return initScreen({ScreenId::DayNote, "img/bg2.jpg", true, std::nullopt});
+}
+
+void ListNote::onEnterTransitionDidFinish() {
+    Screen::onEnterTransitionDidFinish();
+    if (!m_built) addControlFirst();
+}
+
+void ListNote::addControlFirst() {
+    m_built = true;
+    applyAdvertRule(AdScreen::DayNote, AdMoment::ControlsBuilt, store());
+    addChild(FastCode::getInstance().GetMnLayer(m_visibleSize), kZMenu);
+    buildScrollContent();
+    for (auto& dialog : m_dialogs) dialog.open = false;
+    buildRows();
+    AddSymptomLayer();
+    AddMoodLayer();
+    AddTemperLayer();
+    AddWeightLayer();
+    AddMedicLayer();
+    AddNoteLayer();
+    getDayEvents();
+    addValueLabels();
+    GetNoteData();
+}
+
+void ListNote::buildScrollContent() {
+    const float W = m_visibleSize.width, H = m_visibleSize.height;
+
+    // The content is W × H and hangs kContentDrop below the top of a list
+    // 1.5 H tall. A window too short for the seven rows (960 × 640 shows
+    // only three) gets a taller list, so that scrolling reaches the last row.
+    tk::Size banner = imageSize("img/banner2.png", {960, 124});
+    float rowHeight = imageSize(kRowImage, {800, 156}).height;
+    float firstRowY = H - banner.height / 2 - 1.5f * banner.height;
+    float lastRowBottom = firstRowY - 6 * rowHeight - rowHeight / 2;
+    float innerHeight = std::max(1.5f * H, kContentDrop + (H - lastRowBottom) + kListFoot);
+
+    m_scroll = tk::ScrollView::create();
+    m_scroll->setName("list");
+    m_scroll->setContentSize(m_visibleSize);
+    m_scroll->setInnerContainerSize({W, innerHeight});
+    m_scroll->setAnchorPoint({0, 0.5f});
+    m_scroll->setPosition(0, H / 2);
+    m_scroll->setBounceEnabled(true);
+    m_scroll->setTouchEnabled(true);
+    m_scroll->setScrollBarPositionFromCorner({0.5f, 1});
+    addChild(m_scroll, kZContent);
+
+    m_content = tk::Layer::create();
+    m_content->setName("content");
+    m_content->setContentSize(m_visibleSize);
+    m_content->setPosition(0, innerHeight - kContentDrop - H);
+    m_scroll->addChild(m_content);
+    m_scroll->jumpToTop();
+
+    if (auto bg = makeCoverSprite("img/bg1.jpg", m_visibleSize)) m_content->addChild(bg);
+
+    float bannerY = H - banner.height / 2;
+    if (auto bar = tk::Sprite::create("img/banner2.png")) {
+        bar->setScaleX(W / bar->getContentSize().width);
+        bar->setPosition(W / 2, bannerY);
+        m_content->addChild(bar);
+    }
+
+    auto menu = tk::Menu::create();
+    menu->setPosition(0, 0);
+    float backRight = 0;
+    if (auto back = MyMenuItemSprite::create("img/bt/btBack.png",
+                                             [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
+        back->setTag(kBack);
+        float w = back->getContentSize().width;
+        back->setPosition(w / 2 + 30, bannerY);
+        backRight = w + 30;
+        menu->addChild(back);
+    }
+    m_content->addChild(menu, 2);
+
+    m_rows = tk::Layer::create();
+    m_rows->setName("rows");
+    m_rows->setContentSize(m_visibleSize);
+    m_rows->setPosition(0, 0);
+    m_content->addChild(m_rows, 5);
+
+    auto title = tk::Label::createWithTTF(titleText(), kFont, 55);
+    title->setName("title");
+    title->setColor(tk::colors::kWhite);
+    title->setPosition(W / 2, bannerY);
+    // A long date in a long language must not run under the back button.
+    fitWidth(*title, 1, W - 2 * (backRight + kGap));
+    m_content->addChild(title, 2);
+}
+
+void ListNote::buildRows() {
+    const float W = m_visibleSize.width, H = m_visibleSize.height;
+    tk::Size banner = imageSize("img/banner2.png", {960, 124});
+    float refX = imageSize("img/bannerBT.png", {800, 130}).width / 2 + 80;
+    float refY = (H - banner.height / 2) - 1.5f * banner.height;
+    bool abstinence = settings::isAbs(store());
+
+    struct RowSpec {
+        int tag;
+        const char* titleKey;
+        const char* icon;
+    };
+    std::array<RowSpec, 7> specs{{{kIntercourse, "intercourse", kInterOff}}};
+    for (int i = 0; i < kDialogCount; ++i) specs[i + 1] = {noteRows()[i].tag, noteRows()[i].titleKey, kAddIcon};
+
+    for (int i = 0; i < 7; ++i) {
+        const RowSpec& spec = specs[i];
+        bool hidden = abstinence && spec.tag == kIntercourse;
+        // In abstinence mode the note rows move up into the intercourse row's place.
+        int k = abstinence ? i - 1 : i;
+
+        auto button = tk::Button::create(kRowImage, kRowImage, kRowImage);
+        if (!button) continue;
+        button->setTag(spec.tag);
+        button->setScaleX(W / button->getContentSize().width);
+        button->setTouchEnabled(true);
+        button->setSwallowTouches(false);  // a drag on a row still scrolls the list
+        float y = refY - float(std::max(k, 0)) * button->getContentSize().height;
+        button->setPosition(refX, y);
+        button->onTouch = [this](tk::Button& b, tk::TouchPhase phase) { onCalenderTouch(b, phase); };
+        button->setVisible(!hidden);
+        m_rows->addChild(button);
+
+        auto icon = tk::Sprite::create(spec.icon);
+        if (icon) {
+            icon->setPosition(W - kIconInset, y);
+            icon->setVisible(!hidden);
+            m_rows->addChild(icon);
+        }
+        if (spec.tag == kIntercourse) {
+            m_interIcon = icon;
+            if (icon) icon->setName("11");
+        }
+
+        auto title = tk::Label::createWithTTF(LocalizedString(spec.titleKey), kFont, 40);
+        title->setName(spec.tag == kIntercourse ? std::string("title.intercourse")
+                                                : std::string("title.") + noteRows()[i - 1].name);
+        title->setColor(tk::colors::kBlack);
+        title->setAnchorPoint({0, 0.5f});
+        title->setPosition(kTextLeft, y);
+        float iconLeft = W - kIconInset - (icon ? icon->getContentSize().width / 2 : 0);
+        fitWidth(*title, kTextStretch, iconLeft - kGap - kTextLeft);
+        title->setVisible(!hidden);
+        m_rows->addChild(title);
+        m_rowTitles[i] = title;
+    }
+}
+
+void ListNote::addValueLabels() {
+    for (int i = 0; i < kDialogCount; ++i) {
+        auto& title = m_rowTitles[i + 1];
+        if (!title) continue;
+        title->setPositionY(title->getPositionY() + kTitleRaise);
+        auto value = tk::Label::createWithTTF("", kFont, 35);
+        value->setName(std::string("value.") + noteRows()[i].name);
+        value->setColor(kValueColour);
+        value->setAnchorPoint({0, 0.5f});
+        value->setScaleX(kTextStretch);
+        value->setPosition(kTextLeft, title->getPositionY() - kValueBelowTitle);
+        m_rows->addChild(value);
+        m_dialogs[i].valueLabel = value;
+    }
+}
+
+std::string ListNote::titleText() const {
+    // Copied at once: a lookup may refill the text cache.
+    std::string weekday = LocalizedString(FastCode::GetDayofWeek(m_date.tm_wday, false, true));
+    std::string month = LocalizedString(FastCode::GetMonthOfYear(m_date.tm_mon + 1));
+    int day = m_date.tm_mday, year = m_date.tm_year + 1900;
+    char text[256];
+    if (settings::isVietnameseDateOrder(store()))
+        std::snprintf(text, sizeof text, "%s, %d %s, %d", weekday.c_str(), day, month.c_str(), year);
+    else
+        std::snprintf(text, sizeof text, "%s, %s %d, %d", weekday.c_str(), month.c_str(), day, year);
+    return text;
+}
+
+void ListNote::getDayEvents() {
+    m_record = loadDay(store(), m_dayKey);
+    if (m_record.isEmpty()) return;
+    if (m_interIcon) m_interIcon->setTexture(m_record.hadIntercourse() ? kInterOn : kInterOff);
+    for (int i = 0; i < kDialogCount; ++i)
+        if (m_dialogs[i].box) m_dialogs[i].box->setText(m_record.field(noteRows()[i].field));
+}
+
+void ListNote::GetNoteData() {
+    if (m_record.isEmpty()) return;
+    const float W = m_visibleSize.width;
+    for (int i = 0; i < kDialogCount; ++i) {
+        auto& label = m_dialogs[i].valueLabel;
+        if (!label) continue;
+        const std::string& text = m_record.field(noteRows()[i].field);
+        label->setVisible(!text.empty());
+        if (text.empty()) continue;
+        label->setString(FastCode::LimitedStr(text, kValueLimit));
+        // 25 wide letters would still reach the row's icon.
+        float iconLeft = W - kIconInset - imageSize(kAddIcon, {84, 84}).width / 2;
+        fitWidth(*label, kTextStretch, iconLeft - kGap - kTextLeft);
+    }
+}
+
+int ListNote::openDialogTag() const {
+    for (int i = 0; i < kDialogCount; ++i)
+        if (m_dialogs[i].open) return noteRows()[i].tag;
+    return 0;
+}
+
+void ListNote::startPressTimer() {
+    FastCode::getInstance().EndCount();  // a fresh count for this press
+    schedule([](float dt) { FastCode::getInstance().CountBegin(dt); }, FastCode::kPressTick, kPressTimerKey);
+}
+
+float ListNote::stopPressTimer() {
+    unschedule(kPressTimerKey);
+    return FastCode::getInstance().EndCount();
+}
+
+void ListNote::onCalenderTouch(tk::Button& row, tk::TouchPhase phase) {
+    switch (phase) {
+        case tk::TouchPhase::Began:
+            // The row takes the touch before the screen's own listener, which
+            // would otherwise have closed an open drawer.
+            closeSlideMenu();
+            startPressTimer();
+            return;
+        case tk::TouchPhase::Moved: return;
+        case tk::TouchPhase::Cancelled:
+            // A scroll took the touch over: stop counting, or the count would
+            // run on and spoil the next tap.
+            stopPressTimer();
+            return;
+        case tk::TouchPhase::Ended:
+            if (!FastCode::isTap(stopPressTimer())) return;
+            break;
+    }
+    if (openDialogTag() != 0) return;
+    int tag = row.getTag();
+    if (tag == kIntercourse) {
+        toggleIntercourse();
+        return;
+    }
+    for (int i = 0; i < kDialogCount; ++i)
+        if (noteRows()[i].tag == tag) openDialog(i);
+}
+
+void ListNote::toggleIntercourse() {
+    bool on = !m_record.hadIntercourse();
+    if (m_interIcon) m_interIcon->setTexture(on ? kInterOn : kInterOff);
+    writeDayChange(store(), m_dayKey, m_record, DayField::Intercourse, on ? kIntercourseYes : kIntercourseNo);
+}
+
+void ListNote::openDialog(int index) {
+    applyAdvertRule(AdScreen::DayNote, AdMoment::DialogOpened, store());
+    NoteDialog& dialog = m_dialogs[index];
+    if (dialog.layer) dialog.layer->setVisible(true);
+    dialog.open = true;
+    // The list is hidden whole, its scroll bar too, so nothing but the
+    // dialog shows above the screen's background and no row can be reached.
+    if (m_content) m_content->setVisible(false);
+    if (m_scroll) m_scroll->setVisible(false);
+}
+
+void ListNote::onButtonTouch(int tag) {
+    playTouchSound();
+    switch (tag) {
+        case kBack:
+            applyAdvertRule(AdScreen::DayNote, AdMoment::HomeButton, store());
+            goTo(ScreenId::Home);
+            break;
+        case kClose: closeLayer(); break;
+        case kSave:
+            SaveDataTf();
+            closeLayer();
+            break;
+        default: break;
+    }
+}
+
+void ListNote::closeLayer() {
+    GetNoteData();
+    if (m_content) m_content->setVisible(true);
+    if (m_scroll) m_scroll->setVisible(true);
+    applyAdvertRule(AdScreen::DayNote, AdMoment::Closed, store());
+    for (auto& dialog : m_dialogs) {
+        if (!dialog.open) continue;
+        dialog.open = false;
+        if (dialog.box) dialog.box->endEditing();
+        if (dialog.layer) dialog.layer->setVisible(false);
+        return;
+    }
+    applyAdvertRule(AdScreen::DayNote, AdMoment::Left, store());
+    goTo(ScreenId::Home);
+}
+
+}  // namespace nm

@@ -1,0 +1,134 @@
+// The six input dialogs of the day note screen and how their text is saved.
+// They are one family: the same panel with a title, one large edit box and
+// save and close items, differing only in the row that opens them and the
+// record field they edit (ListNote::noteRows).
+#include <algorithm>
+
+#include "app/LocalizedString.h"
+#include "screens/notes/ListNote.h"
+#include "toolkit/EditBox.h"
+#include "toolkit/Label.h"
+#include "toolkit/Layer.h"
+#include "toolkit/Menu.h"
+#include "toolkit/Sprite.h"
+#include "util/FastCode.h"
+#include "util/MyMenuItemSprite.h"
+
+namespace nm {
+namespace {
+
+constexpr char kFont[] = "UVNCatBienNhe_R.ttf";
+constexpr char kBoxFont[] = "UVNCatBienNhe_R.TTF";
+constexpr char kItemImage[] = "img/bt/btLow.png";
+
+// A dialog hangs this far below its laid-out place.
+constexpr float kDialogDrop = 200;
+// The band at the top that the slide-out menu's corner buttons take (they
+// hang 50 below the top and are 66 tall), and the margin kept at the bottom.
+constexpr float kCornerBand = 126;
+constexpr float kBottomEdge = 16;
+constexpr float kGap = 12;  // kept between the title, the box and the items
+
+}  // namespace
+
+void ListNote::AddSymptomLayer() { addDialogLayer(0); }
+void ListNote::AddMoodLayer() { addDialogLayer(1); }
+void ListNote::AddTemperLayer() { addDialogLayer(2); }
+void ListNote::AddWeightLayer() { addDialogLayer(3); }
+void ListNote::AddMedicLayer() { addDialogLayer(4); }
+void ListNote::AddNoteLayer() { addDialogLayer(5); }
+
+void ListNote::addDialogLayer(int index) {
+    const NoteRow& row = noteRows()[index];
+    NoteDialog& dialog = m_dialogs[index];
+    const float W = m_visibleSize.width, H = m_visibleSize.height;
+
+    auto layer = tk::Layer::create();
+    layer->setName(std::string("dialog.") + row.name);
+    layer->setContentSize(m_visibleSize);
+    layer->setPosition(0, -kDialogDrop);
+    layer->setVisible(false);
+    addChild(layer, 1);
+    dialog.layer = layer;
+
+    auto title = tk::Label::createWithTTF(LocalizedString(row.titleKey), kFont, 65);
+    title->setAnchorPoint({0, 0.5f});
+    title->setPosition(30, 0.9f * H);
+    title->setColor(tk::colors::kBlack);
+    title->setScaleX(1.3f);
+    layer->addChild(title);
+    float titleY = title->getPositionY(), titleHeight = title->getContentSize().height;
+
+    // The box hangs 2.5 title heights below the title, but on a tall screen
+    // a box of 0.2 H would reach up into the title from there: it then sits
+    // just under the title instead.
+    float boxHeight = 0.2f * H;
+    float boxTop = std::min(titleY - 2.5f * titleHeight + boxHeight / 2, titleY - titleHeight / 2 - kGap);
+    float boxY = boxTop - boxHeight / 2;
+    auto box = tk::EditBox::create({W, boxHeight}, "img/textBG.png");
+    box->setName(std::string("box.") + row.name);
+    box->setFont(kBoxFont, 40);
+    box->setPosition(W / 2, boxY);
+    // Any text may be typed (letters in a number box are filtered on save).
+    box->setInputMode(tk::InputMode::Any);
+    box->setFontColor(tk::colors::kBlack);
+    box->setMaxLength(kMaxNoteLength);
+    layer->addChild(box);
+    dialog.box = box;
+
+    auto menu = tk::Menu::create();
+    menu->setAnchorPoint({0, 0});
+    menu->setPosition(0, 0);
+    layer->addChild(menu);
+
+    // The items stand 5.5 title heights below the title, or lower when the
+    // box reaches down to there.
+    float itemHeight = imageSize(kItemImage, {480, 100}).height;
+    float itemsY = std::min(titleY - 5.5f * titleHeight, boxY - boxHeight / 2 - kGap - itemHeight / 2);
+    auto addItem = [&](int tag, const char* captionKey, float x) {
+        auto item = MyMenuItemSprite::create(kItemImage, [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); });
+        if (!item) return;
+        item->setTag(tag);
+        item->setRotation(180);
+        item->setScaleX(W / item->getContentSize().width * 0.5f);
+        item->setPosition(x, itemsY);
+        menu->addChild(item, 5);
+
+        auto caption = tk::Label::createWithTTF(LocalizedString(captionKey), kFont, 60);
+        caption->setColor(tk::colors::kBlack);
+        caption->setScaleX(1.3f);
+        caption->setPosition(x, itemsY);
+        layer->addChild(caption, 6);
+    };
+    addItem(kSave, "save", 0.75f * W);
+    addItem(kClose, "close", 0.25f * W);
+
+    fitDialogToScreen(*layer, titleY + titleHeight / 2, itemsY - itemHeight / 2);
+}
+
+// On a tall screen the dialog hangs kDialogDrop below its place with room to
+// spare. A short window (960 × 640) has no room for that: the items would
+// fall off the bottom and the title would run under the corner buttons. There
+// the whole dialog is scaled down as far as needed and centred in the band
+// between the corner buttons and the bottom edge.
+void ListNote::fitDialogToScreen(tk::Layer& dialog, float top, float bottom) {
+    const float W = m_visibleSize.width, H = m_visibleSize.height;
+    float highest = H - kCornerBand, lowest = kBottomEdge;
+    if (top - kDialogDrop <= highest && bottom - kDialogDrop >= lowest) return;
+    float scale = std::min(1.f, (highest - lowest) / std::max(1.f, top - bottom));
+    dialog.setScale(scale);
+    dialog.setPosition(W * (1 - scale) / 2, (highest + lowest) / 2 - scale * (top + bottom) / 2);
+}
+
+void ListNote::SaveDataTf() {
+    for (int i = 0; i < kDialogCount; ++i) {
+        if (!m_dialogs[i].open || !m_dialogs[i].box) continue;
+        const NoteRow& row = noteRows()[i];
+        const std::string& typed = m_dialogs[i].box->getText();
+        std::string value = row.numeric ? FastCode::GetValidCharNumber(typed) : cleanFreeText(typed);
+        writeDayChange(store(), m_dayKey, m_record, row.field, value);
+        return;
+    }
+}
+
+}  // namespace nm

@@ -1,0 +1,453 @@
+// The day note screen and its six dialogs, driven the way a user drives them:
+// taps on rows, typing into the boxes, save, close and the back key; checked
+// against what the screen shows and what the store holds.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/AppEntry.h"
+#include "app/Clock.h"
+#include "app/LocalizedString.h"
+#include "app/Navigation.h"
+#include "model/DayRecord.h"
+#include "model/Settings.h"
+#include "platform/PlatformsHelper.h"
+#include "platform/RecordingHost.h"
+#include "screens/home/MainScreen.h"
+#include "screens/notes/ListNote.h"
+#include "toolkit/Button.h"
+#include "toolkit/EditBox.h"
+#include "toolkit/KeyValueStore.h"
+#include "toolkit/Label.h"
+#include "toolkit/Random.h"
+#include "toolkit/Resources.h"
+#include "toolkit/ScrollView.h"
+#include "toolkit/Sprite.h"
+#include "toolkit/TestDriver.h"
+#include "util/FastCode.h"
+#include "util/TextRules.h"
+
+using namespace nm;
+
+namespace {
+
+constexpr char kDay[] = "14-3-2016";  // Monday 14 March 2016
+
+std::tm march14() {
+    std::tm d{};
+    d.tm_mday = 14;
+    d.tm_mon = 2;
+    d.tm_year = 116;
+    d.tm_hour = 9;
+    return d;
+}
+
+struct ListNoteTest : ::testing::Test {
+    std::unique_ptr<tk::KeyValueStore> store = tk::KeyValueStore::openInMemory();
+    RecordingHost* host = nullptr;
+
+    void SetUp() override {
+        tk::KeyValueStore::setShared(store.get());
+        tk::Resources::setRoots({NM_ASSETS_DIR});
+        tk::Resources::setSearchPaths({"fonts", "lang"});
+        auto h = std::make_unique<RecordingHost>();
+        host = h.get();
+        PlatformsHelper::install(std::move(h));
+        AppEntry::registerScreens();
+        // A stand-in home, so that leaving is seen whatever the home screen does.
+        registerScreen(ScreenId::Home, [] {
+            auto scene = tk::Scene::create();
+            auto marker = tk::Node::create();
+            marker->setName("stand-in home");
+            scene->addChild(marker);
+            return scene;
+        });
+        tk::Random::seed(11);
+    }
+    void TearDown() override {
+        Clock::useSystem();
+        PlatformsHelper::install(nullptr);
+        tk::KeyValueStore::setShared(nullptr);
+    }
+
+    void storeDay(const std::string& value) {
+        settings::setListNote(*store, std::string(kDay) + ",");
+        store->setString(kDay, value);
+    }
+    std::string dayValue() const { return store->getString(kDay); }
+
+    // Runs a fresh day note screen for 14 March 2016 and returns it.
+    std::shared_ptr<ListNote> open(tk::TestDriver& drive) {
+        auto scene = ListNote::createScene(march14());
+        EXPECT_TRUE(scene);
+        drive.run(scene);
+        return std::dynamic_pointer_cast<ListNote>(scene->getChildren().front());
+    }
+};
+
+tk::NodePtr visibleByTag(const tk::TestDriver& drive, int tag) {
+    for (auto& n : drive.findAllByTag(tag))
+        if (n->isVisibleInTree()) return n;
+    return nullptr;
+}
+
+void tapRow(tk::TestDriver& drive, int tag) {
+    auto row = visibleByTag(drive, tag);
+    ASSERT_TRUE(row) << "row " << tag;
+    drive.tap(*row);
+}
+
+std::shared_ptr<tk::EditBox> box(const tk::TestDriver& drive, const std::string& name) {
+    return std::dynamic_pointer_cast<tk::EditBox>(drive.findByName("box." + name));
+}
+
+std::shared_ptr<tk::Label> valueLabel(const tk::TestDriver& drive, const std::string& name) {
+    return std::dynamic_pointer_cast<tk::Label>(drive.findByName("value." + name));
+}
+
+// Opens a row's dialog, focuses its box with a tap and types `text` after
+// what the box holds.
+void typeInto(tk::TestDriver& drive, int rowTag, const std::string& name, const std::string& text) {
+    tapRow(drive, rowTag);
+    auto b = box(drive, name);
+    ASSERT_TRUE(b && b->isVisibleInTree()) << name;
+    drive.tap(*b);
+    if (!text.empty()) drive.type(text);
+}
+
+void tapItem(tk::TestDriver& drive, int tag) {
+    auto item = visibleByTag(drive, tag);
+    ASSERT_TRUE(item) << "item " << tag;
+    drive.tap(*item);
+}
+
+std::string interIcon(const tk::TestDriver& drive) {
+    auto icon = std::dynamic_pointer_cast<tk::Sprite>(drive.findByName("11"));
+    return icon ? icon->getFile() : "";
+}
+
+bool onHome(const tk::TestDriver& drive) { return drive.findByName("stand-in home") != nullptr; }
+
+TEST_F(ListNoteTest, ADayWithoutARecordIsToggledOnAndSavedAndReadBackWhenTheScreenIsRebuilt) {
+    tk::TestDriver drive(1080, 2340);
+    open(drive);
+    EXPECT_EQ(interIcon(drive), "img/bt/btInter.png");
+
+    tapRow(drive, ListNote::kIntercourse);
+    EXPECT_EQ(interIcon(drive), "img/bt/btInterOn.png");
+    EXPECT_EQ(settings::listNote(*store), "14-3-2016,");
+    EXPECT_EQ(dayValue(), "true||||||||");
+
+    typeInto(drive, ListNote::kSymptoms, "symptoms", "cramps");
+    tapItem(drive, ListNote::kSave);
+    EXPECT_EQ(dayValue(), "true|cramps|||||||");
+    typeInto(drive, ListNote::kTemperature, "temperature", "36.6");
+    tapItem(drive, ListNote::kSave);
+    EXPECT_EQ(dayValue(), "true|cramps||36.60|||||");
+    // Later changes on the same screen leave the index alone.
+    EXPECT_EQ(settings::listNote(*store), "14-3-2016,");
+    EXPECT_TRUE(valueLabel(drive, "symptoms")->isVisibleInTree());
+    EXPECT_EQ(valueLabel(drive, "temperature")->getString(), "36.60");
+
+    open(drive);
+    EXPECT_EQ(interIcon(drive), "img/bt/btInterOn.png");
+    EXPECT_EQ(valueLabel(drive, "symptoms")->getString(), "cramps");
+    EXPECT_EQ(valueLabel(drive, "temperature")->getString(), "36.60");
+    EXPECT_FALSE(valueLabel(drive, "moods")->isVisible());
+    EXPECT_EQ(box(drive, "symptoms")->getText(), "cramps");
+
+    // A second toggle turns it off again, on the record that now exists.
+    tapRow(drive, ListNote::kIntercourse);
+    EXPECT_EQ(interIcon(drive), "img/bt/btInter.png");
+    EXPECT_EQ(dayValue(), "false|cramps||36.60|||||");
+    EXPECT_EQ(settings::listNote(*store), "14-3-2016,");
+}
+
+TEST_F(ListNoteTest, ARecordMadeByADialogTurnsIntercourseOnAtTheFirstTap) {
+    storeDay("|cramps||||||2|");
+    tk::TestDriver drive(1080, 2340);
+    open(drive);
+    EXPECT_EQ(interIcon(drive), "img/bt/btInter.png");
+    tapRow(drive, ListNote::kIntercourse);
+    EXPECT_EQ(dayValue(), "true|cramps||||||2|");
+}
+
+struct SaveCase {
+    const char* name;
+    int row;
+    const char* dialog;  // NoteRow name
+    const char* typed;   // typed into an emptied box
+    const char* stored;  // the whole day value after save
+    const char* shown;   // the value label, or nullptr when hidden
+};
+
+class DialogSave : public ListNoteTest, public ::testing::WithParamInterface<SaveCase> {};
+
+// The day holds every field and a flow level that no screen edits: a save
+// replaces only its own field, in its place.
+TEST_P(DialogSave, StoresTheFilteredTextInItsOwnFieldOnly) {
+    const SaveCase& c = GetParam();
+    storeDay("true|tired|calm|36.10|50.00|iron|walk|3|");
+    tk::TestDriver drive(1080, 2340);
+    open(drive);
+    tapRow(drive, c.row);
+    auto b = box(drive, c.dialog);
+    ASSERT_TRUE(b);
+    b->setText("");
+    drive.tap(*b);
+    drive.type(c.typed);
+    tapItem(drive, ListNote::kSave);
+
+    EXPECT_EQ(dayValue(), c.stored);
+    EXPECT_EQ(settings::listNote(*store), "14-3-2016,");
+    EXPECT_EQ(b->getText(), c.typed);  // the box keeps what was typed
+    auto label = valueLabel(drive, c.dialog);
+    if (c.shown) {
+        EXPECT_TRUE(label->isVisibleInTree());
+        EXPECT_EQ(label->getString(), c.shown);
+    } else {
+        EXPECT_FALSE(label->isVisible());
+    }
+    EXPECT_FALSE(b->isVisibleInTree());  // save closed the dialog
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogSave,
+    ::testing::Values(
+        SaveCase{"temperatureWithPoint", ListNote::kTemperature, "temperature", "36.6",
+                 "true|tired|calm|36.60|50.00|iron|walk|3|", "36.60"},
+        SaveCase{"temperatureWithCommaStopsAtIt", ListNote::kTemperature, "temperature", "36,6",
+                 "true|tired|calm|36.00|50.00|iron|walk|3|", "36.00"},
+        SaveCase{"emptyWeightIsZero", ListNote::kWeight, "weight", "", "true|tired|calm|36.10|0.00|iron|walk|3|",
+                 "0.00"},
+        SaveCase{"weightWithUnit", ListNote::kWeight, "weight", "62.5 kg",
+                 "true|tired|calm|36.10|62.50|iron|walk|3|", "62.50"},
+        SaveCase{"noteWithBarsKeepsTheFieldsInPlace", ListNote::kNote, "note", "a|b||c",
+                 "true|tired|calm|36.10|50.00|iron|abc|3|", "abc"},
+        SaveCase{"emptyNoteHidesItsLabel", ListNote::kNote, "note", "", "true|tired|calm|36.10|50.00|iron||3|",
+                 nullptr},
+        SaveCase{"vietnameseSymptomsKeepTheirLetters", ListNote::kSymptoms, "symptoms", "Đau lưng, mệt",
+                 "true|Đau lưng, mệt|calm|36.10|50.00|iron|walk|3|", "Đau lưng, mệt"},
+        SaveCase{"moods", ListNote::kMoods, "moods", "vui vẻ", "true|tired|vui vẻ|36.10|50.00|iron|walk|3|",
+                 "vui vẻ"},
+        SaveCase{"medicineDropsBrokenBytes", ListNote::kMedicine, "medicine", "B6\xC3",
+                 "true|tired|calm|36.10|50.00|B6|walk|3|", "B6"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListNoteTest, CloseWithoutSavingKeepsTheTypedTextInTheBoxAndTheStoredFieldAsItWas) {
+    storeDay("|old||||||");
+    tk::TestDriver drive(1080, 2340);
+    open(drive);
+    typeInto(drive, ListNote::kSymptoms, "symptoms", " and new");
+    tapItem(drive, ListNote::kClose);
+    EXPECT_EQ(dayValue(), "|old||||||");
+    EXPECT_EQ(valueLabel(drive, "symptoms")->getString(), "old");
+
+    tapRow(drive, ListNote::kSymptoms);
+    EXPECT_EQ(box(drive, "symptoms")->getText(), "old and new");
+    EXPECT_EQ(dayValue(), "|old||||||");
+}
+
+TEST_F(ListNoteTest, BackKeyClosesTheDialogFirstAndLeavesForHomeTheSecondTime) {
+    tk::TestDriver drive(1080, 2340);
+    auto screen = open(drive);
+    typeInto(drive, ListNote::kNote, "note", "unsaved");
+    // While typing, the back key only ends the typing.
+    drive.back();
+    EXPECT_EQ(screen->openDialogTag(), ListNote::kNote);
+    drive.back();
+    EXPECT_EQ(screen->openDialogTag(), 0);
+    EXPECT_TRUE(drive.findByName("content")->isVisibleInTree());
+    EXPECT_FALSE(onHome(drive));
+    EXPECT_EQ(settings::listNote(*store), "");  // closing saved nothing
+    drive.back();
+    EXPECT_TRUE(onHome(drive));
+}
+
+TEST_F(ListNoteTest, TheBackButtonLeavesForHome) {
+    tk::TestDriver drive(1080, 2340);
+    open(drive);
+    tapItem(drive, ListNote::kBack);
+    EXPECT_TRUE(onHome(drive));
+}
+
+TEST_F(ListNoteTest, ALongPressOrADragOnARowOpensAndChangesNothingAndTheNextTapStillWorks) {
+    tk::TestDriver drive(1080, 2340);
+    auto screen = open(drive);
+    auto symptoms = drive.centreOf(*visibleByTag(drive, ListNote::kSymptoms));
+    auto intercourse = drive.centreOf(*visibleByTag(drive, ListNote::kIntercourse));
+
+    drive.press(symptoms.x, symptoms.y, 0.2);
+    drive.press(intercourse.x, intercourse.y, 0.5);
+    EXPECT_EQ(screen->openDialogTag(), 0);
+    EXPECT_EQ(interIcon(drive), "img/bt/btInter.png");
+
+    // A drag that starts on a row scrolls the list instead: pulled down past
+    // its top, it springs back.
+    auto* list = dynamic_cast<tk::ScrollView*>(drive.findByName("list").get());
+    float top = list->scrollY();
+    drive.drag(symptoms.x, symptoms.y, symptoms.x, symptoms.y - 300);
+    EXPECT_LT(list->scrollY(), top);
+    drive.advance(2);
+    EXPECT_FLOAT_EQ(list->scrollY(), top);
+    EXPECT_EQ(screen->openDialogTag(), 0);
+    EXPECT_EQ(store->getString(kDay), "");
+    EXPECT_EQ(settings::listNote(*store), "");
+
+    tapRow(drive, ListNote::kSymptoms);
+    EXPECT_EQ(screen->openDialogTag(), ListNote::kSymptoms);
+}
+
+TEST_F(ListNoteTest, AbstinenceModeShowsSixRowsWithSymptomsWhereIntercourseWas) {
+    float intercourseY = 0;
+    {
+        tk::TestDriver drive(1080, 2340);
+        open(drive);
+        intercourseY = visibleByTag(drive, ListNote::kIntercourse)->getPositionY();
+    }
+    settings::setAbs(*store, true);
+    tk::TestDriver drive(1080, 2340);
+    open(drive);
+    EXPECT_EQ(visibleByTag(drive, ListNote::kIntercourse), nullptr);
+    EXPECT_FALSE(drive.findByName("11")->isVisibleInTree());
+    EXPECT_FALSE(drive.findByName("title.intercourse")->isVisibleInTree());
+    int rows = 0;
+    for (int tag = ListNote::kSymptoms; tag <= ListNote::kNote; ++tag) rows += visibleByTag(drive, tag) != nullptr;
+    EXPECT_EQ(rows, 6);
+    EXPECT_FLOAT_EQ(visibleByTag(drive, ListNote::kSymptoms)->getPositionY(), intercourseY);
+}
+
+TEST_F(ListNoteTest, TheTitleFollowsTheDateOrderOfTheLanguage) {
+    struct Case {
+        const char* language;
+        const char* format;  // filled with weekday, month, day, year in that order of arguments
+        bool dayFirst;
+    };
+    for (Case c : {Case{kLanguageEnglish, "%s, %s %d, %d", false}, Case{kLanguageVietnamese, "%s, %d %s, %d", true},
+                   Case{"", "%s, %s %d, %d", false}}) {
+        settings::setLanguage(*store, c.language);
+        tk::TestDriver drive(1080, 2340);
+        open(drive);
+        std::string weekday = LocalizedString("Monday"), month = LocalizedString("March");
+        char expected[128];
+        if (c.dayFirst)
+            std::snprintf(expected, sizeof expected, c.format, weekday.c_str(), 14, month.c_str(), 2016);
+        else
+            std::snprintf(expected, sizeof expected, c.format, weekday.c_str(), month.c_str(), 14, 2016);
+        auto title = std::dynamic_pointer_cast<tk::Label>(drive.findByName("title"));
+        EXPECT_EQ(title->getString(), expected) << c.language;
+    }
+}
+
+TEST_F(ListNoteTest, ALongFieldShowsShortenedWithoutABrokenCharacter) {
+    // 'ệ' is three bytes: byte 25 falls inside one.
+    std::string note = "Hôm nay mẹ mệt, bé đạp nhiều lắm";
+    storeDay("||||||" + note + "||");
+    tk::TestDriver drive(1080, 2340);
+    open(drive);
+    std::string shown = valueLabel(drive, "note")->getString();
+    EXPECT_EQ(shown, FastCode::LimitedStr(note, ListNote::kValueLimit));
+    EXPECT_LE(shown.size(), 25u);
+    EXPECT_GE(shown.size(), 23u);
+    EXPECT_TRUE(isValidUtf8(shown));
+    EXPECT_EQ(note.compare(0, shown.size(), shown), 0);
+    EXPECT_EQ(box(drive, "note")->getText(), note);
+}
+
+TEST_F(ListNoteTest, TheEditBoxesTakeAtMost2000Characters) {
+    tk::TestDriver drive(1080, 2340);
+    open(drive);
+    std::string many;
+    for (int i = 0; i < 2100; ++i) many += "ệ";
+    typeInto(drive, ListNote::kNote, "note", many);
+    EXPECT_EQ(tk::utf8Length(box(drive, "note")->getText()), 2000u);
+    tapItem(drive, ListNote::kSave);
+    EXPECT_EQ(DayRecord::fromStoredValue(dayValue()).field(DayField::Note).size(), 6000u);
+}
+
+TEST_F(ListNoteTest, AdvertsFollowTheFlag) {
+    tk::TestDriver drive(1080, 2340);
+    settings::setAdAllowed(*store, true);
+    open(drive);
+    EXPECT_EQ(host->names(), std::vector<std::string>{"showBannerAds"});
+    host->clear();
+    tapRow(drive, ListNote::kMoods);
+    EXPECT_EQ(host->names(), std::vector<std::string>{"hideBannerAds"});
+
+    settings::setAdAllowed(*store, false);
+    host->clear();
+    open(drive);
+    tapRow(drive, ListNote::kMoods);
+    tapItem(drive, ListNote::kClose);
+    drive.back();
+    EXPECT_TRUE(onHome(drive));
+    EXPECT_TRUE(host->calls().empty());
+}
+
+TEST_F(ListNoteTest, OnAShortWindowTheLastRowIsReachedByScrollingAndItsDialogFits) {
+    tk::TestDriver drive(960, 640);
+    auto screen = open(drive);
+    auto note = visibleByTag(drive, ListNote::kNote);
+    ASSERT_LT(drive.centreOf(*note).y, 0);  // below the window at first
+    drive.drag(480, 100, 480, 900, 16);
+    drive.advance(2);
+    auto at = drive.centreOf(*note);
+    ASSERT_GT(at.y, 40);
+    ASSERT_LT(at.y, 600);
+    drive.tap(at.x, at.y);
+    ASSERT_EQ(screen->openDialogTag(), ListNote::kNote);
+
+    // The save item is on screen and works.
+    auto save = visibleByTag(drive, ListNote::kSave);
+    auto s = drive.centreOf(*save);
+    EXPECT_GT(s.y, 0);
+    EXPECT_LT(s.y, 640);
+    drive.tap(*box(drive, "note"));
+    drive.type("short");
+    drive.tap(s.x, s.y);
+    EXPECT_EQ(dayValue(), "||||||short||");
+}
+
+// The way in from the home calendar and back: the day is marked once it has
+// a note.
+TEST_F(ListNoteTest, ADayOpenedFromTheHomeCalendarIsMarkedThereAfterItsFirstNote) {
+    std::tm now = march14();
+    now.tm_mday = 15;
+    now.tm_isdst = -1;
+    Clock::setFixed(std::mktime(&now));
+    std::tm start = march14();
+    start.tm_mday = 1;
+    start.tm_mon = 0;
+    start.tm_hour = 0;
+    start.tm_isdst = -1;
+    settings::setStartDate(*store, int(std::mktime(&start)));
+    settings::setEndDate(*store, int(std::mktime(&start)) + 280 * 86400);
+    AppEntry::registerScreens();  // the real home this time
+
+    tk::TestDriver drive(1080, 2340);
+    drive.run(MainScreen::createScene());
+    drive.frame();
+    auto cell = [&] {
+        for (auto& n : drive.findAllByTag(14))
+            if (auto b = std::dynamic_pointer_cast<tk::Button>(n); b && b->isVisibleInTree()) return b;
+        return std::shared_ptr<tk::Button>();
+    };
+    ASSERT_TRUE(cell());
+    const std::string unmarked = cell()->normalImage();
+    drive.tap(*cell());
+
+    auto scene = tk::Director::instance().runningScene();
+    auto* note = dynamic_cast<ListNote*>(scene->getChildren().front().get());
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->dayKey(), kDay);
+    tapRow(drive, ListNote::kIntercourse);
+    drive.back();
+
+    ASSERT_TRUE(cell());
+    EXPECT_NE(cell()->normalImage(), unmarked);
+    EXPECT_EQ(cell()->normalImage(), "img/bt/btExPreiods.png");
+    EXPECT_EQ(dayValue(), "true||||||||");
+}
+
+}  // namespace
