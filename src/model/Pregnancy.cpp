@@ -1,5 +1,7 @@
 #include "model/Pregnancy.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace nm {
@@ -51,7 +53,9 @@ const char* stageKey(int week) {
     return "stg3";
 }
 
-std::string weekTextKey(int week) { return "week" + std::to_string(week); }
+// Weeks past the last written text (four weeks beyond the due date) keep
+// showing that text rather than a bare key such as "week46".
+std::string weekTextKey(int week) { return "week" + std::to_string(std::min(week, kLastWeekWithText)); }
 std::string weekNoteKey(int week) { return "week" + std::to_string(week) + "N"; }
 bool showsWeekNote(int week) { return week <= 41; }
 

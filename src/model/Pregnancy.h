@@ -49,7 +49,9 @@ int pregnancyWeek(std::time_t now, int startDate);
 
 // "stg1" for weeks up to 9, "stg2" for 10 to 19, "stg3" from 20.
 const char* stageKey(int week);
-// "week%d" and "week%dN" of the week.
+// "week%d" and "week%dN" of the week; the week text of any week after
+// kLastWeekWithText is that week's.
+inline constexpr int kLastWeekWithText = 45;
 std::string weekTextKey(int week);
 std::string weekNoteKey(int week);
 // The week note is hidden after week 41.

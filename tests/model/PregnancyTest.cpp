@@ -107,6 +107,9 @@ TEST(PregnancyWeek, CountsWholeWeeksAndShowsTheFirstFourAsWeekOne) {
 TEST(PregnancyWeek, NamesTheWeekTextsAndHidesTheNoteAfterWeekFortyOne) {
     EXPECT_EQ(weekTextKey(12), "week12");
     EXPECT_EQ(weekNoteKey(12), "week12N");
+    EXPECT_EQ(weekTextKey(45), "week45");
+    EXPECT_EQ(weekTextKey(46), "week45");  // no bare key long past the due date
+    EXPECT_EQ(weekTextKey(200), "week45");
     EXPECT_TRUE(showsWeekNote(41));
     EXPECT_FALSE(showsWeekNote(42));
     WeekGuidance first = weekGuidance(0, 0);
