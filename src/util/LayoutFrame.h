@@ -8,7 +8,9 @@
 // and images keep their sizes while the proportional heights shrink. There the
 // screen lays out in a 960 × kMinLayoutHeight column instead and shows it
 // scaled down to the window's height, centred. On a phone the frame is the
-// visible area itself at scale 1, so nothing changes.
+// visible area itself at scale 1, so nothing changes. kMinLayoutHeight is the
+// least height at which the home screen's guidance, at its longest, still
+// ends above the calendar.
 //
 //   m_frame = LayoutFrame::forVisible(m_visibleSize);
 //   auto content = m_frame.makeLayer();       // lay out in m_frame.size
@@ -24,7 +26,7 @@
 namespace nm {
 
 struct LayoutFrame {
-    static constexpr float kMinLayoutHeight = 1280;
+    static constexpr float kMinLayoutHeight = 1400;
 
     tk::Size size;    // what the layout rules take as the visible size
     float scale = 1;  // frame units → screen units

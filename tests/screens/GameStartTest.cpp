@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(GameStartScreen, ConfirmAtOnceStoresTheMonthBeforeTodayAndShowsHome) {
-    run(GameStart::createScene());
+    run(GameStart::createScene);
     EXPECT_EQ(drive().findByName("pickDay")->describedText(), "15");
     EXPECT_EQ(drive().findByName("pickMonth")->describedText(), "2");
     EXPECT_EQ(drive().findByName("pickYear")->describedText(), "2016");
@@ -62,7 +62,7 @@ TEST_F(GameStartScreen, ConfirmAtOnceStoresTheMonthBeforeTodayAndShowsHome) {
 
 TEST_F(GameStartScreen, PickerStartsOnANormalisedDateAtTheEndOfAMonth) {
     nm::Clock::setFixed(localTime(31, 3, 2016, 23, 30));
-    run(GameStart::createScene());
+    run(GameStart::createScene);
     // 31 February rolls over to 2 March in a leap year.
     EXPECT_EQ(setup().stepper().day(), 2);
     EXPECT_EQ(setup().stepper().month(), 3);
@@ -82,7 +82,7 @@ std::string pickName(const ::testing::TestParamInfo<PickCase>& c) { return c.par
 
 TEST_P(GameStartPicks, ConfirmStoresBothInstantsOfTheChosenReading) {
     const PickCase& c = GetParam();
-    run(GameStart::createScene());
+    run(GameStart::createScene);
     pick(c.day, c.month, c.year);
     if (c.startDateOption) {
         press(GameStart::kStartDateOption);
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     pickName);
 
 TEST_F(GameStartScreen, ArrowsStopAtTheirBoundsWithoutWrapping) {
-    run(GameStart::createScene());
+    run(GameStart::createScene);
     const DateStepper& s = setup().stepper();
     press(DateStepper::kYearUp);  // already the current year
     EXPECT_EQ(s.year(), 2016);
@@ -120,7 +120,7 @@ TEST_F(GameStartScreen, ArrowsStopAtTheirBoundsWithoutWrapping) {
 }
 
 TEST_F(GameStartScreen, BackKeyAsksTheHostToLeaveAndStoresNothing) {
-    run(GameStart::createScene());
+    run(GameStart::createScene);
     drive().back();
     EXPECT_EQ(m_host->count("quitGame"), 1);
     EXPECT_EQ(nm::settings::startDate(*m_store), 0);

@@ -26,7 +26,7 @@ protected:
         return *s;
     }
     void openHome(PixelSize size = kPhone) {
-        run(MainScreen::createScene(), size);
+        run(MainScreen::createScene, size);
         ASSERT_NE(screenAs<MainScreen>(), nullptr);
     }
     // Pages forward (positive) or back (negative) with the arrows.
@@ -57,6 +57,9 @@ protected:
         return nullptr;
     }
     std::string title() { return drive().findByName("monthTitle")->describedText(); }
+    static std::string titleOf(const char* month, int year) {
+        return nm::LocalizedString(std::string(month)) + "   " + std::to_string(year);
+    }
 };
 
 TEST_F(HomeScreen, BuildingSetsTheAdvertFlagAndTheBackKeyAsksTheHostToLeave) {
@@ -98,7 +101,7 @@ TEST_P(HomeGrids, DaysSitUnderTheirWeekdayWithTheNeighbourMonthsAround) {
 
     auto header = labelAt(grid[0] + tk::Vec2(0, 80));
     ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->getString(), c.firstColumn);
+    EXPECT_EQ(header->getString(), nm::LocalizedString(std::string(c.firstColumn)));
     EXPECT_EQ(labelAt(grid[5] + tk::Vec2(0, 80))->getColor(), tk::colors::kRed);
     EXPECT_EQ(labelAt(grid[4] + tk::Vec2(0, 80))->getColor(), tk::colors::kBlack);
 }
@@ -116,17 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HomeScreen, ArrowsPageAcrossTheYearEndBothWays) {
     openHome();
-    EXPECT_EQ(title(), "March   2016");
+    EXPECT_EQ(title(), titleOf("March", 2016));
     page(9);
-    EXPECT_EQ(title(), "December   2016");
+    EXPECT_EQ(title(), titleOf("December", 2016));
     page(1);
-    EXPECT_EQ(title(), "January   2017");
+    EXPECT_EQ(title(), titleOf("January", 2017));
     EXPECT_EQ(home().displayedYear(), 2017);
     EXPECT_EQ(monthPage()->getTag(), MainScreen::kPageTag + 1);
     // January 2017 starts on a Sunday: the last column with Monday first.
     EXPECT_EQ(cell(1)->getPosition(), home().grid()[6]);
     page(-1);
-    EXPECT_EQ(title(), "December   2016");
+    EXPECT_EQ(title(), titleOf("December", 2016));
     EXPECT_EQ(home().displayedYear(), 2016);
     EXPECT_EQ(cell(1)->getPosition(), home().grid()[3]);  // a Thursday
     // Only one page is ever on the screen.
@@ -212,6 +215,7 @@ TEST_P(HomeDrag, ContentFollowsTheFingerBetweenItsLimits) {
     openHome(GetParam());
     const float scale = home().frame().scale;
     const float frameHeight = home().frame().size.height;
+    EXPECT_EQ(frameHeight, std::max(tk::Director::instance().visibleSize().height, nm::LayoutFrame::kMinLayoutHeight));
     auto& content = *home().container();
 
     drive().drag(480, 300, 480, 300 + 50 * scale);
@@ -243,12 +247,16 @@ TEST_F(HomeScreen, CountdownIsZeroOnceTheDueInstantHasPassed) {
 }
 
 TEST_F(HomeScreen, TodaysLinePutsTheDayFirstOnlyInVietnamese) {
+    auto word = [](const char* key) { return nm::LocalizedString(std::string(key)); };
     openHome();
-    EXPECT_EQ(drive().findByName("today")->describedText(), "Today: Tuesday, March 15, 2016");
+    EXPECT_EQ(drive().findByName("today")->describedText(),
+              word("today") + ": " + word("Tuesday") + ", " + word("March") + " 15, 2016");
     m_drive.reset();
     nm::settings::setLanguage(*m_store, nm::kLanguageVietnamese);
     openHome();
-    EXPECT_EQ(drive().findByName("today")->describedText(), "H\u00f4m nay: Th\u1ee9 Ba, 15 Th\u00e1ng 3, 2016");
+    EXPECT_EQ(drive().findByName("today")->describedText(),
+              word("today") + ": " + word("Tuesday") + ", 15 " + word("March") + ", 2016");
+    EXPECT_NE(word("today"), "today");  // the Vietnamese file was read
 }
 
 struct WeekCase {

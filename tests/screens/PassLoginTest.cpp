@@ -17,7 +17,7 @@ using nm::PassLogin;
 class PassLoginStart : public ScreenTest, public ::testing::WithParamInterface<PixelSize> {};
 
 TEST_P(PassLoginStart, EmptyStorePassesTheLockThenHomeThenLandsOnSetup) {
-    run(PassLogin::createScene(), GetParam());
+    run(PassLogin::createScene, GetParam());
     drive().advance(0.1);
 
     ASSERT_NE(screenAs<nm::GameStart>(), nullptr);
@@ -30,7 +30,7 @@ TEST_P(PassLoginStart, EmptyStorePassesTheLockThenHomeThenLandsOnSetup) {
 
 TEST_P(PassLoginStart, StoredStartPassesStraightToTheHomeCalendar) {
     storePregnancyStartedDaysAgo(30);
-    run(PassLogin::createScene(), GetParam());
+    run(PassLogin::createScene, GetParam());
     drive().advance(0.1);
 
     ASSERT_NE(screenAs<nm::MainScreen>(), nullptr);
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(PassLoginLocked, HoldsUntilTheRightTextAndComparesLeadingZerosAsText) {
     nm::SetPasscode(*m_store, "0042");
-    run(PassLogin::createScene());
+    run(PassLogin::createScene);
     ASSERT_NE(screenAs<PassLogin>(), nullptr);
     auto wrong = drive().findByName("wrongPasscode");
     ASSERT_NE(wrong, nullptr);
@@ -88,7 +88,7 @@ TEST_F(PassLoginLocked, HoldsUntilTheRightTextAndComparesLeadingZerosAsText) {
 
 TEST_F(PassLoginLocked, BoxRefusesASeventhDigitAndShowsDotsTheFontCanDraw) {
     nm::SetPasscode(*m_store, "123456");
-    run(PassLogin::createScene());
+    run(PassLogin::createScene);
     drive().tap(box());
     drive().type("1234567");
 
@@ -114,7 +114,7 @@ TEST_F(PassLoginLocked, BoxRefusesASeventhDigitAndShowsDotsTheFontCanDraw) {
 
 TEST_F(PassLoginLocked, CloseOnlyClicksAndTheBackKeyAsksTheHostToLeave) {
     nm::SetPasscode(*m_store, "1111");
-    run(PassLogin::createScene());
+    run(PassLogin::createScene);
     auto close = findIn(tk::Director::instance().runningScene(), [](const tk::Node& n) {
         return n.getTag() == PassLogin::kClose && std::string(n.className()) == "MyMenuItemSprite";
     });

@@ -82,10 +82,12 @@ protected:
         tk::KeyValueStore::setShared(nullptr);
     }
 
-    // Opens the surface (once per test) and runs the scene.
-    tk::TestDriver& run(const tk::ScenePtr& scene, PixelSize size = kPhone) {
+    // Opens the surface (once per test), then builds the scene, so that the
+    // screen lays itself out in that surface's visible size, and runs it.
+    template <class MakeScene>
+    tk::TestDriver& run(MakeScene&& makeScene, PixelSize size = kPhone) {
         if (!m_drive) m_drive = std::make_unique<tk::TestDriver>(size.width, size.height);
-        m_drive->run(scene);
+        m_drive->run(makeScene());
         m_drive->frame();
         return *m_drive;
     }

@@ -18,7 +18,7 @@ protected:
         ScreenTest::SetUp();
         storePregnancyStartedDaysAgo(28);
         tk::setUrlOpener([this](const std::string& url) { m_opened.push_back(url); });
-        run(nm::MainScreen::createScene(), GetParam());
+        run(nm::MainScreen::createScene, GetParam());
         m_width = tk::Director::instance().visibleSize().width;
     }
     void TearDown() override {

@@ -20,7 +20,7 @@ has 1-setup.json '"class":"GameStart"'
 has 1-setup.json '"name":"confirm"'
 has 2-home.json '"class":"MainScreen"'
 has 2-home.json '"name":"countdown","text":"[0-9]* Month  [0-9]* day  [0-9]* Hours left"'
-has 2-home.json '"name":"today","text":"Today: '
+has 2-home.json '"name":"today","text":"[^"]*: [^"]*, [0-9]\{4\}"'
 has 2-home.json '"name":"monthTitle"'
 has 2-home.json '"class":"Button","tag":15,'
 [ "$(grep -c '"class":"Button"' 2-home.json)" -ge 28 ] || fail "the calendar has too few day cells"
