@@ -6,6 +6,7 @@
 #include "model/Addresses.h"
 #include "platform/PlatformsHelper.h"
 #include "toolkit/Action.h"
+#include "toolkit/Events.h"
 #include "toolkit/KeyValueStore.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
@@ -74,6 +75,17 @@ std::shared_ptr<tk::Layer> makeDrawer(tk::Size visible, float anchorX, std::shar
         panel->setAnchorPoint({anchorX, 0.5f});
         panel->setPosition(anchorX * visible.width, visible.height / 2);
         drawer->addChild(panel, 0);
+        // A touch on the open panel between its buttons closes the menu like
+        // any touch outside it, but must not reach the day or row beneath.
+        auto listener = std::make_shared<tk::TouchListener>();
+        listener->swallow = true;
+        listener->onBegan = [weak = std::weak_ptr<tk::Sprite>(panel)](tk::Touch& t) {
+            auto p = weak.lock();
+            if (!p || !p->hitTest(t.location)) return false;
+            FastCode::getInstance().CloseMnLayer();
+            return true;
+        };
+        drawer->addTouchListener(listener);
     }
     menu = tk::Menu::create();
     drawer->addChild(menu, 2);

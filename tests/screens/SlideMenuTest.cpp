@@ -84,6 +84,32 @@ TEST_P(SlideMenu, TouchAnywhereBehindTheMenuClosesIt) {
     EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
 }
 
+// On a phone the open drawer lies over the calendar's first columns (in a
+// landscape window the calendar's column sits clear of it).
+class SlideMenuOverCalendar : public SlideMenu {};
+
+TEST_P(SlideMenuOverCalendar, TouchOnTheOpenPanelClosesItWithoutOpeningTheDayBeneath) {
+    recordDayNotes();
+    auto page = drive().findByName("page");
+    auto day = findIn(page, [](const tk::Node& n) { return n.getTag() == 7 && std::string(n.className()) == "Button"; });
+    ASSERT_NE(day, nullptr);
+    tk::Vec2 at = drive().centreOf(*day);
+    ASSERT_GT(at.y, 0);
+    openLeft();
+    auto panel = drawer("leftDrawer")->getChildren().front();
+    ASSERT_TRUE(panel->getBoundingBox().contains(at));
+    drive().tap(at.x, at.y);
+    drive().advance(FastCode::kDrawerCloseSeconds);
+    EXPECT_TRUE(m_dayNotes.empty());
+    EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
+    EXPECT_FALSE(FastCode::getInstance().isMenuOpen());
+    // With the menu closed the same touch opens the day.
+    drive().tap(at.x, at.y);
+    EXPECT_EQ(m_dayNotes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, SlideMenuOverCalendar, ::testing::Values(kPhone), sizeName);
+
 TEST_P(SlideMenu, NoteOpensTodayWhateverMonthTheCalendarShows) {
     recordDayNotes();
     auto next = drive().findByName("nextMonth");
