@@ -299,6 +299,16 @@ TEST_F(ListNoteTest, ALongPressOrADragOnARowOpensAndChangesNothingAndTheNextTapS
     EXPECT_EQ(screen->openDialogTag(), ListNote::kSymptoms);
 }
 
+TEST_F(ListNoteTest, ATouchOnTheListClosesAnOpenDrawer) {
+    tk::TestDriver drive(1080, 2340);
+    open(drive);
+    tapItem(drive, FastCode::kMenuLeftCorner);
+    drive.advance(FastCode::kDrawerOpenSeconds);
+    ASSERT_TRUE(FastCode::getInstance().isMenuOpen());
+    drive.tap(700, 300);  // the list below the rows
+    EXPECT_FALSE(FastCode::getInstance().isMenuOpen());
+}
+
 TEST_F(ListNoteTest, AbstinenceModeShowsSixRowsWithSymptomsWhereIntercourseWas) {
     float intercourseY = 0;
     {

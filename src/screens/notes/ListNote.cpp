@@ -42,8 +42,6 @@ constexpr float kValueBelowTitle = 75;
 constexpr float kTextStretch = 1.3f;
 constexpr float kGap = 16;  // between a text and the control beside it
 
-enum ZOrder { kZContent = 0, kZDialogs = 1, kZMenu = 10 };
-
 const tk::Color3B kValueColour = tk::colors::kOrange;
 
 // Narrows a label (keeping its horizontal stretch at most `stretch`) until
@@ -91,6 +89,15 @@ tk::Size ListNote::imageSize(const char* file, tk::Size fallback) {
     return sprite ? sprite->getContentSize() : fallback;
 }
 
+float ListNote::bannerCentreY() const {
+    return m_visibleSize.height - imageSize("img/banner2.png", {960, 124}).height / 2;
+}
+
+tk::Vec2 ListNote::rowReference() const {
+    float bannerHeight = imageSize("img/banner2.png", {960, 124}).height;
+    return {imageSize("img/bannerBT.png", {800, 130}).width / 2 + 80, bannerCentreY() - 1.5f * bannerHeight};
+}
+
 std::shared_ptr<ListNote> ListNote::create(const std::tm& date) { return Screen::make<ListNote>(date); }
 
 tk::ScenePtr ListNote::createScene(const std::tm& date) { return Screen::makeScene<ListNote>(date); }
@@ -131,10 +138,10 @@ void ListNote::buildScrollContent() {
     // The content is W × H and hangs kContentDrop below the top of a list
     // 1.5 H tall. A window too short for the seven rows (960 × 640 shows
     // only three) gets a taller list, so that scrolling reaches the last row.
-    tk::Size banner = imageSize("img/banner2.png", {960, 124});
     float rowHeight = imageSize(kRowImage, {800, 156}).height;
-    float firstRowY = H - banner.height / 2 - 1.5f * banner.height;
-    float lastRowBottom = firstRowY - 6 * rowHeight - rowHeight / 2;
+    float firstRowY = rowReference().y;
+    int lastRow = settings::isAbs(store()) ? 5 : 6;
+    float lastRowBottom = firstRowY - float(lastRow) * rowHeight - rowHeight / 2;
     float innerHeight = std::max(1.5f * H, kContentDrop + (H - lastRowBottom) + kListFoot);
 
     m_scroll = tk::ScrollView::create();
@@ -152,12 +159,21 @@ void ListNote::buildScrollContent() {
     m_content->setName("content");
     m_content->setContentSize(m_visibleSize);
     m_content->setPosition(0, innerHeight - kContentDrop - H);
+    // The list takes every touch on it, so the screen's own listener, which
+    // closes an open drawer, never sees them: the content closes it itself
+    // and lets the touch go on to the rows and the list.
+    auto closer = std::make_shared<tk::TouchListener>();
+    closer->onBegan = [](tk::Touch&) {
+        closeSlideMenu();
+        return false;
+    };
+    m_content->addTouchListener(closer);
     m_scroll->addChild(m_content);
     m_scroll->jumpToTop();
 
     if (auto bg = makeCoverSprite("img/bg1.jpg", m_visibleSize)) m_content->addChild(bg);
 
-    float bannerY = H - banner.height / 2;
+    float bannerY = bannerCentreY();
     if (auto bar = tk::Sprite::create("img/banner2.png")) {
         bar->setScaleX(W / bar->getContentSize().width);
         bar->setPosition(W / 2, bannerY);
@@ -193,10 +209,8 @@ void ListNote::buildScrollContent() {
 }
 
 void ListNote::buildRows() {
-    const float W = m_visibleSize.width, H = m_visibleSize.height;
-    tk::Size banner = imageSize("img/banner2.png", {960, 124});
-    float refX = imageSize("img/bannerBT.png", {800, 130}).width / 2 + 80;
-    float refY = (H - banner.height / 2) - 1.5f * banner.height;
+    const float W = m_visibleSize.width;
+    const tk::Vec2 ref = rowReference();
     bool abstinence = settings::isAbs(store());
 
     struct RowSpec {
@@ -219,8 +233,8 @@ void ListNote::buildRows() {
         button->setScaleX(W / button->getContentSize().width);
         button->setTouchEnabled(true);
         button->setSwallowTouches(false);  // a drag on a row still scrolls the list
-        float y = refY - float(std::max(k, 0)) * button->getContentSize().height;
-        button->setPosition(refX, y);
+        float y = ref.y - float(std::max(k, 0)) * button->getContentSize().height;
+        button->setPosition(ref.x, y);
         button->onTouch = [this](tk::Button& b, tk::TouchPhase phase) { onCalenderTouch(b, phase); };
         button->setVisible(!hidden);
         m_rows->addChild(button);
@@ -322,9 +336,6 @@ float ListNote::stopPressTimer() {
 void ListNote::onCalenderTouch(tk::Button& row, tk::TouchPhase phase) {
     switch (phase) {
         case tk::TouchPhase::Began:
-            // The row takes the touch before the screen's own listener, which
-            // would otherwise have closed an open drawer.
-            closeSlideMenu();
             startPressTimer();
             return;
         case tk::TouchPhase::Moved: return;

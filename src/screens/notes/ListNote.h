@@ -134,8 +134,15 @@ private:
     void fitDialogToScreen(tk::Layer& dialog, float top, float bottom);
     void openDialog(int index);
 
+    // Drawing order on the screen: the list, the dialogs, the slide-out menu.
+    enum ZOrder { kZContent = 0, kZDialogs = 1, kZMenu = 10 };
+
     // The size an image gives the layout, or `fallback` while it is missing.
     static tk::Size imageSize(const char* file, tk::Size fallback);
+    // In the content layer: the banner's centre line, and the centre of the
+    // first row (the rows below it stand one row height apart).
+    float bannerCentreY() const;
+    tk::Vec2 rowReference() const;
     void buildScrollContent();
     void buildRows();
     void addValueLabels();

@@ -48,7 +48,7 @@ void ListNote::addDialogLayer(int index) {
     layer->setContentSize(m_visibleSize);
     layer->setPosition(0, -kDialogDrop);
     layer->setVisible(false);
-    addChild(layer, 1);
+    addChild(layer, kZDialogs);
     dialog.layer = layer;
 
     auto title = tk::Label::createWithTTF(LocalizedString(row.titleKey), kFont, 65);
