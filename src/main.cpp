@@ -124,44 +124,55 @@ void pumpEvent(const SDL_Event& e, AppEntry& app, bool& running) {
     }
 }
 
-// The frame loop on the real clock: frames at the director's interval while
-// anything moves, and a blocking wait for the next event when nothing does.
+// Paces frames on the real clock: a frame at the director's interval while
+// anything moves, and no timeout at all while nothing does.
+class FramePacer {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Milliseconds to sleep before the next frame is due; -1 to sleep until
+    // something happens.
+    int waitMs() const {
+        if (!tk::Director::instance().needsFrames()) return -1;
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(m_next - Clock::now()).count();
+        return int(std::max<long long>(0, ms));
+    }
+    // After a sleep without timeout, frames restart from now.
+    void restart() { m_last = m_next = Clock::now(); }
+    void stepIfDue() {
+        auto& d = tk::Director::instance();
+        auto now = Clock::now();
+        if (now < m_next) return;
+        double dt = std::chrono::duration<double>(now - m_last).count();
+        m_last = now;
+        d.step(std::min(dt, 0.25));
+        auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(d.animationInterval()));
+        m_next += interval;
+        if (m_next < now) m_next = now + interval;
+    }
+
+private:
+    Clock::time_point m_last = Clock::now(), m_next = m_last;
+};
+
 void runLoop(AppEntry& app, bool& running) {
     auto& d = tk::Director::instance();
-    using clock = std::chrono::steady_clock;
     Uint32 wakeEvent = SDL_RegisterEvents(1);
     d.setWakeHook([wakeEvent] {
         SDL_Event e{};
         e.type = wakeEvent;
         SDL_PushEvent(&e);
     });
-    auto last = clock::now();
-    auto next = last;
+    FramePacer pacer;
     while (running) {
         SDL_Event e;
-        bool got;
-        if (d.needsFrames()) {
-            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - clock::now()).count();
-            got = SDL_WaitEventTimeout(&e, int(std::max<long long>(0, wait)));
-        } else {
-            got = SDL_WaitEvent(&e);
-            // After a long sleep, frames restart from now.
-            last = clock::now();
-            next = last;
-        }
+        int wait = pacer.waitMs();
+        bool got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+        if (wait < 0) pacer.restart();
         if (got) {
             pumpEvent(e, app, running);
             while (SDL_PollEvent(&e)) pumpEvent(e, app, running);
         }
-        auto now = clock::now();
-        if (now >= next) {
-            double dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-            d.step(std::min(dt, 0.25));
-            auto interval = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(d.animationInterval()));
-            next += interval;
-            if (next < now) next = now + interval;
-        }
+        if (running) pacer.stepIfDue();
     }
 }
 
@@ -177,8 +188,6 @@ void onStopSignal(int) {
 }
 
 void runHeadlessLoop(bool& running) {
-    auto& d = tk::Director::instance();
-    using clock = std::chrono::steady_clock;
     if (pipe(g_wakePipe) != 0) return;
     fcntl(g_wakePipe[0], F_SETFL, O_NONBLOCK);
     fcntl(g_wakePipe[1], F_SETFL, O_NONBLOCK);
@@ -186,36 +195,22 @@ void runHeadlessLoop(bool& running) {
     sa.sa_handler = onStopSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
-    d.setWakeHook([] {
+    tk::Director::instance().setWakeHook([] {
         [[maybe_unused]] auto w = ::write(g_wakePipe[1], "w", 1);
     });
-    auto last = clock::now();
-    auto next = last;
+    FramePacer pacer;
     while (running) {
-        int timeout = -1;
-        if (d.needsFrames())
-            timeout = int(std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(next - clock::now()).count()));
+        int wait = pacer.waitMs();
         pollfd p{g_wakePipe[0], POLLIN, 0};
-        if (::poll(&p, 1, timeout) > 0) {
+        if (::poll(&p, 1, wait) > 0) {
             char buf[64];
             ssize_t n;
             while ((n = ::read(g_wakePipe[0], buf, sizeof buf)) > 0)
                 for (ssize_t i = 0; i < n; ++i)
                     if (buf[i] == 'q') running = false;
         }
-        if (timeout < 0) {
-            last = clock::now();
-            next = last;
-        }
-        auto now = clock::now();
-        if (running && now >= next) {
-            double dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-            d.step(std::min(dt, 0.25));
-            auto interval = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(d.animationInterval()));
-            next += interval;
-            if (next < now) next = now + interval;
-        }
+        if (wait < 0) pacer.restart();
+        if (running) pacer.stepIfDue();
     }
 }
 

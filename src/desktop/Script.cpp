@@ -33,7 +33,7 @@ bool parseScript(const std::string& source, std::vector<ScriptLine>& out, std::s
         std::istringstream args(rest);
         std::vector<std::string> parts;
         for (std::string p; args >> p;) parts.push_back(p);
-        ScriptLine l{ScriptLine::Kind::Back};
+        ScriptLine l{};
         l.number = n;
         auto bad = [&](const char* what) {
             error = "script line " + std::to_string(n) + ": " + what + ": " + line;

@@ -78,4 +78,17 @@ struct Affine {
     }
 };
 
+// The axis-aligned hull of the rectangle (0, 0, size) under a transform.
+inline Rect transformedHull(const Affine& t, Size s) {
+    Vec2 c[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({s.width, s.height}), t.apply({0, s.height})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto& p : c) {
+        x0 = p.x < x0 ? p.x : x0;
+        x1 = p.x > x1 ? p.x : x1;
+        y0 = p.y < y0 ? p.y : y0;
+        y1 = p.y > y1 ? p.y : y1;
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace tk

@@ -34,18 +34,10 @@ namespace {
 
 void dumpNode(const Node& n, std::string& out) {
     if (!n.isVisible()) return;
-    Affine t = n.nodeToWorldTransform();
-    Size s = n.getContentSize();
-    Vec2 c[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({s.width, s.height}), t.apply({0, s.height})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (auto& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
+    Rect r = transformedHull(n.nodeToWorldTransform(), n.getContentSize());
     char box[160];
-    std::snprintf(box, sizeof box, "\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f", x0, y0, x1 - x0, y1 - y0);
+    std::snprintf(box, sizeof box, "\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f", r.minX(), r.minY(), r.size.width,
+                  r.size.height);
     out += "{\"class\":\"" + std::string(n.className()) + "\",\"tag\":" + std::to_string(n.getTag()) +
            ",\"name\":\"" + jsonEscape(n.getName()) + "\",\"text\":\"" + jsonEscape(n.describedText()) + "\"," +
            box + "}\n";

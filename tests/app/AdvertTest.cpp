@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{"signUpHomeAlwaysFull", AdScreen::SignUp, AdMoment::HomeButton, true, {"showFullAds"}, true},
         FixedCase{"noFlagNoFullAdvert", AdScreen::Backup, AdMoment::HomeButton, false, {}, false},
         FixedCase{"noFlagNoChance", AdScreen::DayNote, AdMoment::Left, false, {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct ChanceCase {
     const char* name;
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChanceCase{"chatBack", AdScreen::Chat, AdMoment::BackKey, "showFullAds", 2},
                       ChanceCase{"signUpBack", AdScreen::SignUp, AdMoment::BackKey, "showFullAds", 2},
                       ChanceCase{"backupBack", AdScreen::Backup, AdMoment::BackKey, "showFullAds", 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BackKeyTable, EachScreenDoesWhatItsRowSays) {
     struct Row { ScreenId id; BackAction action; };

@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"anyKeepsSeparators", InputMode::Any, 2000, {"a|b,c", "\xF0\x9F\x98\x80"}, "a|b,c\xF0\x9F\x98\x80"},
         EditCase{"singleLineDropsBreaks", InputMode::SingleLine, 10, {"ab\ncd"}, "abcd"},
         EditCase{"fullBoxRefusesMore", InputMode::Any, 3, {"abc", "d"}, "abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditInput, MaskedBoxShowsDotsAndKeepsTheText) {
     TestDriver drive(960, 640);

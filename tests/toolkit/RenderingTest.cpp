@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpriteCase{"rotated180stretched", 180, 2.4f, 1, kRight, kLeft, kRight},
                       SpriteCase{"mirrored", 0, -1, 1, kRight, kLeft, kTop},
                       SpriteCase{"flipped", 0, 1, -1, kLeft, kRight, kLeft}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Rendering, StretchedSpriteCoversItsScaledBox) {
     tktest::TempDir dir;
