@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "toolkit/Resources.h"
@@ -30,22 +32,78 @@ Image::~Image() {
     if (surface) SDL_FreeSurface(surface);
 }
 
+namespace {
+
+SDL_Surface* decode(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return nullptr;
+    // One pixel format for every image keeps blending and screenshots exact.
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    return argb;
+}
+
+}  // namespace
+
+SDL_Surface* Image::pixels() {
+    if (!surface && !decodeFailed) {
+        surface = decode(path);
+        decodeFailed = surface == nullptr;
+    }
+    return surface;
+}
+
+bool readImageSize(const std::string& path, int& width, int& height) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char h[26];
+    std::size_t n = std::fread(h, 1, sizeof h, f);
+    bool ok = false;
+    auto be16 = [](const unsigned char* p) { return (p[0] << 8) | p[1]; };
+    auto be32 = [](const unsigned char* p) { return int((unsigned(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]); };
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (n >= 24 && std::memcmp(h, kPng, 8) == 0 && std::memcmp(h + 12, "IHDR", 4) == 0) {
+        width = be32(h + 16);
+        height = be32(h + 20);
+        ok = true;
+    } else if (n >= 4 && h[0] == 0xFF && h[1] == 0xD8) {
+        // Walk the segments up to the first start-of-frame marker.
+        long pos = 2;
+        unsigned char m[9];
+        for (int guard = 0; guard < 512 && !ok; ++guard) {
+            if (std::fseek(f, pos, SEEK_SET) != 0 || std::fread(m, 1, 4, f) != 4 || m[0] != 0xFF) break;
+            int marker = m[1];
+            if (marker == 0xFF) { ++pos; continue; }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) { pos += 2; continue; }
+            int len = be16(m + 2);
+            bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (sof) {
+                if (std::fread(m + 4, 1, 5, f) != 5) break;
+                height = be16(m + 5);
+                width = be16(m + 7);
+                ok = true;
+            }
+            pos += 2 + len;
+        }
+    }
+    std::fclose(f);
+    return ok && width > 0 && height > 0 && width < 65536 && height < 65536;
+}
+
 std::shared_ptr<Image> ImageCache::get(const std::string& name) {
     auto& cache = images();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     std::string path = Resources::fullPath(name);
     if (path.empty()) return nullptr;
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return nullptr;
-    // One pixel format for every image keeps blending and screenshots exact.
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return nullptr;
     auto image = std::make_shared<Image>();
     image->path = path;
-    image->width = rgba->w;
-    image->height = rgba->h;
-    image->surface = rgba;
+    if (!readImageSize(path, image->width, image->height)) {
+        // Not a format we can size from its header: decode it now.
+        image->surface = decode(path);
+        if (!image->surface) return nullptr;
+        image->width = image->surface->w;
+        image->height = image->surface->h;
+    }
     cache.emplace(name, image);
     return image;
 }
@@ -72,9 +130,9 @@ SDL_Texture* Renderer::createTexture(SDL_Surface* surface) {
     return tex;
 }
 
-SDL_Texture* Renderer::textureFor(const Image& image) {
+SDL_Texture* Renderer::textureFor(Image& image) {
     if (auto it = m_textures.find(image.path); it != m_textures.end()) return it->second;
-    SDL_Texture* tex = createTexture(image.surface);
+    SDL_Texture* tex = createTexture(image.pixels());
     if (tex) m_textures.emplace(image.path, tex);
     return tex;
 }

@@ -24,13 +24,22 @@ struct SDL_Surface;
 
 namespace tk {
 
-// An image file decoded once and shared; its texture is made per renderer.
+// An image file, shared. Its size is read from the file's header at once;
+// the pixels are decoded the first time it is drawn, so screens that hand
+// over before they are ever shown cost no decoding. Its texture is made per
+// renderer.
 struct Image {
     std::string path;
     int width = 0, height = 0;
-    SDL_Surface* surface = nullptr;
+    SDL_Surface* surface = nullptr;  // decoded pixels, once needed
+    bool decodeFailed = false;
+    // Decodes if not done yet; null when the file cannot be decoded.
+    SDL_Surface* pixels();
     ~Image();
 };
+
+// The pixel size from a PNG or JPEG header; false for anything else.
+bool readImageSize(const std::string& path, int& width, int& height);
 
 class ImageCache {
 public:
@@ -54,7 +63,7 @@ public:
     // whether they belong to the current one.
     std::uint64_t generation() const { return m_generation; }
 
-    SDL_Texture* textureFor(const Image& image);
+    SDL_Texture* textureFor(Image& image);
     // Makes a texture of a surface; the caller owns it.
     SDL_Texture* createTexture(SDL_Surface* surface);
 
