@@ -180,7 +180,7 @@ TEST_P(HomeDayTaps, ATapOpensTheNoteOfThatDate) {
     page(c.pages);
     ASSERT_NE(cell(c.tag), nullptr);
     drive().tap(*cell(c.tag));
-    EXPECT_NE(screenAs<nm::DayNotePlaceholder>(), nullptr);
+    EXPECT_NE(screenAs<nm::ListNote>(), nullptr);
     ASSERT_EQ(m_dayNotes.size(), 1u);
     const std::tm& date = m_dayNotes[0];
     EXPECT_EQ(date.tm_mday, c.day);

@@ -17,7 +17,7 @@
 #include "model/Settings.h"
 #include "platform/PlatformsHelper.h"
 #include "platform/RecordingHost.h"
-#include "screens/home/DayNotePlaceholder.h"
+#include "screens/notes/ListNote.h"
 #include "toolkit/Director.h"
 #include "toolkit/KeyValueStore.h"
 #include "toolkit/Random.h"
@@ -102,12 +102,11 @@ protected:
     }
 
     // Day taps and the menu's note button hand a date to the day note
-    // screen; from now on it is recorded and a placeholder shows it, so that
-    // these tests do not depend on the day note screen itself.
+    // screen; from now on each date handed over is recorded.
     void recordDayNotes() {
         nm::registerDayNote([this](const std::tm& date) {
             m_dayNotes.push_back(date);
-            return nm::DayNotePlaceholder::createScene(date);
+            return nm::ListNote::createScene(date);
         });
     }
 

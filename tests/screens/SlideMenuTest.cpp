@@ -117,13 +117,13 @@ TEST_P(SlideMenu, NoteOpensTodayWhateverMonthTheCalendarShows) {
     drive().tap(*next);
     openLeft();
     tapIn("leftDrawer", FastCode::kMenuNote);
-    EXPECT_NE(screenAs<nm::DayNotePlaceholder>(), nullptr);
+    EXPECT_NE(screenAs<nm::ListNote>(), nullptr);
     ASSERT_EQ(m_dayNotes.size(), 1u);
     EXPECT_EQ(m_dayNotes[0].tm_mday, 15);
     EXPECT_EQ(m_dayNotes[0].tm_mon, 2);
     EXPECT_EQ(m_dayNotes[0].tm_year, 116);
 
-    // The placeholder carries the menu too; home goes back to the home screen.
+    // The day note screen carries the menu too; home goes back to the home screen.
     openLeft();
     tapIn("leftDrawer", FastCode::kMenuHome);
     EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
