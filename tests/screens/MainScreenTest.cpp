@@ -259,6 +259,15 @@ TEST_F(HomeScreen, TodaysLinePutsTheDayFirstOnlyInVietnamese) {
     EXPECT_NE(word("today"), "today");  // the Vietnamese file was read
 }
 
+TEST_F(HomeScreen, LongestDateLineStaysInsideTheScreen) {
+    nm::Clock::setFixed(localTime(28, 9, 2016, 10, 0));  // a Wednesday in September
+    storePregnancyStartedDaysAgo(28);
+    openHome();
+    auto today = drive().findByName("today");
+    EXPECT_LE(today->getBoundingBox().maxX(), home().frame().size.width - 24 + 0.01f);
+    EXPECT_GT(today->getBoundingBox().size.width, 0.9f * (home().frame().size.width - 132));
+}
+
 struct WeekCase {
     const char* name;
     int week;

@@ -81,6 +81,10 @@ void MainScreen::AddTopLbBanner() {
     today->setColor(tk::colors::kRed);
     today->setAnchorPoint({0, 0.5f});
     today->setPosition(kTextX, m_y1);
+    // The longest dates ("Wednesday, September 28") would run past the
+    // right edge in this font; such a line is drawn just small enough to fit.
+    const float room = W - kTextX - kBulletX;
+    if (float width = today->getContentSize().width; width > room) today->setScale(room / width);
     today->setName("today");
     m_container->addChild(today, 5);
 
