@@ -51,13 +51,16 @@ protected:
         EXPECT_NE(node, nullptr);
         return static_cast<tk::EditBox&>(*node);
     }
-    void tapLogin() {
-        auto screen = tk::Director::instance().runningScene();
-        auto menuItem = findIn(screen, [](const tk::Node& n) {
-            return n.getTag() == PassLogin::kLogin && std::string(n.className()) == "MyMenuItemSprite";
+    // The button with that tag (the labels over the buttons have none).
+    tk::NodePtr button(int tag) {
+        return findIn(tk::Director::instance().runningScene(), [tag](const tk::Node& n) {
+            return n.getTag() == tag && std::string(n.className()) == "MyMenuItemSprite";
         });
-        ASSERT_NE(menuItem, nullptr);
-        drive().tap(*menuItem);
+    }
+    void tapLogin() {
+        auto login = button(PassLogin::kLogin);
+        ASSERT_NE(login, nullptr);
+        drive().tap(*login);
     }
 };
 
@@ -115,9 +118,7 @@ TEST_F(PassLoginLocked, BoxRefusesASeventhDigitAndShowsDotsTheFontCanDraw) {
 TEST_F(PassLoginLocked, CloseOnlyClicksAndTheBackKeyAsksTheHostToLeave) {
     nm::SetPasscode(*m_store, "1111");
     run(PassLogin::createScene);
-    auto close = findIn(tk::Director::instance().runningScene(), [](const tk::Node& n) {
-        return n.getTag() == PassLogin::kClose && std::string(n.className()) == "MyMenuItemSprite";
-    });
+    auto close = button(PassLogin::kClose);
     ASSERT_NE(close, nullptr);
     drive().tap(*close);
     drive().advance(0.1);
