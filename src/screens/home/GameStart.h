@@ -1,10 +1,10 @@
 #pragma once
 // GameStart: the first-run setup. Shown while no pregnancy start is stored
 // (first use, and after the data were deleted). The user picks one date with
-// the stepper and says what it is: the first day of her last period (the
-// option "duedate", selected at first) or the date of conception (the option
-// "LbStartDate"). Confirm stores the start and due instants derived from it
-// and opens the home screen. No slide-out menu; the back key asks the host
+// the stepper and one of its two readings, the options labelled "duedate"
+// (selected at first) and "LbStartDate". Confirm stores the start and due
+// instants that reading gives (pregnancyInstantsFor) and opens the home
+// screen. No slide-out menu; the back key asks the host
 // to leave, and nothing is stored until confirm.
 //
 // The picker starts one month before today (31 March shows 3 March, as the
