@@ -38,6 +38,7 @@ public:
     bool isPressed() const { return m_pressed; }
 
     const char* className() const override { return "Button"; }
+    std::string describedImage() const override { return normalImage(); }
 
 private:
     bool acceptsTouchAt(Vec2 world) const;

@@ -50,6 +50,7 @@ public:
     void selected() override;
     void unselected() override;
     const char* className() const override { return "MenuItemSprite"; }
+    std::string describedImage() const override { return normalImage(); }
 
 private:
     void showState();

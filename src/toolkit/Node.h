@@ -84,6 +84,8 @@ public:
     virtual const char* className() const { return "Node"; }
     // The text shown by a label or an edit box; empty for other nodes.
     virtual std::string describedText() const { return {}; }
+    // The image file a sprite or image control shows; empty for other nodes.
+    virtual std::string describedImage() const { return {}; }
 
     // Tree
     void addChild(const NodePtr& child);

@@ -40,6 +40,7 @@ void dumpNode(const Node& n, std::string& out) {
                   r.size.height);
     out += "{\"class\":\"" + std::string(n.className()) + "\",\"tag\":" + std::to_string(n.getTag()) +
            ",\"name\":\"" + jsonEscape(n.getName()) + "\",\"text\":\"" + jsonEscape(n.describedText()) + "\"," +
+           (n.describedImage().empty() ? std::string() : "\"image\":\"" + jsonEscape(n.describedImage()) + "\",") +
            box + "}\n";
     for (auto& child : n.sortedChildren()) dumpNode(*child, out);
 }

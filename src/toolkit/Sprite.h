@@ -22,6 +22,7 @@ public:
     const std::string& getFile() const { return m_file; }
 
     const char* className() const override { return "Sprite"; }
+    std::string describedImage() const override { return m_file; }
     void draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) override;
 
 private:
