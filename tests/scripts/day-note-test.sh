@@ -32,6 +32,9 @@ has 1-note.json '"name":"title","text":"[A-Za-z]*, [A-Za-z]* 15, [0-9]*"'
 has 2-saved.json '"name":"value.symptoms","text":"cramps"'
 has 2-saved.json '"name":"value.temperature","text":"36.60"'
 has 3-home.json '"class":"MainScreen"'
+# The day's cell now shows the marked-day image.
+grep -q '"class":"Button","tag":15,"name":"[^"]*","text":"","image":"img/bt/btExPreiods.png"' 3-home.json ||
+    fail "home does not mark day 15"
 has 4-again.json '"class":"ListNote"'
 has 4-again.json '"name":"value.symptoms","text":"cramps"'
 has 4-again.json '"name":"value.temperature","text":"36.60"'
