@@ -1,6 +1,7 @@
 // The first-run setup: the picker's start and bounds, the two readings of
 // the date, and what confirm stores.
 #include "ScreenTestSupport.h"
+#include "app/LocalizedString.h"
 #include "screens/home/GameStart.h"
 #include "screens/home/MainScreen.h"
 #include "toolkit/Menu.h"
@@ -47,6 +48,11 @@ TEST_F(GameStartScreen, ConfirmAtOnceStoresTheMonthBeforeTodayAndShowsHome) {
     EXPECT_TRUE(setup().isDueDateMode());
     EXPECT_EQ(imageOf("dd"), "img/bt/btCheckOn.png");
     EXPECT_EQ(imageOf("sd"), "img/bt/btCheckOff.png");
+    // The guidance is said to be general before it is first shown.
+    auto disclaimer = drive().findByName("disclaimer");
+    ASSERT_NE(disclaimer, nullptr);
+    EXPECT_EQ(disclaimer->describedText(), nm::LocalizedString("LbDisclaimer"));
+    EXPECT_NE(disclaimer->describedText(), "LbDisclaimer");
     // Being built clears the advert flag and hides the banner.
     EXPECT_EQ(m_host->names(), (std::vector<std::string>{"hideBannerAds"}));
     EXPECT_FALSE(nm::settings::adAllowed(*m_store));

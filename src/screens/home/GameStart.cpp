@@ -97,6 +97,16 @@ void GameStart::addControlFirst() {
     confirmLabel->setPosition(0.5f * W, 0.3f * H);
     container->addChild(confirmLabel, 6);
 
+    // The guidance that follows is general; say so before it is first shown.
+    auto disclaimer = tk::Label::createWithTTF(LocalizedString("LbDisclaimer"), kFont, 36);
+    disclaimer->setColor({90, 80, 86});
+    disclaimer->setMaxLineWidth(0.85f * W);
+    disclaimer->setAlignment(tk::TextAlign::Center);
+    disclaimer->setName("disclaimer");
+    float buttonHalf = 60;
+    disclaimer->setPosition(0.5f * W, 0.3f * H - buttonHalf - 30 - disclaimer->getContentSize().height / 2);
+    container->addChild(disclaimer, 5);
+
     m_option = SetupOption::DueDate;
 }
 
