@@ -24,6 +24,9 @@
 #include "platform/PlatformsHelper.h"
 #include "toolkit/Director.h"
 #include "toolkit/KeyValueStore.h"
+#include "toolkit/Label.h"
+#include "toolkit/Renderer.h"
+#include "toolkit/SoundPlayer.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/Random.h"
 #include "toolkit/Resources.h"
@@ -294,10 +297,13 @@ int main(int argc, char** argv) {
     } else {
         if (opt.headless) runHeadlessLoop(running);
         else runLoop(app, running);
-        director.endScenes();
     }
     PlatformsHelper::install(nullptr);
+    director.endScenes();
     director.closeSurface();
+    tk::FontCache::clear();
+    tk::ImageCache::clear();
+    tk::SoundPlayer::shutdown();
     tk::KeyValueStore::setShared(nullptr);
     SDL_Quit();
     return code;
