@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "vui vẻ"},
         SaveCase{"medicineDropsBrokenBytes", ListNote::kMedicine, "medicine", "B6\xC3",
                  "true|tired|calm|36.10|50.00|B6|walk|3|", "B6"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ListNoteTest, CloseWithoutSavingKeepsTheTypedTextInTheBoxAndTheStoredFieldAsItWas) {
     storeDay("|old||||||");
