@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -260,7 +261,18 @@ int main(int argc, char** argv) {
         if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     if (SDL_Init(SDL_INIT_EVENTS | (opt.headless ? 0 : SDL_INIT_VIDEO)) != 0)
-        return fail(1, std::string("cannot start SDL: ") + SDL_GetError());
+        return fail(1, std::string("cannot start SDL: ") + SDL_GetError() +
+                           (opt.headless ? "" : " (without a display, use --headless)"));
+
+    if (!opt.headless && !std::getenv("SDL_VIDEODRIVER")) {
+        // With no display SDL falls back to an invisible surface; say so
+        // instead of running where nobody can see the app.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            SDL_Quit();
+            return fail(1, "no display found (use --headless to run without one)");
+        }
+    }
 
     auto& director = tk::Director::instance();
     int w = opt.width, h = opt.height;
