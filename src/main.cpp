@@ -281,6 +281,14 @@ int main(int argc, char** argv) {
         if (!director.openOffscreen(w, h, &error)) return fail(1, error);
     } else {
         if (w == 0) defaultWindowSize(w, h);
+        // The surface the app asks for, before the window is made.
+        SurfaceAttributes a = moduleEntry().surfaceAttributes();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
         if (!director.openWindow("Nine Moons", w, h, &error)) return fail(1, error);
         std::string icon = tk::Resources::fullPath("img/icon.png");
         if (SDL_Surface* s = icon.empty() ? nullptr : IMG_Load(icon.c_str())) {
