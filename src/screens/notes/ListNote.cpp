@@ -222,14 +222,14 @@ void ListNote::buildRows() {
     for (int i = 0; i < kDialogCount; ++i) specs[i + 1] = {noteRows()[i].tag, noteRows()[i].titleKey, kAddIcon};
 
     for (int i = 0; i < 7; ++i) {
-        const RowSpec& spec = specs[i];
-        bool hidden = abstinence && spec.tag == kIntercourse;
+        const RowSpec& row = specs[i];
+        bool hidden = abstinence && row.tag == kIntercourse;
         // In abstinence mode the note rows move up into the intercourse row's place.
         int k = abstinence ? i - 1 : i;
 
         auto button = tk::Button::create(kRowImage, kRowImage, kRowImage);
         if (!button) continue;
-        button->setTag(spec.tag);
+        button->setTag(row.tag);
         button->setScaleX(W / button->getContentSize().width);
         button->setTouchEnabled(true);
         button->setSwallowTouches(false);  // a drag on a row still scrolls the list
@@ -239,19 +239,19 @@ void ListNote::buildRows() {
         button->setVisible(!hidden);
         m_rows->addChild(button);
 
-        auto icon = tk::Sprite::create(spec.icon);
+        auto icon = tk::Sprite::create(row.icon);
         if (icon) {
             icon->setPosition(W - kIconInset, y);
             icon->setVisible(!hidden);
             m_rows->addChild(icon);
         }
-        if (spec.tag == kIntercourse) {
+        if (row.tag == kIntercourse) {
             m_interIcon = icon;
             if (icon) icon->setName("11");
         }
 
-        auto title = tk::Label::createWithTTF(LocalizedString(spec.titleKey), kFont, 40);
-        title->setName(spec.tag == kIntercourse ? std::string("title.intercourse")
+        auto title = tk::Label::createWithTTF(LocalizedString(row.titleKey), kFont, 40);
+        title->setName(row.tag == kIntercourse ? std::string("title.intercourse")
                                                 : std::string("title.") + noteRows()[i - 1].name);
         title->setColor(tk::colors::kBlack);
         title->setAnchorPoint({0, 0.5f});
