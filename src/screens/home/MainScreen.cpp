@@ -9,6 +9,7 @@
 #include "toolkit/Director.h"
 #include "toolkit/Label.h"
 #include "toolkit/Menu.h"
+#include "toolkit/Renderer.h"
 #include "toolkit/Sprite.h"
 #include "util/FastCode.h"
 #include "util/MyMenuItemSprite.h"
@@ -34,8 +35,10 @@ struct MonthShape {
 
 // The day cell as shown (scaled), or its intended size while the image is missing.
 tk::Size cellSize() {
-    auto sprite = tk::Sprite::create(kCellImage);
-    tk::Size s = sprite ? sprite->getContentSize() : tk::Size(100, 74);
+    // Read from the shared image, not a throwaway sprite: it is asked for
+    // every cell of a page.
+    auto image = tk::ImageCache::get(kCellImage);
+    tk::Size s = image ? tk::Size(float(image->width), float(image->height)) : tk::Size(100, 74);
     return {s.width * kCellScale, s.height * kCellScale};
 }
 
