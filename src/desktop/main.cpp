@@ -2,7 +2,6 @@
 // offscreen surface), builds the application context, loads the app module
 // and runs its frame loop.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "desktop/Options.h"
 #include "desktop/Script.h"
 #include "model/Settings.h"
+#include "toolkit/ImageFile.h"
 #include "toolkit/TestDriver.h"
 #include "ui/AppContext.h"
 #include "ui/LocalizedString.h"
@@ -111,7 +111,7 @@ Status openSurface(AppContext& ctx, AppEntry& app, const desktop::Options& opt) 
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
     if (Status opened = director.openWindow("Nine Moons", w, h); !opened) return opened;
     std::string icon = ctx.resources().fullPath("img/icon.png");
-    if (SDL_Surface* s = icon.empty() ? nullptr : IMG_Load(icon.c_str())) {
+    if (SDL_Surface* s = icon.empty() ? nullptr : tk::decodeImage(icon)) {
         SDL_SetWindowIcon(director.window(), s);
         SDL_FreeSurface(s);
     }

@@ -1,11 +1,11 @@
 #include "toolkit/Director.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/ImageFile.h"
 #include "toolkit/Renderer.h"
 
 namespace tk {
@@ -209,9 +209,11 @@ bool Director::step(double dt) {
 }
 
 void Director::render() {
+    m_renderer->beginFrame();
     m_renderer->clear({0, 0, 0, 255});
     if (m_running) m_running->visit(*m_renderer, Affine::identity(), 255);
     m_overlay->visit(*m_renderer, Affine::identity(), 255);
+    m_renderer->endFrame();
 }
 
 SDL_Surface* Director::capture() {
@@ -230,7 +232,7 @@ SDL_Surface* Director::capture() {
 bool Director::saveScreenshot(const std::string& path) {
     SDL_Surface* shot = capture();
     if (!shot) return false;
-    bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    bool ok = writePng(shot, path);
     SDL_FreeSurface(shot);
     return ok;
 }

@@ -98,8 +98,12 @@ Label::~Label() {
 
 void Label::releaseTexture() {
     // A texture outlives nothing: once its renderer is gone it is gone too.
-    if (m_texture && !m_textureOwner.expired()) SDL_DestroyTexture(m_texture);
-    m_texture = nullptr;
+    if (!m_textureOwner.expired()) {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        if (m_stretched) SDL_DestroyTexture(m_stretched);
+    }
+    m_texture = m_stretched = nullptr;
+    m_stretchedW = m_stretchedH = 0;
     m_textureOwner.reset();
 }
 
@@ -125,6 +129,8 @@ void Label::rasterise() {
     releaseTexture();
     if (m_surface) SDL_FreeSurface(m_surface);
     m_surface = nullptr;
+    m_pixelW = m_pixelH = 0;
+    m_keptSize = {};
     m_lines = 0;
     m_lastLineEnd = 0;
     // A label is measured when it is made, before it joins any tree, so it
@@ -163,6 +169,8 @@ void Label::rasterise() {
         return;
     }
     m_surface = s;
+    m_pixelW = s->w;
+    m_pixelH = s->h;
     int skip = std::max(1, TTF_FontLineSkip(font));
     m_lines = std::max(1, (s->h + skip / 2) / skip);
     m_lastLineEnd = multiLine ? lastLineInkEnd(s, skip) / scale : s->w / scale;
@@ -171,18 +179,62 @@ void Label::rasterise() {
     requestRedraw();
 }
 
-void Label::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
-    if (m_rasterScale != renderer.pixelScale()) rasterise();
-    if (!m_surface) return;
-    if (!m_texture || !renderer.owns(m_textureOwner)) {
+SDL_Texture* Label::textureFor(Renderer& renderer, int width, int height) {
+    if (!renderer.owns(m_textureOwner)) {
         releaseTexture();
-        m_texture = renderer.createTexture(m_surface);
         m_textureOwner = renderer.token();
     }
+    bool own = width == m_pixelW && height == m_pixelH;
+    if (own && m_texture) return m_texture;
+    if (!own && m_stretched && m_stretchedW == width && m_stretchedH == height) return m_stretched;
+    if (!m_surface) {
+        // The pixels went with the first texture; this one needs them again.
+        rasterise();
+        m_textureOwner = renderer.token();
+        if (!m_surface) return nullptr;
+    }
+    if (own) {
+        m_texture = renderer.createTexture(m_surface);
+    } else {
+        if (m_stretched) SDL_DestroyTexture(m_stretched);
+        m_stretched = renderer.createTexture(m_surface, nullptr, width, height);
+        m_stretchedW = m_stretched ? width : 0;
+        m_stretchedH = m_stretched ? height : 0;
+    }
+    return own ? m_texture : m_stretched;
+}
+
+void Label::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
+    if (m_rasterScale != renderer.pixelScale()) rasterise();
+    if (m_pixelW <= 0 || m_pixelH <= 0) return;
     Color3B c = getColor();
+    Color4B mod{c.r, c.g, c.b, opacity};
     Size s = getContentSize();
-    renderer.drawTexture(m_texture, m_surface->w, m_surface->h, {}, Rect(0, 0, s.width, s.height), world,
-                         {c.r, c.g, c.b, opacity});
+    Rect box(0, 0, s.width, s.height);
+    auto p = renderer.place(box, world);
+    if (!p) return;
+    if (!p->copy) {
+        // Sheared: the text at its own size, mapped onto triangles.
+        if (SDL_Texture* tex = textureFor(renderer, m_pixelW, m_pixelH))
+            renderer.drawTexture(tex, m_pixelW, m_pixelH, {}, box, world, mod);
+        SDL_FreeSurface(m_surface);
+        m_surface = nullptr;
+        return;
+    }
+    int w = std::max(1, p->pixelWidth()), h = std::max(1, p->pixelHeight());
+    long sw = std::lround(p->width * 8), sh = std::lround(p->height * 8);
+    if (m_keptSize.scaledWidth == sw && m_keptSize.scaledHeight == sh) {
+        w = m_keptSize.width;
+        h = m_keptSize.height;
+    } else {
+        m_keptSize = {sw, sh, w, h};
+    }
+    SDL_Texture* tex = textureFor(renderer, w, h);
+    if (!tex) return;
+    renderer.copyPlaced(tex, w, h, *p, mod, false);
+    // The texture it is drawn with exists: the pixels can go.
+    SDL_FreeSurface(m_surface);
+    m_surface = nullptr;
 }
 
 }  // namespace tk

@@ -3,6 +3,11 @@
 // scale so it stays sharp. Anchor (0.5, 0.5). The content size (design
 // units) is known as soon as the text is set.
 //
+// The rasterised text becomes a texture the first time it is drawn, and a
+// second one of exactly the stretched size when the label is drawn
+// stretched; the rasterised pixels are dropped once the texture exists and
+// made again only when another texture is needed.
+//
 // Fonts are found by bare file name through the resource search paths
 // ("Body.ttf"); a system font name ("Sans") is looked for as "<name>.ttf"
 // among the assets, and a font that cannot be found falls back to the font
@@ -13,6 +18,7 @@
 #include <utility>
 
 #include "toolkit/Node.h"
+#include "toolkit/Renderer.h"
 
 struct SDL_Texture;
 struct SDL_Surface;
@@ -53,6 +59,9 @@ public:
 private:
     void rasterise();
     void releaseTexture();
+    // The texture for this copy: the text's own, or one stretched to the
+    // copy's size; null when it cannot be made.
+    SDL_Texture* textureFor(Renderer& renderer, int width, int height);
 
     std::string m_text;
     std::string m_font;
@@ -62,9 +71,13 @@ private:
     float m_rasterScale = 0;  // pixel scale the surface was made at
     int m_lines = 0;
     float m_lastLineEnd = 0;
-    SDL_Surface* m_surface = nullptr;
-    SDL_Texture* m_texture = nullptr;
-    std::weak_ptr<const void> m_textureOwner;  // the renderer that made m_texture
+    SDL_Surface* m_surface = nullptr;  // until the textures are made
+    int m_pixelW = 0, m_pixelH = 0;    // of the rasterised text
+    SDL_Texture* m_texture = nullptr;  // the text at its own size
+    SDL_Texture* m_stretched = nullptr;
+    int m_stretchedW = 0, m_stretchedH = 0;
+    KeptSize m_keptSize;
+    std::weak_ptr<const void> m_textureOwner;  // the renderer that made the textures
 };
 
 class Resources;

@@ -1,7 +1,6 @@
 #include "toolkit/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "toolkit/ImageFile.h"
 #include "toolkit/Resources.h"
 
 namespace tk {
@@ -18,68 +18,6 @@ SDL_Color sdlColor(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
 }  // namespace
 
-Image::~Image() {
-    if (surface) SDL_FreeSurface(surface);
-}
-
-namespace {
-
-SDL_Surface* decode(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return nullptr;
-    // One pixel format for every image keeps blending and screenshots exact.
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    return argb;
-}
-
-}  // namespace
-
-SDL_Surface* Image::pixels() {
-    if (!surface && !decodeFailed) {
-        surface = decode(path);
-        decodeFailed = surface == nullptr;
-    }
-    return surface;
-}
-
-bool readImageSize(const std::string& path, int& width, int& height) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    unsigned char h[26];
-    std::size_t n = std::fread(h, 1, sizeof h, f);
-    bool ok = false;
-    auto be16 = [](const unsigned char* p) { return (p[0] << 8) | p[1]; };
-    auto be32 = [](const unsigned char* p) { return int((unsigned(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]); };
-    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (n >= 24 && std::memcmp(h, kPng, 8) == 0 && std::memcmp(h + 12, "IHDR", 4) == 0) {
-        width = be32(h + 16);
-        height = be32(h + 20);
-        ok = true;
-    } else if (n >= 4 && h[0] == 0xFF && h[1] == 0xD8) {
-        // Walk the segments up to the first start-of-frame marker.
-        long pos = 2;
-        unsigned char m[9];
-        for (int guard = 0; guard < 512 && !ok; ++guard) {
-            if (std::fseek(f, pos, SEEK_SET) != 0 || std::fread(m, 1, 4, f) != 4 || m[0] != 0xFF) break;
-            int marker = m[1];
-            if (marker == 0xFF) { ++pos; continue; }
-            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) { pos += 2; continue; }
-            int len = be16(m + 2);
-            bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-            if (sof) {
-                if (std::fread(m + 4, 1, 5, f) != 5) break;
-                height = be16(m + 5);
-                width = be16(m + 7);
-                ok = true;
-            }
-            pos += 2 + len;
-        }
-    }
-    std::fclose(f);
-    return ok && width > 0 && height > 0 && width < 65536 && height < 65536;
-}
-
 std::shared_ptr<Image> ImageCache::get(const std::string& name) {
     auto& cache = m_images;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
@@ -88,11 +26,12 @@ std::shared_ptr<Image> ImageCache::get(const std::string& name) {
     auto image = std::make_shared<Image>();
     image->path = path;
     if (!readImageSize(path, image->width, image->height)) {
-        // Not a format we can size from its header: decode it now.
-        image->surface = decode(path);
-        if (!image->surface) return nullptr;
-        image->width = image->surface->w;
-        image->height = image->surface->h;
+        // Not a header we can read the size from: decode it to learn it.
+        SDL_Surface* decoded = decodeImage(path);
+        if (!decoded) return nullptr;
+        image->width = decoded->w;
+        image->height = decoded->h;
+        SDL_FreeSurface(decoded);
     }
     cache.emplace(name, image);
     return image;
@@ -102,10 +41,35 @@ Renderer::Renderer(SDL_Renderer* sdl, float pixelScale, float visibleHeight)
     : m_sdl(sdl), m_scale(pixelScale), m_visibleHeight(visibleHeight) {
     // Untextured geometry (fills, lines, circles) blends with the draw mode.
     SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
+    SDL_GetRendererOutputSize(m_sdl, &m_outputW, &m_outputH);
+    // Room for the pictures of about three full screens: a screen and the
+    // one it hands over to, with margin, without re-decoding either.
+    m_budgetBytes = std::max<std::size_t>(std::size_t(3) * m_outputW * m_outputH * 4, 16u << 20);
 }
 
 Renderer::~Renderer() {
-    for (auto& [key, tex] : m_textures) SDL_DestroyTexture(tex);
+    for (auto& [key, picture] : m_pictures) SDL_DestroyTexture(picture.texture);
+}
+
+void Renderer::beginFrame() { ++m_frame; }
+
+void Renderer::endFrame() {
+    if (m_cachedBytes > m_budgetBytes) trimPictures();
+}
+
+void Renderer::trimPictures() {
+    // The least recently drawn go first; nothing drawn in this frame goes.
+    std::vector<std::pair<std::uint64_t, std::string>> byAge;
+    for (auto& [key, picture] : m_pictures)
+        if (picture.lastDrawn < m_frame) byAge.emplace_back(picture.lastDrawn, key);
+    std::sort(byAge.begin(), byAge.end());
+    for (auto& [age, key] : byAge) {
+        if (m_cachedBytes <= m_budgetBytes) break;
+        auto it = m_pictures.find(key);
+        m_cachedBytes -= std::size_t(it->second.width) * it->second.height * 4;
+        SDL_DestroyTexture(it->second.texture);
+        m_pictures.erase(it);
+    }
 }
 
 SDL_Texture* Renderer::createTexture(SDL_Surface* surface) {
@@ -118,58 +82,193 @@ SDL_Texture* Renderer::createTexture(SDL_Surface* surface) {
     return tex;
 }
 
-SDL_Texture* Renderer::textureFor(Image& image) {
-    if (auto it = m_textures.find(image.path); it != m_textures.end()) return it->second;
-    SDL_Texture* tex = createTexture(image.pixels());
-    if (tex) m_textures.emplace(image.path, tex);
+SDL_Texture* Renderer::createTexture(SDL_Surface* surface, const SDL_Rect* src, int width, int height) {
+    if (!surface || width <= 0 || height <= 0 || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!tex) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool filled = false;
+    if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
+        // Straight into the texture's memory: no second copy of the picture.
+        SDL_Surface* into =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+        if (into) {
+            int srcW = src ? src->w : surface->w, srcH = src ? src->h : surface->h;
+            SDL_BlendMode mode;
+            SDL_GetSurfaceBlendMode(surface, &mode);
+            SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+            // The same steps as a scaled software copy: a plain copy at the
+            // same size, otherwise the linear stretch between surfaces of one
+            // format.
+            SDL_Rect part = src ? *src : SDL_Rect{0, 0, surface->w, surface->h};
+            filled = srcW == width && srcH == height ? SDL_BlitSurface(surface, &part, into, nullptr) == 0
+                                                     : SDL_SoftStretchLinear(surface, &part, into, nullptr) == 0;
+            SDL_SetSurfaceBlendMode(surface, mode);
+            SDL_FreeSurface(into);
+        }
+        SDL_UnlockTexture(tex);
+    }
+    if (!filled) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     return tex;
+}
+
+Renderer::Picture* Renderer::pictureFor(const Image& image, const SDL_Rect& src, int w, int h) {
+    char key[64];
+    std::snprintf(key, sizeof key, "|%d,%d,%d,%d|%d,%d", src.x, src.y, src.w, src.h, w, h);
+    std::string fullKey = image.path + key;
+    if (auto it = m_pictures.find(fullKey); it != m_pictures.end()) {
+        it->second.lastDrawn = m_frame;
+        return &it->second;
+    }
+    bool whole = src.x == 0 && src.y == 0 && src.w == image.width && src.h == image.height;
+    bool opaque = false;
+    // A whole picture shown smaller may decode smaller; a part needs the
+    // full picture to cut from.
+    SDL_Surface* decoded = whole ? decodeImage(image.path, w, h, &opaque) : decodeImage(image.path, 0, 0, &opaque);
+    if (!decoded) return nullptr;
+    SDL_Rect part = src;
+    if (whole) part = {0, 0, decoded->w, decoded->h};
+    SDL_Texture* tex = createTexture(decoded, &part, w, h);
+    SDL_FreeSurface(decoded);
+    if (!tex) return nullptr;
+    Picture& picture = m_pictures[fullKey];
+    picture = {tex, w, h, opaque, m_frame};
+    m_cachedBytes += std::size_t(w) * h * 4;
+    return &picture;
 }
 
 Renderer::PixelPoint Renderer::toPixels(Vec2 d) const {
     return {d.x * m_scale, (m_visibleHeight - d.y) * m_scale};
 }
 
-void Renderer::drawTexture(SDL_Texture* texture, int texW, int texH, Rect src, Rect dst,
-                           const Affine& world, Color4B mod) {
-    if (!texture || mod.a == 0 || dst.size.width == 0 || dst.size.height == 0) return;
-    if (src.size.width <= 0 || src.size.height <= 0) src = Rect(0, 0, float(texW), float(texH));
+bool Renderer::outsideTarget(const PixelPoint (&c)[4]) const {
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    Rect area = m_clips.empty() ? Rect(0, 0, float(m_outputW), float(m_outputH)) : m_clips.back();
+    if (area.size.width <= 0 || area.size.height <= 0) return true;
+    // A pixel of margin: filtering reaches half a pixel beyond the edges.
+    return x1 < area.minX() - 1 || x0 > area.maxX() + 1 || y1 < area.minY() - 1 || y0 > area.maxY() + 1;
+}
 
+std::optional<Renderer::Placement> Renderer::place(Rect dst, const Affine& world) const {
     // Corners in pixels: the texture's top-left is the local top-left.
     PixelPoint tl = toPixels(world.apply({dst.minX(), dst.maxY()}));
     PixelPoint tr = toPixels(world.apply({dst.maxX(), dst.maxY()}));
     PixelPoint bl = toPixels(world.apply({dst.minX(), dst.minY()}));
+    PixelPoint br = toPixels(world.apply({dst.maxX(), dst.minY()}));
     float Xx = tr.x - tl.x, Xy = tr.y - tl.y;  // texture x axis
     float Yx = bl.x - tl.x, Yy = bl.y - tl.y;  // texture y axis
     float W = std::hypot(Xx, Xy), H = std::hypot(Yx, Yy);
-    if (W < 1e-3f || H < 1e-3f) return;
+    if (W < 1e-3f || H < 1e-3f) return std::nullopt;
+    if (outsideTarget({tl, tr, bl, br})) return std::nullopt;
+
+    Placement p;
+    p.width = W;
+    p.height = H;
+    float dot = (Xx * Yx + Xy * Yy) / (W * H);
+    if (std::fabs(dot) >= 1e-3f) return p;  // sheared: geometry
+
+    p.copy = true;
+    float theta = std::atan2(Xy, Xx);
+    float expectYx = -std::sin(theta) * H, expectYy = std::cos(theta) * H;
+    p.flipV = (expectYx * Yx + expectYy * Yy) < 0;
+    float cx = tl.x + (Xx + Yx) / 2, cy = tl.y + (Xy + Yy) / 2;
+    double degrees = theta * 180.0 / std::numbers::pi;
+    // Whole-pixel, axis-aligned copies avoid resampling seams between
+    // neighbouring tiles.
+    bool axis = std::fabs(std::remainder(degrees, 90.0)) < 1e-3;
+    SDL_FRect d{cx - W / 2, cy - H / 2, W, H};
+    if (axis && std::fabs(std::remainder(degrees, 180.0)) < 1e-3) {
+        d.x = std::round(d.x);
+        d.y = std::round(d.y);
+        d.w = std::round(cx + W / 2) - d.x;
+        d.h = std::round(cy + H / 2) - d.y;
+    }
+    if (axis) degrees = std::round(degrees);
+    p.rect = d;
+    p.degrees = degrees;
+    return p;
+}
+
+void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& p, Color4B mod, bool opaque) {
+    SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(texture, mod.a);
+    // An opaque picture drawn as it is replaces what lies beneath: copy it
+    // without blending, which gives the same pixels much faster.
+    bool straight = opaque && mod == Color4B{255, 255, 255, 255};
+    SDL_SetTextureBlendMode(texture, straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // SDL truncates the rectangle's size to the pixels it scales to; a size
+    // that truncates to the texture's own is left as it is, since the turn
+    // of a rotated copy is taken about its exact centre.
+    SDL_FRect d = p.rect;
+    if (int(d.w) != texW) d.w = float(texW);
+    if (int(d.h) != texH) d.h = float(texH);
+    if (p.degrees == 0 && !p.flipV) SDL_RenderCopyF(m_sdl, texture, nullptr, &d);
+    else SDL_RenderCopyExF(m_sdl, texture, nullptr, &d, p.degrees, nullptr, p.flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& world, Color4B mod, KeptSize* keep) {
+    if (mod.a == 0 || dst.size.width == 0 || dst.size.height == 0) return;
+    SDL_Rect part{0, 0, image.width, image.height};
+    if (src.size.width > 0 && src.size.height > 0)
+        part = {int(src.origin.x), int(src.origin.y), int(src.size.width), int(src.size.height)};
+    auto p = place(dst, world);
+    if (!p) return;
+    if (p->copy) {
+        int w = std::max(1, p->pixelWidth()), h = std::max(1, p->pixelHeight());
+        if (keep) {
+            long sw = std::lround(p->width * 8), sh = std::lround(p->height * 8);
+            if (keep->scaledWidth == sw && keep->scaledHeight == sh) {
+                w = keep->width;
+                h = keep->height;
+            } else {
+                *keep = {sw, sh, w, h};
+            }
+        }
+        if (Picture* picture = pictureFor(image, part, w, h))
+            copyPlaced(picture->texture, picture->width, picture->height, *p, mod, picture->opaque);
+        return;
+    }
+    // Sheared: the whole picture at its own size, mapped onto triangles.
+    SDL_Rect whole{0, 0, image.width, image.height};
+    if (Picture* picture = pictureFor(image, whole, image.width, image.height)) {
+        picture->lastDrawn = m_frame;
+        drawTexture(picture->texture, image.width, image.height,
+                    Rect(float(part.x), float(part.y), float(part.w), float(part.h)), dst, world, mod);
+    }
+}
+
+void Renderer::drawTexture(SDL_Texture* texture, int texW, int texH, Rect src, Rect dst,
+                           const Affine& world, Color4B mod) {
+    if (!texture || mod.a == 0 || dst.size.width == 0 || dst.size.height == 0) return;
+    if (src.size.width <= 0 || src.size.height <= 0) src = Rect(0, 0, float(texW), float(texH));
+    auto p = place(dst, world);
+    if (!p) return;
 
     SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(texture, mod.a);
-
-    float dot = (Xx * Yx + Xy * Yy) / (W * H);
-    if (std::fabs(dot) < 1e-3f) {
-        float theta = std::atan2(Xy, Xx);
-        float expectYx = -std::sin(theta) * H, expectYy = std::cos(theta) * H;
-        bool flipV = (expectYx * Yx + expectYy * Yy) < 0;
-        float cx = tl.x + (Xx + Yx) / 2, cy = tl.y + (Xy + Yy) / 2;
-        double degrees = theta * 180.0 / std::numbers::pi;
-        // Whole-pixel, axis-aligned copies avoid resampling seams between
-        // neighbouring tiles.
-        bool axis = std::fabs(std::remainder(degrees, 90.0)) < 1e-3;
-        SDL_FRect d{cx - W / 2, cy - H / 2, W, H};
-        if (axis && std::fabs(std::remainder(degrees, 180.0)) < 1e-3) {
-            d.x = std::round(d.x);
-            d.y = std::round(d.y);
-            d.w = std::round(cx + W / 2) - d.x;
-            d.h = std::round(cy + H / 2) - d.y;
-        }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (p->copy) {
         SDL_Rect s{int(src.origin.x), int(src.origin.y), int(src.size.width), int(src.size.height)};
-        if (axis) degrees = std::round(degrees);
-        SDL_RenderCopyExF(m_sdl, texture, &s, &d, degrees, nullptr,
-                          flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        SDL_RenderCopyExF(m_sdl, texture, &s, &p->rect, p->degrees, nullptr,
+                          p->flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
         return;
     }
 
+    PixelPoint tl = toPixels(world.apply({dst.minX(), dst.maxY()}));
+    PixelPoint tr = toPixels(world.apply({dst.maxX(), dst.maxY()}));
+    PixelPoint bl = toPixels(world.apply({dst.minX(), dst.minY()}));
     PixelPoint br = toPixels(world.apply({dst.maxX(), dst.minY()}));
     float u0 = src.minX() / texW, u1 = src.maxX() / texW;
     float v0 = src.minY() / texH, v1 = src.maxY() / texH;
@@ -180,14 +279,14 @@ void Renderer::drawTexture(SDL_Texture* texture, int texW, int texH, Rect src, R
     SDL_RenderGeometry(m_sdl, texture, v, 4, idx, 6);
 }
 
-void Renderer::drawNineSlice(SDL_Texture* texture, int texW, int texH, int inset, Rect dst,
-                             const Affine& world, Color4B mod) {
+void Renderer::drawNineSlice(const Image& image, int inset, Rect dst, const Affine& world, Color4B mod) {
+    const int texW = image.width, texH = image.height;
     // Corner size in design units: as in the image, but never more than half
     // the target so small boxes still look right.
     float corner = std::min({float(inset), dst.size.width / 2, dst.size.height / 2});
     inset = std::clamp(inset, 0, std::min(texW, texH) / 2 - 1);
     if (inset <= 0 || corner <= 0) {
-        drawTexture(texture, texW, texH, {}, dst, world, mod);
+        drawImage(image, {}, dst, world, mod);
         return;
     }
     float sx[4] = {0, float(inset), float(texW - inset), float(texW)};
@@ -198,8 +297,7 @@ void Renderer::drawNineSlice(SDL_Texture* texture, int texW, int texH, int inset
         for (int c = 0; c < 3; ++c) {
             Rect s(sx[c], sy[r], sx[c + 1] - sx[c], sy[r + 1] - sy[r]);
             Rect d(dx[c], dy[r + 1], dx[c + 1] - dx[c], dy[r] - dy[r + 1]);
-            if (d.size.width > 0.01f && d.size.height > 0.01f)
-                drawTexture(texture, texW, texH, s, d, world, mod);
+            if (d.size.width > 0.01f && d.size.height > 0.01f) drawImage(image, s, d, world, mod);
         }
 }
 
@@ -221,6 +319,25 @@ void Renderer::fillPolygon(const std::vector<Vec2>& local, const Affine& world, 
 }
 
 void Renderer::fillRect(Rect r, const Affine& world, Color4B color) {
+    if (color.a == 0) return;
+    if (world.b == 0 && world.c == 0) {
+        // Upright and opaque: when its edges fall on whole pixels (a
+        // full-screen layer) a rectangle fill covers exactly what two
+        // triangles would, much faster and without blending. Translucent
+        // fills stay triangles, whose blending rounds differently.
+        PixelPoint a = toPixels(world.apply({r.minX(), r.maxY()}));
+        PixelPoint b = toPixels(world.apply({r.maxX(), r.minY()}));
+        float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+        auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+        if (color.a == 255 && whole(x0) && whole(x1) && whole(y0) && whole(y1) && x1 - x0 >= 1 && y1 - y0 >= 1) {
+            SDL_Rect px{int(std::round(x0)), int(std::round(y0)), int(std::round(x1 - x0)), int(std::round(y1 - y0))};
+            SDL_SetRenderDrawColor(m_sdl, color.r, color.g, color.b, color.a);
+            SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(m_sdl, &px);
+            SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
+            return;
+        }
+    }
     fillPolygon({{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}},
                 world, color);
 }

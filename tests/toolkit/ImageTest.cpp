@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "Support.h"
+#include "toolkit/ImageFile.h"
 #include "toolkit/Renderer.h"
 #include "toolkit/Sprite.h"
 #include "toolkit/TestDriver.h"
@@ -38,13 +39,13 @@ TEST(ImageSize, SpriteKnowsItsSizeAtOnceAndDecodesWhenDrawn) {
     auto sprite = Sprite::create(png);
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->getContentSize(), Size(64, 32));
-    auto image = drive.runtime().images().get(png);
-    EXPECT_EQ(image->surface, nullptr);
+    drive.run(Scene::create());
+    EXPECT_EQ(drive.director().renderer()->cachedTextures(), 0u);
     auto scene = Scene::create();
     sprite->setPosition(100, 100);
     scene->addChild(sprite);
     drive.run(scene);
-    EXPECT_NE(image->surface, nullptr);
+    EXPECT_EQ(drive.director().renderer()->cachedTextures(), 1u);
     EXPECT_TRUE(tktest::near(tktest::pixelAt(drive.director(), {100, 100}), {200, 0, 0}));
     EXPECT_EQ(Sprite::create(dir.file("missing.png")), nullptr);
 }
