@@ -5,12 +5,12 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <vector>
 
 namespace tk {
@@ -19,10 +19,17 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 bool readWholeFile(const std::string& path, Bytes& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        out.resize(std::size_t(size));
+        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+    }
+    std::fclose(f);
+    return ok;
 }
 
 std::uint32_t be32(const unsigned char* p) {
@@ -64,8 +71,10 @@ int paeth(int a, int b, int c) {
 }
 
 // Undoes the filter of one row in place; `prior` is the row above, already
-// unfiltered (null for the first row). `bpp` bytes make a pixel.
-bool unfilterRow(int filter, unsigned char* row, const unsigned char* prior, std::size_t length, int bpp) {
+// unfiltered, in a buffer of its own (null for the first row). `bpp` bytes
+// make a pixel.
+bool unfilterRow(int filter, unsigned char* __restrict row, const unsigned char* __restrict prior,
+                 std::size_t length, int bpp) {
     switch (filter) {
         case 0: return true;
         case 1:
@@ -95,8 +104,12 @@ bool unfilterRow(int filter, unsigned char* row, const unsigned char* prior, std
 }
 
 // The fast path; null (and nothing reported) when the file is not one it
-// takes, so that libpng gets it.
-SDL_Surface* decodeSimplePng(const Bytes& file) {
+// takes, so that libpng gets it. The image data is inflated into the far
+// end of the surface's own buffer (made a few rows taller than the picture,
+// enough for the filter byte of every row), and each row, once unfiltered,
+// is written out as ARGB from the front: the rows written never reach the
+// rows not yet read.
+SDL_Surface* decodeSimplePng(const Bytes& file, bool& opaque) {
     if (file.size() < 8 + 25 || std::memcmp(file.data(), kPngSignature, 8) != 0) return nullptr;
     PngHeader h;
     Bytes compressed;
@@ -128,32 +141,50 @@ SDL_Surface* decodeSimplePng(const Bytes& file) {
     if (h.width == 0 || h.height == 0 || h.width > 16384 || h.height > 16384) return nullptr;
     const int bpp = h.colourType == 6 ? 4 : 3;
     const std::size_t stride = std::size_t(h.width) * bpp;
-    Bytes raw((stride + 1) * h.height);
-    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-    if (!inflater) return nullptr;
-    std::size_t produced = 0;
-    libdeflate_result r =
-        libdeflate_zlib_decompress(inflater, compressed.data(), compressed.size(), raw.data(), raw.size(), &produced);
-    libdeflate_free_decompressor(inflater);
-    if (r != LIBDEFLATE_SUCCESS || produced != raw.size()) return nullptr;
+    const std::size_t rawSize = (stride + 1) * h.height;
 
-    SDL_Surface* s = newArgbSurface(int(h.width), int(h.height));
+    const std::uint32_t spareRows = std::max<std::uint32_t>(1, (h.height + 4 * h.width - 1) / (4 * h.width));
+    SDL_Surface* s = newArgbSurface(int(h.width), int(h.height + spareRows));
     if (!s) return nullptr;
-    const unsigned char* prior = nullptr;
-    for (std::uint32_t y = 0; y < h.height; ++y) {
-        unsigned char* row = &raw[y * (stride + 1)];
-        if (!unfilterRow(row[0], row + 1, prior, stride, bpp)) {
-            SDL_FreeSurface(s);
-            return nullptr;
+    auto* base = static_cast<unsigned char*>(s->pixels);
+    const std::size_t total = std::size_t(s->pitch) * s->h;
+    bool fits = std::size_t(s->pitch) == std::size_t(h.width) * 4 && rawSize <= total;
+    libdeflate_decompressor* inflater = fits ? libdeflate_alloc_decompressor() : nullptr;
+    std::size_t produced = 0;
+    unsigned char* raw = base + (total - rawSize);
+    bool inflated = inflater && libdeflate_zlib_decompress(inflater, compressed.data(), compressed.size(), raw,
+                                                           rawSize, &produced) == LIBDEFLATE_SUCCESS &&
+                    produced == rawSize;
+    if (inflater) libdeflate_free_decompressor(inflater);
+    std::unique_ptr<unsigned char[]> prior(inflated ? new unsigned char[stride] : nullptr);
+    Uint32 alphas = 0xFF;
+    for (std::uint32_t y = 0; inflated && y < h.height; ++y) {
+        unsigned char* row = raw + y * (stride + 1);
+        if (!unfilterRow(row[0], row + 1, y ? prior.get() : nullptr, stride, bpp)) {
+            inflated = false;
+            break;
         }
-        prior = row + 1;
-        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        const unsigned char* p = row + 1;
-        for (std::uint32_t x = 0; x < h.width; ++x, p += bpp) {
-            Uint32 a = bpp == 4 ? p[3] : 0xFF;
-            out[x] = (a << 24) | (Uint32(p[0]) << 16) | (Uint32(p[1]) << 8) | p[2];
+        std::memcpy(prior.get(), row + 1, stride);
+        auto* out = reinterpret_cast<Uint32*>(base + std::size_t(y) * s->pitch);
+        const unsigned char* p = prior.get();
+        if (bpp == 4) {
+            for (std::uint32_t x = 0; x < h.width; ++x, p += 4) {
+                alphas &= p[3];
+                out[x] = (Uint32(p[3]) << 24) | (Uint32(p[0]) << 16) | (Uint32(p[1]) << 8) | p[2];
+            }
+        } else {
+            for (std::uint32_t x = 0; x < h.width; ++x, p += 3)
+                out[x] = 0xFF000000u | (Uint32(p[0]) << 16) | (Uint32(p[1]) << 8) | p[2];
         }
     }
+    if (!inflated) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    // The spare rows go: the surface is the picture's size again.
+    s->h = int(h.height);
+    SDL_SetClipRect(s, nullptr);
+    opaque = alphas == 0xFF;
     return s;
 }
 
@@ -311,8 +342,13 @@ SDL_Surface* decodeImage(const std::string& path, int atLeastWidth, int atLeastH
     if (isJpeg) {
         s = decodeJpeg(file, atLeastWidth, atLeastHeight);
     } else if (std::memcmp(file.data(), kPngSignature, 8) == 0) {
-        s = decodeSimplePng(file);
-        if (!s) s = decodePngWithLibpng(file);
+        bool fullyOpaque = false;
+        s = decodeSimplePng(file, fullyOpaque);
+        if (s) {
+            if (opaque) *opaque = fullyOpaque;
+            return s;
+        }
+        s = decodePngWithLibpng(file);
     }
     if (s && opaque) *opaque = isJpeg || allOpaque(s);
     return s;
