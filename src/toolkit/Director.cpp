@@ -142,6 +142,7 @@ void Director::applyPendingScene() {
         next->enterTree(this);
         next->finishEntry();
         m_dirty = true;
+        m_sceneEntered = true;
     }
 }
 
@@ -210,6 +211,15 @@ bool Director::step(double dt) {
 
 void Director::render() {
     m_renderer->beginFrame();
+    if (m_sceneEntered) {
+        // A new scene's first frame needs all its pictures at once: note
+        // them first and decode them side by side.
+        m_sceneEntered = false;
+        m_renderer->beginCollecting();
+        if (m_running) m_running->visit(*m_renderer, Affine::identity(), 255);
+        m_overlay->visit(*m_renderer, Affine::identity(), 255);
+        m_renderer->decodeCollected();
+    }
     m_renderer->clear({0, 0, 0, 255});
     if (m_running) m_running->visit(*m_renderer, Affine::identity(), 255);
     m_overlay->visit(*m_renderer, Affine::identity(), 255);

@@ -239,6 +239,18 @@ SDL_Surface* decodePngWithLibpng(const Bytes& file) {
 
 // JPEG -----------------------------------------------------------------------
 
+// libjpeg rounds a scaled dimension up.
+int jpegScaled(int size, int eighths) { return (size * eighths + 7) / 8; }
+
+// The fewest eighths of its size a JPEG can be decoded at and still be at
+// least the size asked for (8: its own size).
+int jpegEighths(int width, int height, int atLeastW, int atLeastH) {
+    if (atLeastW <= 0 || atLeastH <= 0) return 8;
+    for (int m = 1; m < 8; ++m)
+        if (jpegScaled(width, m) >= atLeastW && jpegScaled(height, m) >= atLeastH) return m;
+    return 8;
+}
+
 struct JpegErrors {
     jpeg_error_mgr mgr;
     std::jmp_buf escape;
@@ -273,18 +285,8 @@ SDL_Surface* decodeJpeg(const Bytes& file, int atLeastW, int atLeastH) {
 #else
     info.out_color_space = JCS_EXT_ARGB;
 #endif
-    info.scale_num = 8;
+    info.scale_num = jpegEighths(int(info.image_width), int(info.image_height), atLeastW, atLeastH);
     info.scale_denom = 8;
-    if (atLeastW > 0 && atLeastH > 0) {
-        for (unsigned m = 1; m < 8; ++m) {
-            // libjpeg rounds a scaled dimension up.
-            auto scaled = [m](JDIMENSION d) { return (d * m + 7) / 8; };
-            if (int(scaled(info.image_width)) >= atLeastW && int(scaled(info.image_height)) >= atLeastH) {
-                info.scale_num = m;
-                break;
-            }
-        }
-    }
     jpeg_start_decompress(&info);
     surface = newArgbSurface(int(info.output_width), int(info.output_height));
     if (!surface) std::longjmp(errors.escape, 1);
@@ -332,6 +334,20 @@ bool readImageSize(const std::string& path, int& width, int& height) {
     }
     std::fclose(f);
     return ok && width > 0 && height > 0 && width < 65536 && height < 65536;
+}
+
+bool decodedSize(const std::string& path, int atLeastWidth, int atLeastHeight, int& width, int& height) {
+    if (!readImageSize(path, width, height)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    unsigned char magic[2] = {0, 0};
+    bool read = f && std::fread(magic, 1, 2, f) == 2;
+    if (f) std::fclose(f);
+    if (read && magic[0] == 0xFF && magic[1] == 0xD8) {
+        int m = jpegEighths(width, height, atLeastWidth, atLeastHeight);
+        width = jpegScaled(width, m);
+        height = jpegScaled(height, m);
+    }
+    return true;
 }
 
 SDL_Surface* decodeImage(const std::string& path, int atLeastWidth, int atLeastHeight, bool* opaque) {

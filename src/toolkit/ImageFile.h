@@ -33,6 +33,11 @@ bool readImageSize(const std::string& path, int& width, int& height);
 SDL_Surface* decodeImage(const std::string& path, int atLeastWidth = 0, int atLeastHeight = 0,
                          bool* opaque = nullptr);
 
+// The pixel size decodeImage would decode the picture at (its own size, or a
+// JPEG's eighth as above), so that callers can tell what a decode will hold
+// in memory before starting it; false when the file cannot be read.
+bool decodedSize(const std::string& path, int atLeastWidth, int atLeastHeight, int& width, int& height);
+
 // Writes the surface as an 8-bit RGB PNG; false when it cannot be written.
 bool writePng(SDL_Surface* surface, const std::string& path);
 

@@ -205,6 +205,7 @@ SDL_Texture* Label::textureFor(Renderer& renderer, int width, int height) {
 }
 
 void Label::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
+    if (renderer.collecting()) return;
     if (m_rasterScale != renderer.pixelScale()) rasterise();
     if (m_pixelW <= 0 || m_pixelH <= 0) return;
     Color3B c = getColor();

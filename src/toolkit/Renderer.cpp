@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <thread>
 
 #include "toolkit/ImageFile.h"
 #include "toolkit/Resources.h"
@@ -82,34 +84,57 @@ SDL_Texture* Renderer::createTexture(SDL_Surface* surface) {
     return tex;
 }
 
-SDL_Texture* Renderer::createTexture(SDL_Surface* surface, const SDL_Rect* src, int width, int height) {
-    if (!surface || width <= 0 || height <= 0 || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+namespace {
+
+// Fills `width` × `height` ARGB8888 pixels at `pixels` with the part `src`
+// (whole when null) of `source`, by the same steps as a scaled software
+// copy: a plain copy at the same size, otherwise the linear stretch between
+// surfaces of one format. Any thread.
+bool fillPixels(SDL_Surface* source, const SDL_Rect* src, void* pixels, int pitch, int width, int height) {
+    SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!into) return false;
+    SDL_Rect part = src ? *src : SDL_Rect{0, 0, source->w, source->h};
+    SDL_BlendMode mode;
+    SDL_GetSurfaceBlendMode(source, &mode);
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    bool filled = part.w == width && part.h == height ? SDL_BlitSurface(source, &part, into, nullptr) == 0
+                                                      : SDL_SoftStretchLinear(source, &part, into, nullptr) == 0;
+    SDL_SetSurfaceBlendMode(source, mode);
+    SDL_FreeSurface(into);
+    return filled;
+}
+
+// A picture decoded into locked texture memory. Any thread.
+bool decodeInto(const std::string& path, const SDL_Rect& part, bool whole, void* pixels, int pitch, int width,
+                int height, bool& opaque) {
+    // A whole picture shown smaller may decode smaller; a part needs the
+    // full picture to cut from.
+    SDL_Surface* decoded = whole ? decodeImage(path, width, height, &opaque) : decodeImage(path, 0, 0, &opaque);
+    if (!decoded) return false;
+    SDL_Rect cut = whole ? SDL_Rect{0, 0, decoded->w, decoded->h} : part;
+    bool filled = fillPixels(decoded, &cut, pixels, pitch, width, height);
+    SDL_FreeSurface(decoded);
+    return filled;
+}
+
+std::string pictureKey(const Image& image, const SDL_Rect& src, int w, int h) {
+    char key[64];
+    std::snprintf(key, sizeof key, "|%d,%d,%d,%d|%d,%d", src.x, src.y, src.w, src.h, w, h);
+    return image.path + key;
+}
+
+bool isWhole(const Image& image, const SDL_Rect& src) {
+    return src.x == 0 && src.y == 0 && src.w == image.width && src.h == image.height;
+}
+
+}  // namespace
+
+SDL_Texture* Renderer::newPictureTexture(int width, int height, void*& pixels, int& pitch) {
+    // Streaming, so that pictures are written straight into the texture's
+    // own memory: no second copy of them.
     SDL_Texture* tex = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!tex) return nullptr;
-    void* pixels = nullptr;
-    int pitch = 0;
-    bool filled = false;
-    if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
-        // Straight into the texture's memory: no second copy of the picture.
-        SDL_Surface* into =
-            SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-        if (into) {
-            int srcW = src ? src->w : surface->w, srcH = src ? src->h : surface->h;
-            SDL_BlendMode mode;
-            SDL_GetSurfaceBlendMode(surface, &mode);
-            SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
-            // The same steps as a scaled software copy: a plain copy at the
-            // same size, otherwise the linear stretch between surfaces of one
-            // format.
-            SDL_Rect part = src ? *src : SDL_Rect{0, 0, surface->w, surface->h};
-            filled = srcW == width && srcH == height ? SDL_BlitSurface(surface, &part, into, nullptr) == 0
-                                                     : SDL_SoftStretchLinear(surface, &part, into, nullptr) == 0;
-            SDL_SetSurfaceBlendMode(surface, mode);
-            SDL_FreeSurface(into);
-        }
-        SDL_UnlockTexture(tex);
-    }
-    if (!filled) {
+    if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) {
         SDL_DestroyTexture(tex);
         return nullptr;
     }
@@ -118,29 +143,120 @@ SDL_Texture* Renderer::createTexture(SDL_Surface* surface, const SDL_Rect* src, 
     return tex;
 }
 
-Renderer::Picture* Renderer::pictureFor(const Image& image, const SDL_Rect& src, int w, int h) {
-    char key[64];
-    std::snprintf(key, sizeof key, "|%d,%d,%d,%d|%d,%d", src.x, src.y, src.w, src.h, w, h);
-    std::string fullKey = image.path + key;
-    if (auto it = m_pictures.find(fullKey); it != m_pictures.end()) {
-        it->second.lastDrawn = m_frame;
-        return &it->second;
-    }
-    bool whole = src.x == 0 && src.y == 0 && src.w == image.width && src.h == image.height;
-    bool opaque = false;
-    // A whole picture shown smaller may decode smaller; a part needs the
-    // full picture to cut from.
-    SDL_Surface* decoded = whole ? decodeImage(image.path, w, h, &opaque) : decodeImage(image.path, 0, 0, &opaque);
-    if (!decoded) return nullptr;
-    SDL_Rect part = src;
-    if (whole) part = {0, 0, decoded->w, decoded->h};
-    SDL_Texture* tex = createTexture(decoded, &part, w, h);
-    SDL_FreeSurface(decoded);
+SDL_Texture* Renderer::createTexture(SDL_Surface* surface, const SDL_Rect* src, int width, int height) {
+    if (!surface || width <= 0 || height <= 0 || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_Texture* tex = newPictureTexture(width, height, pixels, pitch);
     if (!tex) return nullptr;
-    Picture& picture = m_pictures[fullKey];
+    bool filled = fillPixels(surface, src, pixels, pitch, width, height);
+    SDL_UnlockTexture(tex);
+    if (!filled) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    return tex;
+}
+
+Renderer::Picture* Renderer::keep(const std::string& key, SDL_Texture* tex, int w, int h, bool opaque) {
+    Picture& picture = m_pictures[key];
     picture = {tex, w, h, opaque, m_frame};
     m_cachedBytes += std::size_t(w) * h * 4;
     return &picture;
+}
+
+Renderer::Picture* Renderer::pictureFor(const Image& image, const SDL_Rect& src, int w, int h) {
+    std::string key = pictureKey(image, src, w, h);
+    if (auto it = m_pictures.find(key); it != m_pictures.end()) {
+        it->second.lastDrawn = m_frame;
+        return &it->second;
+    }
+    if (m_collecting) {
+        if (m_wanted.insert(key).second) m_requests.push_back({key, image.path, src, isWhole(image, src), w, h});
+        return nullptr;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_Texture* tex = newPictureTexture(w, h, pixels, pitch);
+    if (!tex) return nullptr;
+    bool opaque = false;
+    bool filled = decodeInto(image.path, src, isWhole(image, src), pixels, pitch, w, h, opaque);
+    SDL_UnlockTexture(tex);
+    if (!filled) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    return keep(key, tex, w, h, opaque);
+}
+
+void Renderer::beginCollecting() {
+    m_collecting = true;
+    m_requests.clear();
+    m_wanted.clear();
+}
+
+void Renderer::decodeCollected() {
+    m_collecting = false;
+    struct Job {
+        const Request* request = nullptr;
+        std::size_t transient = 0;  // bytes its decode holds while it is scaled
+        SDL_Texture* texture = nullptr;
+        void* pixels = nullptr;
+        int pitch = 0;
+        bool opaque = false, done = false;
+    };
+    std::vector<Job> jobs;
+    for (const auto& r : m_requests) {
+        Job job;
+        job.request = &r;
+        int w = 0, h = 0;
+        if (decodedSize(r.path, r.whole ? r.width : 0, r.whole ? r.height : 0, w, h))
+            job.transient = std::size_t(w) * h * 4;
+        jobs.push_back(job);
+    }
+    // The largest first, so that the longest decode starts at once.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.transient > b.transient; });
+    // Side by side, the decoded pictures (and the textures, which are
+    // written as soon as they are made) are all held at once: pictures go
+    // in groups that hold no more than this while decoding, a picture
+    // larger than that alone.
+    constexpr std::size_t kGroupBudget = 8u << 20;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    for (std::size_t start = 0; start < jobs.size();) {
+        std::size_t end = start + 1, held = jobs[start].transient;
+        while (end < jobs.size() && held + jobs[end].transient <= kGroupBudget) held += jobs[end++].transient;
+        for (std::size_t i = start; i < end; ++i)
+            jobs[i].texture = newPictureTexture(jobs[i].request->width, jobs[i].request->height, jobs[i].pixels,
+                                                jobs[i].pitch);
+        std::atomic<std::size_t> next{start};
+        auto work = [&jobs, &next, end] {
+            for (std::size_t i; (i = next++) < end;) {
+                Job& j = jobs[i];
+                const Request& r = *j.request;
+                if (j.texture)
+                    j.done = decodeInto(r.path, r.part, r.whole, j.pixels, j.pitch, r.width, r.height, j.opaque);
+            }
+        };
+        // Helper threads only for pictures worth one; this thread works too.
+        std::size_t large = std::size_t(std::count_if(jobs.begin() + std::ptrdiff_t(start),
+                                                      jobs.begin() + std::ptrdiff_t(end),
+                                                      [](const Job& j) { return j.transient >= (256u << 10); }));
+        std::size_t helpers = std::min<std::size_t>({large > 0 ? large - 1 : 0, cores - 1, 3});
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+        work();
+        for (auto& t : threads) t.join();
+        for (std::size_t i = start; i < end; ++i) {
+            Job& j = jobs[i];
+            if (!j.texture) continue;
+            SDL_UnlockTexture(j.texture);
+            if (j.done) keep(j.request->key, j.texture, j.request->width, j.request->height, j.opaque);
+            else SDL_DestroyTexture(j.texture);
+        }
+        start = end;
+    }
+    m_requests.clear();
+    m_wanted.clear();
 }
 
 Renderer::PixelPoint Renderer::toPixels(Vec2 d) const {
@@ -202,6 +318,7 @@ std::optional<Renderer::Placement> Renderer::place(Rect dst, const Affine& world
 }
 
 void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& p, Color4B mod, bool opaque) {
+    if (m_collecting) return;
     SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(texture, mod.a);
     // An opaque picture drawn as it is replaces what lies beneath: copy it
@@ -232,7 +349,7 @@ void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& w
             if (keep->scaledWidth == sw && keep->scaledHeight == sh) {
                 w = keep->width;
                 h = keep->height;
-            } else {
+            } else if (!m_collecting) {
                 *keep = {sw, sh, w, h};
             }
         }
@@ -251,7 +368,7 @@ void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& w
 
 void Renderer::drawTexture(SDL_Texture* texture, int texW, int texH, Rect src, Rect dst,
                            const Affine& world, Color4B mod) {
-    if (!texture || mod.a == 0 || dst.size.width == 0 || dst.size.height == 0) return;
+    if (m_collecting || !texture || mod.a == 0 || dst.size.width == 0 || dst.size.height == 0) return;
     if (src.size.width <= 0 || src.size.height <= 0) src = Rect(0, 0, float(texW), float(texH));
     auto p = place(dst, world);
     if (!p) return;
@@ -302,7 +419,7 @@ void Renderer::drawNineSlice(const Image& image, int inset, Rect dst, const Affi
 }
 
 void Renderer::fillPolygon(const std::vector<Vec2>& local, const Affine& world, Color4B color) {
-    if (local.size() < 3 || color.a == 0) return;
+    if (m_collecting || local.size() < 3 || color.a == 0) return;
     std::vector<SDL_Vertex> v;
     v.reserve(local.size());
     for (auto& p : local) {
@@ -319,7 +436,7 @@ void Renderer::fillPolygon(const std::vector<Vec2>& local, const Affine& world, 
 }
 
 void Renderer::fillRect(Rect r, const Affine& world, Color4B color) {
-    if (color.a == 0) return;
+    if (m_collecting || color.a == 0) return;
     if (world.b == 0 && world.c == 0) {
         // Upright and opaque: when its edges fall on whole pixels (a
         // full-screen layer) a rectangle fill covers exactly what two
@@ -366,7 +483,7 @@ void Renderer::drawLine(Vec2 from, Vec2 to, float width, const Affine& world, Co
 }
 
 void Renderer::fillCircle(Vec2 c, float radius, const Affine& world, Color4B color) {
-    if (radius <= 0 || color.a == 0) return;
+    if (m_collecting || radius <= 0 || color.a == 0) return;
     // A fan for the disc plus a ring whose outer vertices fade to nothing:
     // one pixel of anti-aliasing on the software renderer.
     const int segments = 32;
@@ -424,6 +541,7 @@ void Renderer::applyClip() {
 }
 
 void Renderer::clear(Color4B c) {
+    if (m_collecting) return;
     SDL_SetRenderDrawColor(m_sdl, c.r, c.g, c.b, c.a);
     SDL_RenderClear(m_sdl);
 }

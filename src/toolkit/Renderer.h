@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "toolkit/Geometry.h"
@@ -93,6 +94,14 @@ public:
     // to their budget.
     void beginFrame();
     void endFrame();
+
+    // A pass that draws nothing and only notes the pictures a frame needs
+    // and has not got; decodeCollected() then makes them all at once, the
+    // large ones side by side on helper threads. Before the first frame of
+    // a scene this turns several decodes in a row into the longest one.
+    void beginCollecting();
+    bool collecting() const { return m_collecting; }
+    void decodeCollected();
 
     // Where a textured rectangle lands on the target.
     struct Placement {
@@ -165,7 +174,19 @@ private:
         std::uint64_t lastDrawn = 0;
     };
     Picture* pictureFor(const Image& image, const SDL_Rect& src, int width, int height);
+    Picture* keep(const std::string& key, SDL_Texture* texture, int width, int height, bool opaque);
+    // A streaming texture, locked for its pixels to be written; null when
+    // it cannot be made.
+    SDL_Texture* newPictureTexture(int width, int height, void*& pixels, int& pitch);
     void trimPictures();
+
+    // A picture a collecting pass found missing.
+    struct Request {
+        std::string key, path;
+        SDL_Rect part;
+        bool whole;
+        int width, height;
+    };
 
     SDL_Renderer* m_sdl;
     float m_scale;
@@ -176,6 +197,9 @@ private:
     std::size_t m_cachedBytes = 0;
     std::size_t m_budgetBytes = 0;
     std::uint64_t m_frame = 0;
+    bool m_collecting = false;
+    std::vector<Request> m_requests;
+    std::unordered_set<std::string> m_wanted;
     std::vector<Rect> m_clips;  // pixel rectangles
 };
 
