@@ -56,6 +56,7 @@ Renderer::~Renderer() {
 void Renderer::beginFrame() { ++m_frame; }
 
 void Renderer::endFrame() {
+    clearIfPending();  // a frame that drew nothing is still cleared
     if (m_cachedBytes > m_budgetBytes) trimPictures();
 }
 
@@ -331,7 +332,12 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     SDL_FRect d = p.rect;
     if (int(d.w) != texW) d.w = float(texW);
     if (int(d.h) != texH) d.h = float(texH);
-    if (p.degrees == 0 && !p.flipV) SDL_RenderCopyF(m_sdl, texture, nullptr, &d);
+    bool upright = p.degrees == 0 && !p.flipV;
+    if (straight && upright && m_clips.empty() && d.x <= 0 && d.y <= 0 && d.x + float(texW) >= float(m_outputW) &&
+        d.y + float(texH) >= float(m_outputH))
+        m_pendingClear.reset();  // every pixel is about to be replaced
+    clearIfPending();
+    if (upright) SDL_RenderCopyF(m_sdl, texture, nullptr, &d);
     else SDL_RenderCopyExF(m_sdl, texture, nullptr, &d, p.degrees, nullptr, p.flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 
@@ -373,6 +379,7 @@ void Renderer::drawTexture(SDL_Texture* texture, int texW, int texH, Rect src, R
     auto p = place(dst, world);
     if (!p) return;
 
+    clearIfPending();
     SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(texture, mod.a);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -420,6 +427,7 @@ void Renderer::drawNineSlice(const Image& image, int inset, Rect dst, const Affi
 
 void Renderer::fillPolygon(const std::vector<Vec2>& local, const Affine& world, Color4B color) {
     if (m_collecting || local.size() < 3 || color.a == 0) return;
+    clearIfPending();
     std::vector<SDL_Vertex> v;
     v.reserve(local.size());
     for (auto& p : local) {
@@ -448,6 +456,7 @@ void Renderer::fillRect(Rect r, const Affine& world, Color4B color) {
         auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
         if (color.a == 255 && whole(x0) && whole(x1) && whole(y0) && whole(y1) && x1 - x0 >= 1 && y1 - y0 >= 1) {
             SDL_Rect px{int(std::round(x0)), int(std::round(y0)), int(std::round(x1 - x0)), int(std::round(y1 - y0))};
+            clearIfPending();
             SDL_SetRenderDrawColor(m_sdl, color.r, color.g, color.b, color.a);
             SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_NONE);
             SDL_RenderFillRect(m_sdl, &px);
@@ -484,6 +493,7 @@ void Renderer::drawLine(Vec2 from, Vec2 to, float width, const Affine& world, Co
 
 void Renderer::fillCircle(Vec2 c, float radius, const Affine& world, Color4B color) {
     if (m_collecting || radius <= 0 || color.a == 0) return;
+    clearIfPending();
     // A fan for the disc plus a ring whose outer vertices fade to nothing:
     // one pixel of anti-aliasing on the software renderer.
     const int segments = 32;
@@ -542,6 +552,15 @@ void Renderer::applyClip() {
 
 void Renderer::clear(Color4B c) {
     if (m_collecting) return;
+    // Held back until the first drawing: a first picture that covers the
+    // whole target opaquely (a screen's background) makes it needless.
+    m_pendingClear = c;
+}
+
+void Renderer::clearIfPending() {
+    if (!m_pendingClear) return;
+    Color4B c = *m_pendingClear;
+    m_pendingClear.reset();
     SDL_SetRenderDrawColor(m_sdl, c.r, c.g, c.b, c.a);
     SDL_RenderClear(m_sdl);
 }

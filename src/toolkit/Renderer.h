@@ -164,6 +164,7 @@ private:
     PixelPoint toPixels(Vec2 design) const;
     void fillPolygon(const std::vector<Vec2>& local, const Affine& world, Color4B color);
     void applyClip();
+    void clearIfPending();
     bool outsideTarget(const PixelPoint (&corners)[4]) const;
 
     // One picture texture: a part of an image file at one size.
@@ -198,6 +199,7 @@ private:
     std::size_t m_budgetBytes = 0;
     std::uint64_t m_frame = 0;
     bool m_collecting = false;
+    std::optional<Color4B> m_pendingClear;
     std::vector<Request> m_requests;
     std::unordered_set<std::string> m_wanted;
     std::vector<Rect> m_clips;  // pixel rectangles
