@@ -195,9 +195,10 @@ SDL_Texture* Label::textureFor(Renderer& renderer, int width, int height) {
     }
     if (own) {
         m_texture = renderer.createTexture(m_surface);
+        m_ink = Renderer::inkBands(m_surface->pixels, m_surface->pitch, m_surface->w, m_surface->h);
     } else {
         if (m_stretched) SDL_DestroyTexture(m_stretched);
-        m_stretched = renderer.createTexture(m_surface, nullptr, width, height);
+        m_stretched = renderer.createTexture(m_surface, nullptr, width, height, &m_stretchedInk);
         m_stretchedW = m_stretched ? width : 0;
         m_stretchedH = m_stretched ? height : 0;
     }
@@ -232,7 +233,8 @@ void Label::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) 
     }
     SDL_Texture* tex = textureFor(renderer, w, h);
     if (!tex) return;
-    renderer.copyPlaced(tex, w, h, *p, mod, false);
+    bool own = w == m_pixelW && h == m_pixelH;
+    renderer.copyPlaced(tex, w, h, *p, mod, false, own ? &m_ink : &m_stretchedInk);
     // The texture it is drawn with exists: the pixels can go.
     SDL_FreeSurface(m_surface);
     m_surface = nullptr;

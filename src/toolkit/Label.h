@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "toolkit/Node.h"
 #include "toolkit/Renderer.h"
@@ -76,6 +77,7 @@ private:
     SDL_Texture* m_texture = nullptr;  // the text at its own size
     SDL_Texture* m_stretched = nullptr;
     int m_stretchedW = 0, m_stretchedH = 0;
+    std::vector<SDL_Rect> m_ink, m_stretchedInk;  // of the two textures (Renderer::inkBands)
     KeptSize m_keptSize;
     std::weak_ptr<const void> m_textureOwner;  // the renderer that made the textures
 };

@@ -144,19 +144,50 @@ SDL_Texture* Renderer::newPictureTexture(int width, int height, void*& pixels, i
     return tex;
 }
 
-SDL_Texture* Renderer::createTexture(SDL_Surface* surface, const SDL_Rect* src, int width, int height) {
+SDL_Texture* Renderer::createTexture(SDL_Surface* surface, const SDL_Rect* src, int width, int height,
+                                     std::vector<SDL_Rect>* ink) {
     if (!surface || width <= 0 || height <= 0 || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
     void* pixels = nullptr;
     int pitch = 0;
     SDL_Texture* tex = newPictureTexture(width, height, pixels, pitch);
     if (!tex) return nullptr;
     bool filled = fillPixels(surface, src, pixels, pitch, width, height);
+    if (filled && ink) *ink = inkBands(pixels, pitch, width, height);
     SDL_UnlockTexture(tex);
     if (!filled) {
         SDL_DestroyTexture(tex);
         return nullptr;
     }
     return tex;
+}
+
+std::vector<SDL_Rect> Renderer::inkBands(const void* pixels, int pitch, int width, int height) {
+    std::vector<SDL_Rect> bands;
+    SDL_Rect band{0, 0, 0, 0};
+    int x0 = width, x1 = -1;
+    auto close = [&](int endRow) {
+        if (x1 >= x0) bands.push_back({x0, band.y, x1 - x0 + 1, endRow - band.y});
+        x0 = width;
+        x1 = -1;
+    };
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + std::size_t(y) * pitch);
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x)
+            if (row[x] >> 24) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) {
+            close(y);  // an empty row ends a band
+            continue;
+        }
+        if (x1 < x0) band.y = y;  // a band starts
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+    }
+    close(height);
+    return bands;
 }
 
 Renderer::Picture* Renderer::keep(const std::string& key, SDL_Texture* tex, int w, int h, bool opaque) {
@@ -318,7 +349,8 @@ std::optional<Renderer::Placement> Renderer::place(Rect dst, const Affine& world
     return p;
 }
 
-void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& p, Color4B mod, bool opaque) {
+void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& p, Color4B mod, bool opaque,
+                          const std::vector<SDL_Rect>* ink) {
     if (m_collecting) return;
     SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(texture, mod.a);
@@ -337,6 +369,13 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
         d.y + float(texH) >= float(m_outputH))
         m_pendingClear.reset();  // every pixel is about to be replaced
     clearIfPending();
+    if (upright && ink) {
+        for (const SDL_Rect& part : *ink) {
+            SDL_FRect to{d.x + float(part.x), d.y + float(part.y), float(part.w), float(part.h)};
+            SDL_RenderCopyF(m_sdl, texture, &part, &to);
+        }
+        return;
+    }
     if (upright) SDL_RenderCopyF(m_sdl, texture, nullptr, &d);
     else SDL_RenderCopyExF(m_sdl, texture, nullptr, &d, p.degrees, nullptr, p.flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }

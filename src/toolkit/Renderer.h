@@ -129,13 +129,21 @@ public:
 
     // Makes a texture of a surface (ARGB8888 for scaling), or of its part
     // `src` (whole when null) stretched to `width` × `height` pixels as a
-    // copy would stretch it; the caller owns it.
+    // copy would stretch it; the caller owns it. `ink`, when given, gets the
+    // texture's ink bands (inkBands).
     SDL_Texture* createTexture(SDL_Surface* surface);
-    SDL_Texture* createTexture(SDL_Surface* surface, const SDL_Rect* src, int width, int height);
+    SDL_Texture* createTexture(SDL_Surface* surface, const SDL_Rect* src, int width, int height,
+                               std::vector<SDL_Rect>* ink = nullptr);
+    // The parts of ARGB8888 pixels that are not wholly transparent, as bands
+    // of rows each cut to the columns their ink spans (a text's lines).
+    // Blending leaves a pixel of alpha 0 as it was, so copying only these
+    // gives the same frame, and text is mostly air.
+    static std::vector<SDL_Rect> inkBands(const void* pixels, int pitch, int width, int height);
     // Copies a texture of exactly the placement's picture size (`texW` ×
-    // `texH`, which may be the size it kept from an earlier placement).
+    // `texH`, which may be the size it kept from an earlier placement);
+    // upright, only its `ink` bands when given.
     void copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& placement, Color4B modulate,
-                    bool opaque);
+                    bool opaque, const std::vector<SDL_Rect>* ink = nullptr);
 
     // Draws the part `src` (texture pixels; w or h 0 = whole) of the texture
     // onto the local rectangle `dst` (design units) under `world`, scaling
