@@ -3,7 +3,11 @@
 // screen, each against a bare SDL2 program doing the least it can
 // (BareSdl.cpp).
 //
-//   build/bench/startup/nm_bench_startup build/ninemoons build/bench/startup/nm_bare_sdl [runs] [idle-seconds]
+//   build/bench/startup/nm_bench_startup build/ninemoons build/bench/startup/nm_bare_sdl [runs] [idle-seconds] [dir]
+//
+// The stores live in a fresh folder under `dir` (default /tmp); a folder on
+// a RAM disk (/dev/shm) shows the start-up without the cost of syncing the
+// store to a disk.
 //
 // Start-up, three cases, headless at 432 × 936 like the bare program:
 //   first run      a fresh data folder (lock, home, first-run setup);
@@ -358,13 +362,13 @@ void idleCase(const std::string& app, const std::string& bare, const std::string
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s NINEMOONS BARE_SDL [runs] [idle-seconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s NINEMOONS BARE_SDL [runs] [idle-seconds] [dir]\n", argv[0]);
         return 2;
     }
     std::string app = argv[1], bare = argv[2];
     int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
     double idleSeconds = argc > 4 ? std::atof(argv[4]) : 30;
-    std::string work = makeTempDir("/tmp", "nm-bench");
+    std::string work = makeTempDir(argc > 5 ? argv[5] : "/tmp", "nm-bench");
     if (work.empty()) return 1;
 
     startupCases(app, bare, work, runs);
