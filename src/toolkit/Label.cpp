@@ -234,7 +234,9 @@ void Label::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) 
     SDL_Texture* tex = textureFor(renderer, w, h);
     if (!tex) return;
     bool own = w == m_pixelW && h == m_pixelH;
-    renderer.copyPlaced(tex, w, h, *p, mod, false, own ? &m_ink : &m_stretchedInk);
+    Renderer::Coverage coverage;
+    coverage.ink = own ? &m_ink : &m_stretchedInk;
+    renderer.copyPlaced(tex, w, h, *p, mod, coverage);
     // The texture it is drawn with exists: the pixels can go.
     SDL_FreeSurface(m_surface);
     m_surface = nullptr;

@@ -105,9 +105,11 @@ bool fillPixels(SDL_Surface* source, const SDL_Rect* src, void* pixels, int pitc
     return filled;
 }
 
-// A picture decoded into locked texture memory. Any thread.
+// A picture decoded into locked texture memory, and what its alpha tells
+// a copy of it. Any thread.
 bool decodeInto(const std::string& path, const SDL_Rect& part, bool whole, void* pixels, int pitch, int width,
-                int height, bool& opaque) {
+                int height, Renderer::Coverage& coverage) {
+    bool& opaque = coverage.opaque;
     // A whole picture shown smaller may decode smaller; a part needs the
     // full picture to cut from.
     SDL_Surface* decoded = whole ? decodeImage(path, width, height, &opaque) : decodeImage(path, 0, 0, &opaque);
@@ -115,6 +117,7 @@ bool decodeInto(const std::string& path, const SDL_Rect& part, bool whole, void*
     SDL_Rect cut = whole ? SDL_Rect{0, 0, decoded->w, decoded->h} : part;
     bool filled = fillPixels(decoded, &cut, pixels, pitch, width, height);
     SDL_FreeSurface(decoded);
+    if (filled && !opaque) coverage.core = Renderer::opaqueCore(pixels, pitch, width, height);
     return filled;
 }
 
@@ -190,9 +193,59 @@ std::vector<SDL_Rect> Renderer::inkBands(const void* pixels, int pitch, int widt
     return bands;
 }
 
-Renderer::Picture* Renderer::keep(const std::string& key, SDL_Texture* tex, int w, int h, bool opaque) {
+SDL_Rect Renderer::opaqueCore(const void* pixels, int pitch, int width, int height) {
+    // Each row's longest run of opaque pixels; rows whose run spans most of
+    // the width make the core, the longest stretch of them, cut to the
+    // columns every one of them covers.
+    SDL_Rect best{0, 0, 0, 0};
+    int runStart = 0, coreX0 = 0, coreX1 = width, top = -1;
+    auto finish = [&](int endRow) {
+        if (top >= 0 && (coreX1 - coreX0) * (endRow - top) > best.w * best.h)
+            best = {coreX0, top, coreX1 - coreX0, endRow - top};
+        top = -1;
+    };
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + std::size_t(y) * pitch);
+        int bestStart = 0, bestLength = 0;
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] >> 24) != 0xFF) {
+                runStart = x + 1;
+                continue;
+            }
+            if (x + 1 - runStart > bestLength) {
+                bestLength = x + 1 - runStart;
+                bestStart = runStart;
+            }
+        }
+        runStart = 0;
+        if (bestLength * 4 < width * 3) {
+            finish(y);
+            continue;
+        }
+        if (top < 0) {
+            top = y;
+            coreX0 = bestStart;
+            coreX1 = bestStart + bestLength;
+        } else {
+            int x0 = std::max(coreX0, bestStart), x1 = std::min(coreX1, bestStart + bestLength);
+            if ((x1 - x0) * 4 < width * 3) {
+                finish(y);
+                top = y;
+                x0 = bestStart;
+                x1 = bestStart + bestLength;
+            }
+            coreX0 = x0;
+            coreX1 = x1;
+        }
+    }
+    finish(height);
+    // Too small to pay for the extra copies.
+    return best.w * best.h * 2 >= width * height ? best : SDL_Rect{0, 0, 0, 0};
+}
+
+Renderer::Picture* Renderer::keep(const std::string& key, SDL_Texture* tex, int w, int h, const Coverage& coverage) {
     Picture& picture = m_pictures[key];
-    picture = {tex, w, h, opaque, m_frame};
+    picture = {tex, w, h, coverage, m_frame};
     m_cachedBytes += std::size_t(w) * h * 4;
     return &picture;
 }
@@ -211,14 +264,14 @@ Renderer::Picture* Renderer::pictureFor(const Image& image, const SDL_Rect& src,
     int pitch = 0;
     SDL_Texture* tex = newPictureTexture(w, h, pixels, pitch);
     if (!tex) return nullptr;
-    bool opaque = false;
-    bool filled = decodeInto(image.path, src, isWhole(image, src), pixels, pitch, w, h, opaque);
+    Coverage coverage;
+    bool filled = decodeInto(image.path, src, isWhole(image, src), pixels, pitch, w, h, coverage);
     SDL_UnlockTexture(tex);
     if (!filled) {
         SDL_DestroyTexture(tex);
         return nullptr;
     }
-    return keep(key, tex, w, h, opaque);
+    return keep(key, tex, w, h, coverage);
 }
 
 void Renderer::beginCollecting() {
@@ -235,7 +288,8 @@ void Renderer::decodeCollected() {
         SDL_Texture* texture = nullptr;
         void* pixels = nullptr;
         int pitch = 0;
-        bool opaque = false, done = false;
+        Coverage coverage;
+        bool done = false;
     };
     std::vector<Job> jobs;
     for (const auto& r : m_requests) {
@@ -266,7 +320,7 @@ void Renderer::decodeCollected() {
                 Job& j = jobs[i];
                 const Request& r = *j.request;
                 if (j.texture)
-                    j.done = decodeInto(r.path, r.part, r.whole, j.pixels, j.pitch, r.width, r.height, j.opaque);
+                    j.done = decodeInto(r.path, r.part, r.whole, j.pixels, j.pitch, r.width, r.height, j.coverage);
             }
         };
         // Helper threads only for pictures worth one; this thread works too.
@@ -282,7 +336,7 @@ void Renderer::decodeCollected() {
             Job& j = jobs[i];
             if (!j.texture) continue;
             SDL_UnlockTexture(j.texture);
-            if (j.done) keep(j.request->key, j.texture, j.request->width, j.request->height, j.opaque);
+            if (j.done) keep(j.request->key, j.texture, j.request->width, j.request->height, j.coverage);
             else SDL_DestroyTexture(j.texture);
         }
         start = end;
@@ -349,8 +403,10 @@ std::optional<Renderer::Placement> Renderer::place(Rect dst, const Affine& world
     return p;
 }
 
-void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& p, Color4B mod, bool opaque,
-                          const std::vector<SDL_Rect>* ink) {
+void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& p, Color4B mod,
+                          const Coverage& coverage) {
+    const bool opaque = coverage.opaque;
+    const std::vector<SDL_Rect>* ink = coverage.ink;
     if (m_collecting) return;
     SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(texture, mod.a);
@@ -369,11 +425,24 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
         d.y + float(texH) >= float(m_outputH))
         m_pendingClear.reset();  // every pixel is about to be replaced
     clearIfPending();
+    auto copyPart = [&](const SDL_Rect& part) {
+        if (part.w <= 0 || part.h <= 0) return;
+        SDL_FRect to{d.x + float(part.x), d.y + float(part.y), float(part.w), float(part.h)};
+        SDL_RenderCopyF(m_sdl, texture, &part, &to);
+    };
     if (upright && ink) {
-        for (const SDL_Rect& part : *ink) {
-            SDL_FRect to{d.x + float(part.x), d.y + float(part.y), float(part.w), float(part.h)};
-            SDL_RenderCopyF(m_sdl, texture, &part, &to);
-        }
+        for (const SDL_Rect& part : *ink) copyPart(part);
+        return;
+    }
+    const SDL_Rect& c = coverage.core;
+    if (upright && !straight && c.w > 0 && mod == Color4B{255, 255, 255, 255}) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        copyPart(c);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        copyPart({0, 0, texW, c.y});                                      // above
+        copyPart({0, c.y + c.h, texW, texH - c.y - c.h});                 // below
+        copyPart({0, c.y, c.x, c.h});                                     // left
+        copyPart({c.x + c.w, c.y, texW - c.x - c.w, c.h});                // right
         return;
     }
     if (upright) SDL_RenderCopyF(m_sdl, texture, nullptr, &d);
@@ -399,7 +468,7 @@ void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& w
             }
         }
         if (Picture* picture = pictureFor(image, part, w, h))
-            copyPlaced(picture->texture, picture->width, picture->height, *p, mod, picture->opaque);
+            copyPlaced(picture->texture, picture->width, picture->height, *p, mod, picture->coverage);
         return;
     }
     // Sheared: the whole picture at its own size, mapped onto triangles.

@@ -139,11 +139,22 @@ public:
     // Blending leaves a pixel of alpha 0 as it was, so copying only these
     // gives the same frame, and text is mostly air.
     static std::vector<SDL_Rect> inkBands(const void* pixels, int pitch, int width, int height);
+    // What a texture's alpha tells a copy of it. An opaque texture, or its
+    // opaque core, drawn unmodulated replaces what lies beneath: it is copied
+    // without blending, which gives the same pixels much faster. Of a text,
+    // only its ink bands (inkBands) need copying.
+    struct Coverage {
+        bool opaque = false;
+        SDL_Rect core{0, 0, 0, 0};
+        const std::vector<SDL_Rect>* ink = nullptr;
+    };
+    // The largest block of rows whose middle is wholly opaque, cut to the
+    // columns all of them are opaque in (empty when there is none worth it).
+    static SDL_Rect opaqueCore(const void* pixels, int pitch, int width, int height);
     // Copies a texture of exactly the placement's picture size (`texW` ×
-    // `texH`, which may be the size it kept from an earlier placement);
-    // upright, only its `ink` bands when given.
+    // `texH`, which may be the size it kept from an earlier placement).
     void copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& placement, Color4B modulate,
-                    bool opaque, const std::vector<SDL_Rect>* ink = nullptr);
+                    const Coverage& coverage);
 
     // Draws the part `src` (texture pixels; w or h 0 = whole) of the texture
     // onto the local rectangle `dst` (design units) under `world`, scaling
@@ -179,11 +190,11 @@ private:
     struct Picture {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
-        bool opaque = false;
+        Coverage coverage;
         std::uint64_t lastDrawn = 0;
     };
     Picture* pictureFor(const Image& image, const SDL_Rect& src, int width, int height);
-    Picture* keep(const std::string& key, SDL_Texture* texture, int width, int height, bool opaque);
+    Picture* keep(const std::string& key, SDL_Texture* texture, int width, int height, const Coverage& coverage);
     // A streaming texture, locked for its pixels to be written; null when
     // it cannot be made.
     SDL_Texture* newPictureTexture(int width, int height, void*& pixels, int& pitch);
