@@ -22,8 +22,7 @@
 #include <vector>
 
 #include "app/ScreenRegistry.h"
-#include "model/DayKey.h"
-#include "model/Settings.h"
+#include "common/ReturningUser.h"
 #include "store/KeyValueStore.h"
 #include "toolkit/Director.h"
 #include "toolkit/TestDriver.h"
@@ -40,33 +39,6 @@ double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// A store as a returning user leaves it: a pregnancy started 28 days ago and
-// a note on each of the last 30 days.
-void fillStore(nm::KeyValueStore& store) {
-    std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    auto daysBack = [&](int back) {
-        std::tm t = today;
-        t.tm_mday -= back;
-        t.tm_hour = t.tm_min = t.tm_sec = 0;
-        t.tm_isdst = -1;
-        std::mktime(&t);
-        return t;
-    };
-    std::string index;
-    for (int back = 29; back >= 0; --back) {
-        std::tm t = daysBack(back);
-        std::string key = nm::dayKeyOf(t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
-        index += key + ',';
-        (void)store.setString(key, "true|cramps|tired|36.60|55.20||a short note|0|");  // a bench: failure shows in the picture
-    }
-    (void)nm::settings::setListNote(store, index);
-    std::tm start = daysBack(28);
-    int seconds = int(std::mktime(&start));
-    (void)nm::settings::setPregnancyDates(store, seconds, seconds + 280 * 86400);
 }
 
 // Milliseconds of the input (if any) and the frame it leads to.
@@ -144,7 +116,7 @@ int main(int argc, char** argv) {
         // A fresh app each round, so that the first page turn is a first
         // one every time.
         nm::AppContext ctx(nm::KeyValueStore::openInMemory());
-        fillStore(ctx.store());
+        (void)nmbench::writeReturningUser(ctx.store(), 30);  // in memory: it cannot fail
         ctx.resources().setRoots({NM_ASSETS_DIR});
         ctx.resources().setSearchPaths({"fonts", "lang"});
         nm::registerAllScreens(ctx);

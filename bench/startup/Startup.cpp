@@ -44,9 +44,7 @@
 #include <string>
 #include <vector>
 
-#include "model/DayKey.h"
-#include "model/Settings.h"
-#include "store/KeyValueStore.h"
+#include "common/ReturningUser.h"
 
 extern char** environ;
 
@@ -166,42 +164,10 @@ std::string makeTempDir(const std::string& under, const char* name) {
     return tmpl;
 }
 
-// A store as a returning user leaves it: a pregnancy started 28 days ago
-// and daily notes for the `days` days up to today, written in one
-// transaction.
+// A returning user's store (common/ReturningUser.h) in `dir`.
 bool prepareStore(const std::string& dir, int days) {
     auto opened = nm::KeyValueStore::open(dir + "/ninemoons.db");
-    if (!opened) {
-        std::fprintf(stderr, "startup: %s\n", opened.error().c_str());
-        return false;
-    }
-    nm::KeyValueStore& store = **opened;
-    std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    auto midnight = [&](int daysBack) {
-        std::tm t = today;
-        t.tm_mday -= daysBack;
-        t.tm_hour = t.tm_min = t.tm_sec = 0;
-        t.tm_isdst = -1;
-        std::mktime(&t);
-        return t;
-    };
-    nm::Status written = store.transaction([&]() -> nm::Status {
-        std::string index;
-        for (int back = days - 1; back >= 0; --back) {
-            std::tm t = midnight(back);
-            std::string key = nm::dayKeyOf(t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
-            index += key + ',';
-            if (nm::Status s = store.setString(key, "true|cramps|tired|36.60|55.20||a short note|0|"); !s) return s;
-        }
-        return nm::settings::setListNote(store, index);
-    });
-    if (written) {
-        std::tm start = midnight(28);
-        int startSeconds = int(std::mktime(&start));
-        written = nm::settings::setPregnancyDates(store, startSeconds, startSeconds + 280 * 86400);
-    }
+    nm::Status written = opened ? nmbench::writeReturningUser(**opened, days) : nm::Status(nm::Failure{opened.error()});
     if (!written) std::fprintf(stderr, "startup: %s\n", written.error().c_str());
     return bool(written);
 }
