@@ -76,10 +76,17 @@ void FontCache::clear() {
 
 std::shared_ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile,
                                             float fontSize) {
+    return createWithTTF(text, fontFile, fontSize, 0, TextAlign::Left);
+}
+
+std::shared_ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                            float wrapWidth, TextAlign align) {
     auto l = std::make_shared<Label>();
     l->m_font = fontFile;
     l->m_fontSize = fontSize;
-    l->setString(text);
+    l->m_wrapWidth = wrapWidth;
+    l->m_align = align;
+    l->m_text = text;
     l->rasterise();
     return l;
 }

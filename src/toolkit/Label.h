@@ -33,6 +33,11 @@ class Label : public Node {
 public:
     static std::shared_ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
                                                 float fontSize);
+    // The same, wrapped at `wrapWidth` (design units) and aligned at once:
+    // rasterised once instead of again for each setting.
+    static std::shared_ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
+                                                float fontSize, float wrapWidth,
+                                                TextAlign align = TextAlign::Left);
     static std::shared_ptr<Label> createWithSystemFont(const std::string& text, const std::string& fontName,
                                                        float fontSize);
     Label();

@@ -34,9 +34,7 @@ void MessageBox::present(const ShownMessage& m) {
     float w = v.width * 0.84f;
     auto title = Label::createWithTTF(m.title, m_font, 52);
     title->setColor({kAccent.r, kAccent.g, kAccent.b});
-    auto text = Label::createWithTTF(m.text, m_font, 42);
-    text->setMaxLineWidth(w - 80);
-    text->setAlignment(TextAlign::Center);
+    auto text = Label::createWithTTF(m.text, m_font, 42, w - 80, TextAlign::Center);
     text->setColor({50, 40, 45});
     auto caption = Label::createWithTTF(m_button, m_font, 46);
     caption->setColor({255, 255, 255});
