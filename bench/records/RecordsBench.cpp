@@ -1,12 +1,20 @@
 // Loading a day and marking a month's calendar with 0, 365 and 3,650 index
-// entries (ten years of daily notes). Both read the whole index; the marks
-// must stay well under a frame (20 ms). After the runs the ratios of 3,650
-// entries to 0 are printed.
+// entries (ten years of daily notes), on store files as the app keeps them.
+// Both read the whole index; the marks must stay well under a frame (20 ms).
+// After the runs the ratios of 3,650 entries to 0 are printed, and the first
+// save of a day (index and value in one transaction) against SQLite's own
+// single commit of one value on the same file (goal: at most 1.2x).
 //
-//   build/bench/records/nm_bench_records --benchmark_repetitions=5
+//   build/bench/records/nm_bench_records --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//
+// A synced commit's time is the disk's: the figures of one run scatter, the
+// medians of repetitions mixed in time (the second line) settle.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,15 +29,38 @@
 
 namespace {
 
-// A store with `days` consecutive daily records from 1 January 2010.
+namespace fs = std::filesystem;
+
+constexpr char kValue[] = "true|cramps|tired|36.60|55.20||a short note|0|";
+
+// Where the benchmark's store files live while it runs.
+const fs::path& benchFolder() {
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "nm-bench-records-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+std::unique_ptr<nm::KeyValueStore> openFile(const std::string& name) {
+    auto opened = nm::KeyValueStore::open((benchFolder() / name).string());
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.error().c_str());
+        std::abort();
+    }
+    return std::move(*opened);
+}
+
+// A store file with `days` consecutive daily records from 1 January 2010.
 std::unique_ptr<nm::KeyValueStore> storeWithDays(int days) {
-    auto store = nm::KeyValueStore::openInMemory();
+    auto store = openFile("records-" + std::to_string(days) + ".db");
     std::string index;
     int day = 1, month = 1, year = 2010;
     for (int i = 0; i < days; ++i) {
         std::string key = nm::dayKeyOf(day, month, year);
         index += key + ',';
-        (void)store->setString(key, "true|cramps|tired|36.60|55.20||a short note|0|");
+        (void)store->setString(key, kValue);
         if (++day > nm::daysInMonth(month, year)) {
             day = 1;
             if (++month > 12) {
@@ -92,10 +123,56 @@ void MarkMonthPerCell(benchmark::State& state) {
     }
 }
 
+// The first save of a day on a year of notes: the index appended and the
+// value stored, one synced commit. Each round starts from the same index.
+void FirstSave(benchmark::State& state) {
+    nm::KeyValueStore& store = storeFor(365);
+    const std::string index = nm::settings::listNote(store);
+    const std::string key = nm::dayKeyOf(5, 3, 2030);
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)store.transaction([&]() -> nm::Status {
+            if (nm::Status s = nm::settings::setListNote(store, index); !s) return s;
+            return store.remove(key);
+        });
+        nm::DayRecord record;
+        state.ResumeTiming();
+        if (!nm::writeDayChange(store, key, record, nm::DayField::Symptoms, "cramps"))
+            state.SkipWithError("the save failed");
+    }
+}
+
+// The yardstick: SQLite itself committing one value into the same file, with
+// the store's settings (WAL, synchronous FULL).
+void SqliteCommit(benchmark::State& state) {
+    nm::KeyValueStore& store = storeFor(365);
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_open(store.path().c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv(key, kind, value) VALUES('yardstick', 2, ?1)", -1,
+                           &insert, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    long n = 0;
+    for (auto _ : state) {
+        std::string value = std::string(kValue) + std::to_string(++n);  // a new value each time
+        sqlite3_bind_text(insert, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+
 BENCHMARK(LoadDay)->Arg(0)->Arg(365)->Arg(3650);
 BENCHMARK(LoadRecordedDay)->Arg(0)->Arg(365)->Arg(3650);
 BENCHMARK(MarkMonth)->Arg(0)->Arg(365)->Arg(3650);
 BENCHMARK(MarkMonthPerCell)->Arg(0)->Arg(365)->Arg(3650);
+BENCHMARK(FirstSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(SqliteCommit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Prints every run as usual, then the time at 3,650 entries over the time at
 // 0 for each benchmark.
@@ -106,7 +183,10 @@ public:
         for (const Run& run : runs) {
             // With --benchmark_repetitions the median stands for the runs.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            if (run.run_name.args.empty()) continue;
+            if (run.run_name.args.empty()) {
+                m_commits[run.run_name.function_name] = run.GetAdjustedRealTime();
+                continue;
+            }
             m_times[run.run_name.function_name][std::stoi(run.run_name.args)] =
                 run.GetAdjustedRealTime();
         }
@@ -120,10 +200,16 @@ public:
                         times.at(0) / 1000, times.count(365) ? times.at(365) / 1000 : 0.0,
                         times.at(3650) / 1000, times.at(3650) / times.at(0));
         }
+        if (m_commits.count("FirstSave") && m_commits.count("SqliteCommit")) {
+            double save = m_commits.at("FirstSave"), commit = m_commits.at("SqliteCommit");
+            std::printf("\nfirst save of a day %.1fus, SQLite's single commit %.1fus: %.2fx (goal <= 1.2x)\n", save,
+                        commit, save / commit);
+        }
     }
 
 private:
     std::map<std::string, std::map<int, double>> m_times;  // nanoseconds
+    std::map<std::string, double> m_commits;                 // microseconds
 };
 
 }  // namespace
@@ -133,5 +219,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(benchFolder(), ec);
     return 0;
 }

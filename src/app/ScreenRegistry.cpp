@@ -1,9 +1,14 @@
 #include "app/ScreenRegistry.h"
 
+#include "screens/charts/ShowChart.h"
 #include "screens/home/GameStart.h"
 #include "screens/home/MainScreen.h"
 #include "screens/home/PassLogin.h"
 #include "screens/notes/ListNote.h"
+#include "screens/online/ChatLayer.h"
+#include "screens/online/SaveData.h"
+#include "screens/online/SignUpLayer.h"
+#include "screens/settings/SettingLayer.h"
 #include "ui/AppContext.h"
 
 namespace nm {
@@ -13,6 +18,11 @@ void registerAllScreens(AppContext& ctx) {
     nav.registerScreen(ScreenId::PassLogin, [] { return PassLogin::createScene(); });
     nav.registerScreen(ScreenId::Home, [] { return MainScreen::createScene(); });
     nav.registerScreen(ScreenId::Setup, [] { return GameStart::createScene(); });
+    nav.registerScreen(ScreenId::Chart, [] { return ShowChart::createScene(); });
+    nav.registerScreen(ScreenId::Settings, [] { return SettingLayer::createScene(); });
+    nav.registerScreen(ScreenId::Backup, [] { return SaveData::createScene(); });
+    nav.registerScreen(ScreenId::SignUp, [] { return SignUpLayer::createScene(); });
+    nav.registerScreen(ScreenId::Chat, [] { return ChatLayer::createScene(); });
     nav.registerDayNote([](const std::tm& date) { return ListNote::createScene(date); });
 }
 

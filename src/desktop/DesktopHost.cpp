@@ -19,16 +19,12 @@ void DesktopHost::quitGame() {
         // A scripted run keeps going: leaving would cut the script short.
         return;
     }
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, LocalizedString("close")},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, LocalizedString("ok")},
-    };
-    std::string title = LocalizedString("dtQuitTitle");
-    std::string text = LocalizedString("dtQuitText");
-    SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr};
-    int chosen = 1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) chosen = 1;  // no dialog possible: leave as asked
-    if (chosen == 1 && m_quit) m_quit();
+    // Asked in the app's own box: a native dialog needs a desktop behind the
+    // display (under a bare X server it fails), and would not look like ours.
+    m_ctx.messages().ask(LocalizedString("dtQuitTitle"), LocalizedString("dtQuitText"), LocalizedString("dtQuitLeave"),
+                         LocalizedString("dtQuitStay"), [quit = m_quit](bool leave) {
+                             if (leave && quit) quit();
+                         });
 }
 
 void DesktopHost::shareAppLink() {

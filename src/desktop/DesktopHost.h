@@ -1,7 +1,8 @@
 #pragma once
 // DesktopHost: the host activity of the ninemoons program.
 // Adverts do nothing visible; sharing copies the app's link to the clipboard
-// and says so; leaving asks first (with a window) and then ends the loop;
+// and says so; leaving asks first in the app's own message box (with a
+// window) and ends the loop when the user says leave;
 // connectivity is read from the system's routing table (`--offline` forces
 // no).
 #include <functional>

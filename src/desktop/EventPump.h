@@ -1,10 +1,14 @@
 #pragma once
 // EventPump: turns SDL's events into the app's input: the left mouse button
 // is the finger, the wheel scrolls, Escape (and the Android back key) is the
-// back key, window events pause and resume the app.
+// back key, the editing keys and shortcuts of a text field go to the focused
+// edit box, an input method's composition is shown as it is typed, window
+// events pause and resume the app and fit it to a resized window.
+#include "toolkit/Events.h"
 #include "toolkit/Geometry.h"
 
 union SDL_Event;
+struct SDL_Keysym;
 
 namespace tk {
 class Director;
@@ -15,6 +19,11 @@ class AppEntry;
 }
 
 namespace nm::desktop {
+
+// The edit box's key for a key pressed: Backspace, Delete, the arrows, Home
+// and End, Ctrl (or Cmd) with A, C, X, V, and the old Shift+Delete,
+// Ctrl+Insert, Shift+Insert; Other for anything else.
+tk::KeyCode editingKey(const SDL_Keysym& key);
 
 class EventPump {
 public:

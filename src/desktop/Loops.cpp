@@ -13,17 +13,37 @@
 namespace nm::desktop {
 namespace {
 
-// The write end is reached from a signal handler, which can take nothing
-// else: this is the program's one piece of state a handler may touch.
-int g_wakePipe[2] = {-1, -1};
+// Reached from a signal handler, which can take nothing else: this is the
+// program's one piece of state a handler may touch. The handler notes the
+// signal and wakes the headless loop through the pipe.
+struct StopState {
+    int wakePipe[2] = {-1, -1};
+    volatile sig_atomic_t signal = 0;
+};
+StopState g_stop;
 
-void onStopSignal(int) {
-    if (g_wakePipe[1] >= 0) {
-        [[maybe_unused]] auto w = ::write(g_wakePipe[1], "q", 1);
+void onStopSignal(int signal) {
+    g_stop.signal = signal;
+    if (g_stop.wakePipe[1] >= 0) {
+        [[maybe_unused]] auto w = ::write(g_stop.wakePipe[1], "q", 1);
     }
 }
 
 }  // namespace
+
+bool catchStopSignals() {
+    if (g_stop.wakePipe[0] < 0) {
+        if (pipe(g_stop.wakePipe) != 0) return false;
+        fcntl(g_stop.wakePipe[0], F_SETFL, O_NONBLOCK);
+        fcntl(g_stop.wakePipe[1], F_SETFL, O_NONBLOCK);
+    }
+    struct sigaction sa{};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    return sigaction(SIGINT, &sa, nullptr) == 0 && sigaction(SIGTERM, &sa, nullptr) == 0;
+}
+
+int stopSignal() { return g_stop.signal; }
 
 void runWindowLoop(tk::Director& director, AppEntry& app, bool& running) {
     Uint32 wakeEvent = SDL_RegisterEvents(1);
@@ -49,27 +69,20 @@ void runWindowLoop(tk::Director& director, AppEntry& app, bool& running) {
 }
 
 void runHeadlessLoop(tk::Director& director, bool& running) {
-    if (pipe(g_wakePipe) != 0) return;
-    fcntl(g_wakePipe[0], F_SETFL, O_NONBLOCK);
-    fcntl(g_wakePipe[1], F_SETFL, O_NONBLOCK);
-    struct sigaction sa{};
-    sa.sa_handler = onStopSignal;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    if (!catchStopSignals()) return;
     director.setWakeHook([] {
-        [[maybe_unused]] auto w = ::write(g_wakePipe[1], "w", 1);
+        [[maybe_unused]] auto w = ::write(g_stop.wakePipe[1], "w", 1);
     });
     FramePacer pacer(director);
     while (running) {
         int wait = pacer.waitMs();
-        pollfd p{g_wakePipe[0], POLLIN, 0};
+        pollfd p{g_stop.wakePipe[0], POLLIN, 0};
         if (::poll(&p, 1, wait) > 0) {
             char buf[64];
-            ssize_t n;
-            while ((n = ::read(g_wakePipe[0], buf, sizeof buf)) > 0)
-                for (ssize_t i = 0; i < n; ++i)
-                    if (buf[i] == 'q') running = false;
+            while (::read(g_stop.wakePipe[0], buf, sizeof buf) > 0) {
+            }
         }
+        if (g_stop.signal != 0) running = false;
         if (wait < 0) pacer.restart();
         if (running) pacer.stepIfDue();
     }

@@ -14,6 +14,14 @@ class AppEntry;
 
 namespace nm::desktop {
 
+// SIGINT and SIGTERM end a run the orderly way, so that the store is closed
+// as after any other end: they wake the headless loop, and a scripted run
+// asks stopSignal() before each line. Safe to call again. SDL leaves
+// handlers that are there before it starts in place.
+bool catchStopSignals();
+// The stop signal caught since then (its number), or 0.
+int stopSignal();
+
 // Both run until `running` is cleared (the window closed, the app left, a
 // stop signal).
 void runWindowLoop(tk::Director& director, AppEntry& app, bool& running);

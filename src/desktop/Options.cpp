@@ -1,7 +1,8 @@
 #include "desktop/Options.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace nm::desktop {
 
@@ -21,13 +22,20 @@ const char* usageText() {
 
 namespace {
 
+// Digits only: strtol would also take blanks and signs (" 100x 200", "+100x+200").
+bool parseDimension(std::string_view text, unsigned& out) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, out);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
 bool parseSize(const char* s, int& w, int& h) {
-    char* end = nullptr;
-    long a = std::strtol(s, &end, 10);
-    if (end == s || (*end != 'x' && *end != 'X')) return false;
-    const char* rest = end + 1;
-    long b = std::strtol(rest, &end, 10);
-    if (end == rest || *end != '\0') return false;
+    std::string_view text(s);
+    std::size_t x = text.find_first_of("xX");
+    unsigned a = 0, b = 0;
+    if (x == std::string_view::npos || !parseDimension(text.substr(0, x), a) ||
+        !parseDimension(text.substr(x + 1), b))
+        return false;
     if (a < 64 || b < 64 || a > 8192 || b > 8192) return false;
     w = int(a);
     h = int(b);

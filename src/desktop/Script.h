@@ -4,6 +4,7 @@
 //   shot PATH | dump PATH
 // Coordinates in design units (origin bottom left). Paths are relative to the
 // current directory.
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,9 +24,14 @@ struct ScriptLine {
     int number = 0;  // line number in the file
 };
 
-// Parses the whole script; the first bad line fails with one line naming it.
+// Parses the whole script; the first bad line fails with one line naming it
+// (shortened, control characters and stray bytes escaped). Numbers are plain
+// decimals ("12", "-3.5"): no "nan", "inf", exponents or blanks.
 Result<std::vector<ScriptLine>> parseScript(const std::string& source);
-// Runs the lines; fails when a shot or dump cannot be written.
-Status runScript(const std::vector<ScriptLine>& lines, tk::TestDriver& driver);
+// Runs the lines; fails when a shot or dump cannot be written, or when
+// `stopSignal` (asked before each line and each second of a wait) returns a
+// signal number instead of 0: the run then ends there, as after its last line.
+Status runScript(const std::vector<ScriptLine>& lines, tk::TestDriver& driver,
+                 const std::function<int()>& stopSignal = {});
 
 }  // namespace nm::desktop

@@ -3,6 +3,7 @@
 // and runs its frame loop.
 #include <SDL.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,11 @@ using namespace nm;
 
 namespace {
 
+bool hasValue(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
 int fail(int code, const std::string& message) {
     std::fprintf(stderr, "ninemoons: %s\n", message.c_str());
     return code;
@@ -51,6 +57,8 @@ std::string findAssets(const char* argv0) {
     }
     return NM_SOURCE_ASSETS;
 }
+
+constexpr int kMinWindowWidth = 320, kMinWindowHeight = 480;
 
 // A portrait phone shape (1080 × 2340) that fits the screen's usable height.
 void defaultWindowSize(int& w, int& h) {
@@ -83,12 +91,25 @@ Result<std::vector<desktop::ScriptLine>> readScript(const std::string& path) {
     return desktop::parseScript(text.str());
 }
 
-Result<std::unique_ptr<KeyValueStore>> openStore(const desktop::Options& opt) {
-    std::string dataDir = opt.dataDir.empty() ? defaultDataDir() : opt.dataDir;
+// The notes are intimate: a data folder made here is its owner's alone,
+// whatever the umask (folders above it are made as usual). A folder that
+// exists is left as it is; the store guards its own files.
+void makePrivateFolder(const fs::path& dir) {
     std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (!fs::is_directory(dataDir)) return Failure{"cannot use the data directory " + dataDir};
-    return KeyValueStore::open((fs::path(dataDir) / "ninemoons.db").string());
+    if (fs::exists(dir, ec)) return;
+    if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
+    if (::mkdir(dir.c_str(), 0700) == 0) (void)::chmod(dir.c_str(), 0700);  // the store refuses a folder it cannot use
+}
+
+Result<std::unique_ptr<KeyValueStore>> openStore(const desktop::Options& opt) {
+    fs::path dataDir = fs::path(opt.dataDir.empty() ? defaultDataDir() : opt.dataDir).lexically_normal();
+    if (!dataDir.has_filename()) dataDir = dataDir.parent_path();  // "dir/"
+    makePrivateFolder(dataDir);
+    if (!fs::is_directory(dataDir)) return Failure{"cannot use the data directory " + dataDir.string()};
+    auto opened = KeyValueStore::open((dataDir / "ninemoons.db").string());
+    if (opened && !(*opened)->openingNotice().empty())
+        std::fprintf(stderr, "ninemoons: %s\n", (*opened)->openingNotice().c_str());
+    return opened;
 }
 
 Status openSurface(AppContext& ctx, AppEntry& app, const desktop::Options& opt) {
@@ -111,6 +132,9 @@ Status openSurface(AppContext& ctx, AppEntry& app, const desktop::Options& opt) 
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
     if (Status opened = director.openWindow("Nine Moons", w, h); !opened) return opened;
+    // Any size the user drags the window to shows the whole app; below this
+    // its text would be too small to read.
+    SDL_SetWindowMinimumSize(director.window(), kMinWindowWidth, kMinWindowHeight);
     std::string icon = ctx.resources().fullPath("img/icon.png");
     if (SDL_Surface* s = icon.empty() ? nullptr : tk::decodeImage(icon)) {
         SDL_SetWindowIcon(director.window(), s);
@@ -145,7 +169,10 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
         ctx.random().seed(1);
         tk::TestDriver driver(ctx, 0, 0, tk::TestDriver::Surface::Existing);
         driver.frame();
-        if (Status ran = desktop::runScript(script, driver); !ran) return fail(1, ran.error());
+        if (Status ran = desktop::runScript(script, driver, desktop::stopSignal); !ran) {
+            int signal = desktop::stopSignal();
+            return fail(signal ? 128 + signal : 1, ran.error());
+        }
         return 0;
     }
     if (opt.headless) desktop::runHeadlessLoop(ctx.director(), running);
@@ -174,6 +201,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Before SDL starts: it would catch both signals for an event queue that
+    // a script never reads (a window's loop does read it).
+    if ((opt.headless || !opt.script.empty()) && !desktop::catchStopSignals())
+        return fail(1, "cannot catch SIGINT and SIGTERM");
+
     std::vector<desktop::ScriptLine> script;
     if (!opt.script.empty()) {
         auto read = readScript(opt.script);
@@ -191,9 +223,23 @@ int main(int argc, char** argv) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
-    if (SDL_Init(SDL_INIT_EVENTS | (opt.headless ? 0 : SDL_INIT_VIDEO)) != 0)
-        return fail(1, std::string("cannot start SDL: ") + SDL_GetError() +
-                           (opt.headless ? "" : " (without a display, use --headless)"));
+    // Input methods may compose more than the 32 bytes of a plain editing event.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    if (!opt.headless && !std::getenv("SDL_VIDEODRIVER")) {
+        // SDL would try every video driver in turn, and the Wayland client
+        // library prints an error of its own where no compositor runs: ask
+        // only for the display the session names, and say ourselves when it
+        // names none.
+        bool x11 = hasValue("DISPLAY"), wayland = hasValue("WAYLAND_DISPLAY");
+        if (!x11 && !wayland) return fail(1, "no display found (use --headless to run without one)");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "wayland,x11" : "x11");
+    }
+    if (SDL_Init(SDL_INIT_EVENTS | (opt.headless ? 0 : SDL_INIT_VIDEO)) != 0) {
+        if (opt.headless) return fail(1, std::string("cannot start SDL: ") + SDL_GetError());
+        const char* display = std::getenv(hasValue("WAYLAND_DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY");
+        return fail(1, std::string("cannot open the display ") + (display ? display : "") + ": " + SDL_GetError() +
+                           " (use --headless to run without one)");
+    }
     if (!opt.headless && !std::getenv("SDL_VIDEODRIVER")) {
         // With no display SDL falls back to an invisible surface; say so
         // instead of running where nobody can see the app.

@@ -11,6 +11,7 @@ namespace nm {
 
 namespace {
 
+constexpr std::string_view kArgon2Prefix = crypto_pwhash_argon2id_STRPREFIX;  // "$argon2id$"
 constexpr std::string_view kPrefix = "sha256:";
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kSaltHex = 2 * kSaltBytes;
@@ -84,6 +85,8 @@ std::string hashedPasscode(std::string_view passcode, const unsigned char (&salt
     return stored;
 }
 
+bool isArgon2Passcode(std::string_view stored) { return stored.substr(0, kArgon2Prefix.size()) == kArgon2Prefix; }
+
 bool isHashedPasscode(std::string_view stored) {
     if (stored.size() != kPrefix.size() + kSaltHex + 1 + kDigestHex) return false;
     if (stored.substr(0, kPrefix.size()) != kPrefix) return false;
@@ -95,17 +98,23 @@ bool isHashedPasscode(std::string_view stored) {
 Status SetPasscode(KeyValueStore& store, const std::string& passcode) {
     if (passcode.empty()) return store.setString(keys::kAppPass, "");
     ensureSodium();
-    unsigned char salt[kSaltBytes];
-    randombytes_buf(salt, sizeof salt);
-    return store.setString(keys::kAppPass, hashedPasscode(passcode, salt));
+    // The interactive limits: a check the lock screen can afford (about
+    // 0.1 s), and as much for every guess of whoever copied the store.
+    char hashed[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(hashed, passcode.data(), passcode.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return Failure{"the passcode could not be stored: not enough memory to hash it"};
+    return store.setString(keys::kAppPass, hashed);
 }
 
 bool CheckPasscode(KeyValueStore& store, const std::string& typed) {
     ensureSodium();
     std::string stored = store.getString(keys::kAppPass, "");
     if (stored.empty()) return true;
-    if (isHashedPasscode(stored)) return matchesHashed(stored, typed);
-    if (!matchesPlain(stored, typed)) return false;
+    if (isArgon2Passcode(stored))
+        return crypto_pwhash_str_verify(stored.c_str(), typed.data(), typed.size()) == 0;
+    bool matches = isHashedPasscode(stored) ? matchesHashed(stored, typed) : matchesPlain(stored, typed);
+    if (!matches) return false;
     // The upgrade is a courtesy: the lock opens whether or not it could be
     // written, and the next check tries again.
     (void)SetPasscode(store, typed);

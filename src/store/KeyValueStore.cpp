@@ -1,30 +1,58 @@
 #include "store/KeyValueStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace nm {
 namespace {
 
-// Written into the file header by the first open, so that a later open can
-// tell our file from any other SQLite database ("NMKV").
+// Written into the file header when the store is made, so that a later open
+// can tell our file from any other SQLite database ("NMKV").
 constexpr int kApplicationId = 0x4E4D4B56;
 constexpr char kSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                     'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+// Our one table, and its columns as PRAGMA table_info lists them (name,
+// type, not null, primary key).
+constexpr char kCreateTable[] =
+    "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
+constexpr char kColumns[] = "key TEXT 1 1,kind INTEGER 1 0,value  0 0";
 
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
+struct Connection {
+    sqlite3* db = nullptr;
+    ~Connection() { sqlite3_close(db); }
+    sqlite3* release() { return std::exchange(db, nullptr); }
+};
+
 Failure refuse(const std::string& path, const std::string& why) {
     return {"The store " + path + " " + why};
+}
+
+std::string errnoText(int e) { return std::strerror(e); }
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Reads one integer answer, e.g. of a pragma; nullopt when the file is not a
@@ -36,112 +64,277 @@ std::optional<std::int64_t> queryInt(sqlite3* db, const char* sql) {
     return sqlite3_column_int64(s.stmt, 0);
 }
 
-// Looks at an existing file without the power to change it: its first bytes
-// must be SQLite's header, and its schema must carry our marker (or be empty,
-// as a database that another tool created and never filled). Returns the
-// reason for refusing, or an empty text when the file may be opened.
-std::string whyForeign(const std::string& path, std::uintmax_t size) {
-    if (size > 0) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::string("cannot be read: ") + std::strerror(errno);
-        char head[sizeof kSqliteHeader] = {};
-        in.read(head, sizeof head);
-        if (in.gcount() != sizeof head || std::memcmp(head, kSqliteHeader, sizeof head) != 0)
-            return "is not a Nine Moons store (not an SQLite file); it was left untouched";
-    }
-
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::string why;
-    if (rc != SQLITE_OK) {
-        why = std::string("cannot be opened: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    } else {
-        auto appId = queryInt(db, "PRAGMA application_id");
-        auto others = queryInt(db, "SELECT count(*) FROM sqlite_schema WHERE name <> 'kv'");
-        auto ours = queryInt(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'kv'");
-        if (!appId || !others || !ours)
-            why = std::string("cannot be read as SQLite (") + sqlite3_errmsg(db) +
-                  "); it was left untouched";
-        else if (*appId == kApplicationId)
-            why.clear();
-        else if (*appId != 0 || *others != 0 || *ours != 0)
-            why = "is an SQLite file of another application; it was left untouched";
-    }
-    sqlite3_close(db);
-    return why;
+std::optional<std::string> queryText(sqlite3* db, const char* sql) {
+    Statement s;
+    if (sqlite3_prepare_v2(db, sql, -1, &s.stmt, nullptr) != SQLITE_OK) return std::nullopt;
+    if (sqlite3_step(s.stmt) != SQLITE_ROW) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+    return text ? std::string(text) : std::string();
 }
 
 bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// One open of a file store, from the lock to the handing over. A refused
+// open removes what it made itself (the lock file, a write-ahead log and
+// shared-memory file that SQLite made while looking), so that the next start
+// finds the folder as the user left it and its message names the real cause.
+class OpenAttempt {
+public:
+    explicit OpenAttempt(std::string path) : m_path(std::move(path)) {}
+    OpenAttempt(const OpenAttempt&) = delete;
+    OpenAttempt& operator=(const OpenAttempt&) = delete;
+    ~OpenAttempt() {
+        if (m_lockFd < 0) return;
+        // Only the holder of the lock may remove files beside the store, and
+        // it removes the lock file before letting go of it.
+        if (!m_walExisted) ::unlink((m_path + "-wal").c_str());
+        if (!m_shmExisted) ::unlink((m_path + "-shm").c_str());
+        if (m_madeLockFile) ::unlink(lockPath().c_str());
+        ::close(m_lockFd);
+    }
+
+    // Takes the lock beside the store: one program per store.
+    Status lock() {
+        for (int tries = 0; tries < 5; ++tries) {
+            bool made = true;
+            int fd = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST) {
+                made = false;
+                fd = ::open(lockPath().c_str(), O_RDWR | O_CLOEXEC);
+                if (fd < 0 && errno == ENOENT) continue;  // removed meanwhile
+            }
+            if (fd < 0) return refuse(m_path, "cannot be locked (" + lockPath() + ": " + errnoText(errno) + ")");
+            if (made) (void)::fchmod(fd, 0600);  // whatever the umask; a failure leaves 0600 & ~umask
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                int e = errno;
+                ::close(fd);
+                if (e == EWOULDBLOCK)
+                    return refuse(m_path, "is in use by another Nine Moons program; close that one first");
+                return refuse(m_path, "cannot be locked (" + lockPath() + ": " + errnoText(e) + ")");
+            }
+            // A program that gave up removes its lock file before letting go:
+            // the lock counts only on the file that still bears the name.
+            struct stat held {}, named {};
+            if (::fstat(fd, &held) == 0 && ::stat(lockPath().c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                m_lockFd = fd;
+                m_madeLockFile = made;
+                m_walExisted = exists(m_path + "-wal");
+                m_shmExisted = exists(m_path + "-shm");
+                return {};
+            }
+            ::close(fd);
+        }
+        return refuse(m_path, "cannot be locked (" + lockPath() + " keeps changing)");
+    }
+
+    // The open succeeded: the store holds the lock from now on and nothing
+    // is removed.
+    int keep() { return std::exchange(m_lockFd, -1); }
+
+private:
+    std::string lockPath() const { return m_path + ".lock"; }
+
+    std::string m_path;
+    int m_lockFd = -1;
+    bool m_madeLockFile = false;
+    bool m_walExisted = true;
+    bool m_shmExisted = true;
+};
+
+// A store lives in a folder that can be written: SQLite keeps its
+// write-ahead log beside the file. Empty when it can.
+std::string whyFolderRefuses(const std::string& path, bool storeExists) {
+    std::string folder = folderOf(path);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0) return {};
+    int e = errno;
+    if (e == EROFS || e == EACCES || e == EPERM)
+        return storeExists ? "cannot be written: its folder " + folder + " is read-only"
+                           : "cannot be created: its folder " + folder + " is read-only";
+    return "cannot be reached: " + errnoText(e);
+}
+
+// The file and the log beside it must open for writing; else SQLite would
+// quietly fall back to reading, or fail half-way with a misleading reason.
+// A read-only log or index of the user's own beside a writable file is what
+// an earlier version left after refusing a read-only store: it is made
+// writable again.
+std::string whyNotWritable(const std::string& path) {
+    for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+        int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 && errno == EACCES && file != path && ::stat(file.c_str(), &st) == 0 && st.st_uid == ::geteuid() &&
+            ::chmod(file.c_str(), 0600) == 0)
+            fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        int e = errno;
+        if (e == ENOENT && file != path) continue;
+        if (e == EACCES || e == EROFS || e == EPERM)
+            return file == path ? std::string("cannot be written (the file is read-only)")
+                                : "cannot be written: " + file + " beside it is read-only";
+        return "cannot be opened: " + errnoText(e);
+    }
+    return {};
+}
+
+// Looks at an existing file without the power to change it: its first bytes
+// must be SQLite's header, and it must carry our application id and our one
+// table, nothing else. Returns the reason for refusing, or an empty text
+// when the file is ours.
+std::string whyForeign(const std::string& path) {
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return "cannot be read: " + errnoText(errno);
+        char head[sizeof kSqliteHeader] = {};
+        in.read(head, sizeof head);
+        if (in.gcount() != sizeof head || std::memcmp(head, kSqliteHeader, sizeof head) != 0)
+            return "is not a Nine Moons store (not an SQLite file); it was left untouched";
+    }
+    Connection c;
+    int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) return "cannot be opened: " + std::string(c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc));
+    auto appId = queryInt(c.db, "PRAGMA application_id");
+    auto columns = queryText(c.db,
+                             "SELECT ifnull(group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || pk, ','), '')"
+                             " FROM pragma_table_info('kv')");
+    auto others = queryInt(c.db,
+                           "SELECT count(*) FROM sqlite_schema WHERE NOT (type = 'table' AND name = 'kv')"
+                           " AND NOT (type = 'index' AND name = 'sqlite_autoindex_kv_1')");
+    if (!appId || !columns || !others)
+        return "cannot be read as SQLite (" + std::string(sqlite3_errmsg(c.db)) + "); it was left untouched";
+    if (*appId != kApplicationId)
+        return "is an SQLite file of another application; it was left untouched";
+    if (*columns != kColumns || *others != 0)
+        return "bears the Nine Moons mark but not its table; it was left untouched";
+    return {};
+}
+
+// Makes a new store under a temporary name and renames it into place, so
+// that a process killed on the way leaves no file (or the empty one there
+// was) instead of an empty database nobody could tell from a foreign one.
+Status createStore(const std::string& path) {
+    const std::string temp = path + ".new";
+    auto removeTemp = [&] {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((temp + suffix).c_str());
+    };
+    removeTemp();  // what a killed creation left; we hold the lock
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return refuse(path, "cannot be created: " + errnoText(errno));
+    bool madePrivate = ::fchmod(fd, 0600) == 0;  // whatever the umask
+    ::close(fd);
+
+    std::string failed;
+    {
+        Connection c;
+        char setup[256];
+        std::snprintf(setup, sizeof setup,
+                      "PRAGMA synchronous=FULL; BEGIN IMMEDIATE; %s; PRAGMA application_id=%d; COMMIT;"
+                      "PRAGMA journal_mode=WAL;",
+                      kCreateTable, kApplicationId);
+        if (sqlite3_open_v2(temp.c_str(), &c.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK || !exec(c.db, setup))
+            failed = c.db ? sqlite3_errmsg(c.db) : "out of memory";
+    }
+    if (failed.empty() && !madePrivate) failed = "its mode cannot be set";
+    // A log beside a missing or empty file belongs to no store: left there,
+    // SQLite would replay it into the new one.
+    if (failed.empty()) {
+        ::unlink((path + "-wal").c_str());
+        ::unlink((path + "-shm").c_str());
+        if (::rename(temp.c_str(), path.c_str()) != 0) failed = errnoText(errno);
+    }
+    if (!failed.empty()) {
+        removeTemp();
+        return refuse(path, "cannot be created: " + failed);
+    }
+    // The new name must reach the disk too before the store is used.
+    int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);  // best effort: the file itself is synced
+        ::close(dir);
+    }
+    return {};
+}
+
 // WAL with FULL sync: each write is one commit whose log is synced before the
 // call returns, so a write that returned survives a killed process and a
-// power cut alike.
-bool configure(sqlite3* db, bool onDisk) {
-    if (onDisk) {
-        Statement s;
-        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &s.stmt, nullptr) != SQLITE_OK ||
-            sqlite3_step(s.stmt) != SQLITE_ROW)
-            return false;
-        if (!exec(db, "PRAGMA synchronous=FULL")) return false;
-    }
-    char schema[256];
-    std::snprintf(schema, sizeof schema,
-                  "BEGIN IMMEDIATE;"
-                  "CREATE TABLE IF NOT EXISTS kv("
-                  "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
-                  "PRAGMA application_id=%d;"
-                  "COMMIT;",
-                  kApplicationId);
-    if (!exec(db, schema)) {
-        exec(db, "ROLLBACK");
+// power cut alike. Removed and overwritten values are zeroed on disk rather
+// than left in free pages (deleted notes must not linger in the file), which
+// SQLite does only when built so unless asked. Nothing here writes to a store
+// already in WAL mode.
+bool configure(sqlite3* db, std::chrono::milliseconds busyWait) {
+    Statement s;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &s.stmt, nullptr) != SQLITE_OK ||
+        sqlite3_step(s.stmt) != SQLITE_ROW)
         return false;
+    return exec(db, "PRAGMA synchronous=FULL") && exec(db, "PRAGMA secure_delete=ON") &&
+           sqlite3_busy_timeout(db, static_cast<int>(busyWait.count())) == SQLITE_OK;
+}
+
+// Notes can be intimate: the store is its owner's alone. Files that others
+// could read (made by an older version, or under a loose umask) are
+// tightened; returns what the user should hear of it, or "".
+std::string tightenModes(const std::string& path) {
+    bool tightened = false;
+    std::string failed;
+    for (const std::string& file : {path, path + "-wal", path + "-shm", path + ".lock"}) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) continue;
+        if (::chmod(file.c_str(), st.st_mode & 0700) == 0) tightened = true;
+        else failed = file + ": " + errnoText(errno);
     }
-    return true;
+    if (!failed.empty())
+        return "the store " + path + " can be read by other users of this machine (" + failed + ")";
+    if (tightened) return "the store " + path + " could be read by other users of this machine; it is now yours alone";
+    return {};
 }
 
 }  // namespace
 
-Result<std::unique_ptr<KeyValueStore>> KeyValueStore::open(const std::string& path) {
+Result<std::unique_ptr<KeyValueStore>> KeyValueStore::open(const std::string& path,
+                                                           std::chrono::milliseconds busyWait) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return refuse(path, "is a folder, not a file");
-        if (!S_ISREG(st.st_mode)) return refuse(path, "is not a regular file");
-        std::string why = whyForeign(path, static_cast<std::uintmax_t>(st.st_size));
-        if (!why.empty()) return refuse(path, why);
-    } else if (errno != ENOENT) {
-        return refuse(path, std::string("cannot be reached: ") + std::strerror(errno));
+    bool present = ::stat(path.c_str(), &st) == 0;
+    if (!present && errno != ENOENT) return refuse(path, "cannot be reached: " + errnoText(errno));
+    if (present && S_ISDIR(st.st_mode)) return refuse(path, "is a folder, not a file");
+    if (present && !S_ISREG(st.st_mode)) return refuse(path, "is not a regular file");
+    if (std::string why = whyFolderRefuses(path, present); !why.empty()) return refuse(path, why);
+
+    OpenAttempt attempt(path);
+    if (Status locked = attempt.lock(); !locked) return Failure{locked.error()};
+    if (!present || st.st_size == 0) {
+        if (Status made = createStore(path); !made) return Failure{made.error()};
+    } else {
+        if (std::string why = whyNotWritable(path); !why.empty()) return refuse(path, why);
+        if (std::string why = whyForeign(path); !why.empty()) return refuse(path, why);
     }
 
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close(db);
-        return refuse(path, "cannot be opened for writing: " + msg);
-    }
+    Connection c;
+    int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        return refuse(path, "cannot be opened for writing: " +
+                                std::string(c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc)));
     // SQLite quietly falls back to read-only for a write-protected file; every
     // later write would then be lost, so refuse now.
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        sqlite3_close(db);
-        return refuse(path, "cannot be written (read-only)");
-    }
-    if (!configure(db, true)) {
-        std::string msg = sqlite3_errmsg(db);
-        sqlite3_close(db);
-        return refuse(path, "cannot be set up: " + msg);
-    }
-    std::unique_ptr<KeyValueStore> store(new KeyValueStore(db, path));
-    if (!store->prepare()) return refuse(path, "cannot be set up: " + std::string(sqlite3_errmsg(db)));
+    if (sqlite3_db_readonly(c.db, "main") == 1) return refuse(path, "cannot be written (the file is read-only)");
+    if (!configure(c.db, busyWait)) return refuse(path, "cannot be set up: " + std::string(sqlite3_errmsg(c.db)));
+    std::unique_ptr<KeyValueStore> store(new KeyValueStore(c.release(), path));
+    if (!store->prepare()) return refuse(path, "cannot be set up: " + std::string(sqlite3_errmsg(store->m_db)));
+    store->m_notice = tightenModes(path);
+    store->m_lockFd = attempt.keep();
     return store;
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::openInMemory() {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK ||
-        !configure(db, false)) {
+    char setup[192];
+    std::snprintf(setup, sizeof setup, "%s; PRAGMA application_id=%d;", kCreateTable, kApplicationId);
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+        !exec(db, setup)) {
         std::fprintf(stderr, "KeyValueStore: cannot create an in-memory store: %s\n",
                      db ? sqlite3_errmsg(db) : "out of memory");
         std::abort();
@@ -154,13 +347,16 @@ std::unique_ptr<KeyValueStore> KeyValueStore::openInMemory() {
     return store;
 }
 
-KeyValueStore::KeyValueStore(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+KeyValueStore::KeyValueStore(sqlite3* db, std::string path, int lockFd)
+    : m_db(db), m_path(std::move(path)), m_lockFd(lockFd) {}
 
 KeyValueStore::~KeyValueStore() {
     sqlite3_finalize(m_select);
     sqlite3_finalize(m_upsert);
     sqlite3_finalize(m_delete);
     sqlite3_close(m_db);
+    // The lock goes last, once the file is closed; its file stays.
+    if (m_lockFd >= 0) ::close(m_lockFd);
 }
 
 bool KeyValueStore::prepare() {
@@ -209,6 +405,11 @@ Status KeyValueStore::step(sqlite3_stmt* statement, const std::string& key) {
 
 Status KeyValueStore::write(const std::string& key, Kind kind, const std::string* text,
                             std::int64_t number) {
+    // Screens write some keys on every hand-over (the advert flag); a value
+    // that is already there costs a read, not a synced commit.
+    if (auto current = read(key); current && current->kind == kind &&
+                                  (text ? current->text == *text : current->number == number))
+        return {};
     sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(m_upsert, 2, static_cast<int>(kind));
     if (text)

@@ -20,7 +20,13 @@
 // stored integer or boolean gives its decimal text ("1"/"0" for booleans); an
 // integer or boolean read of a stored text gives the default.
 //
-// Threading: UI thread only. The store is not locked.
+// One program per store: open() holds an advisory lock on "<path>.lock"
+// for the life of the store, and a second program is refused with a clear
+// line instead of losing saves to the first. The store's files are the
+// user's alone (0600), whatever the umask.
+//
+// Threading: UI thread only.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,11 +41,22 @@ namespace nm {
 
 class KeyValueStore {
 public:
-    // Opens or creates the store at `path`. A file that exists but is not a
-    // store of ours (not SQLite, or SQLite with foreign tables) is refused,
-    // with one line for the user, and left untouched. The parent folder must
-    // exist.
-    static Result<std::unique_ptr<KeyValueStore>> open(const std::string& path);
+    // How long a write waits for another connection to the file (a backup
+    // tool reading it, say) before it fails.
+    static constexpr std::chrono::milliseconds kBusyWait{2000};
+
+    // Opens or creates the store at `path`. Ours is a file with our
+    // application id and our one table; anything else that exists (not
+    // SQLite, an empty database, SQLite with other tables) is refused, with
+    // one line for the user, and left untouched; an empty file (0 bytes) is
+    // made a new store. A store that is in use by another program, that
+    // cannot be written, or that lies in a read-only folder is refused
+    // likewise. A refused open leaves nothing behind; a new store appears
+    // whole or not at all, even when the process is killed while making it.
+    // An existing store is opened without writing to it. The parent folder
+    // must exist.
+    static Result<std::unique_ptr<KeyValueStore>> open(const std::string& path,
+                                                       std::chrono::milliseconds busyWait = kBusyWait);
     // A store that lives in memory only, for tests.
     static std::unique_ptr<KeyValueStore> openInMemory();
 
@@ -52,6 +69,8 @@ public:
     std::string getString(const std::string& key, const std::string& defaultValue = {}) const;
     bool contains(const std::string& key) const;
 
+    // A write of the value a key already holds (same kind, same value)
+    // succeeds without touching the file.
     Status setBool(const std::string& key, bool value);
     Status setInt(const std::string& key, int value);
     Status setString(const std::string& key, const std::string& value);
@@ -68,12 +87,15 @@ public:
     }
 
     const std::string& path() const { return m_path; }
+    // What open() changed that the user should hear of once (the modes of
+    // files that others could read were tightened), or "".
+    const std::string& openingNotice() const { return m_notice; }
 
 private:
     enum class Kind { Bool = 0, Int = 1, Text = 2 };
     struct Raw { Kind kind; std::string text; std::int64_t number; };
 
-    KeyValueStore(sqlite3* db, std::string path);
+    KeyValueStore(sqlite3* db, std::string path, int lockFd = -1);
     bool prepare();
     std::optional<Raw> read(const std::string& key) const;
     Status write(const std::string& key, Kind kind, const std::string* text, std::int64_t number);
@@ -87,6 +109,8 @@ private:
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_delete = nullptr;
     std::string m_path;
+    std::string m_notice;
+    int m_lockFd = -1;  // holds the lock beside the file; -1 in memory
     bool m_inTransaction = false;
 };
 

@@ -41,7 +41,9 @@ nm::Status Director::openWindow(const std::string& title, int width, int height)
     }
     // Text input is on when SDL starts; it belongs to focused edit boxes only.
     SDL_StopTextInput();
-    surfaceResized();
+    readSurfaceSize();
+    updateVisible();
+    makeRenderer();
     return {};
 }
 
@@ -57,6 +59,26 @@ nm::Status Director::openOffscreen(int width, int height) {
         m_offscreen = nullptr;
         return failed;
     }
+    readSurfaceSize();
+    updateVisible();
+    makeRenderer();
+    return {};
+}
+
+nm::Status Director::resizeOffscreen(int width, int height) {
+    if (!m_offscreen || m_window) return nm::Failure{"there is no offscreen surface to resize"};
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (!surface) return nm::Failure{std::string("cannot make an offscreen surface: ") + SDL_GetError()};
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    if (!sdl) {
+        SDL_FreeSurface(surface);
+        return nm::Failure{std::string("cannot draw offscreen: ") + SDL_GetError()};
+    }
+    m_renderer.reset();
+    SDL_DestroyRenderer(m_sdlRenderer);
+    SDL_FreeSurface(m_offscreen);
+    m_offscreen = surface;
+    m_sdlRenderer = sdl;
     surfaceResized();
     return {};
 }
@@ -71,20 +93,24 @@ void Director::closeSurface() {
     m_offscreen = nullptr;
 }
 
-void Director::surfaceResized() {
-    if (!m_sdlRenderer) return;
+void Director::readSurfaceSize() {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
+    if (m_sdlRenderer) SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
     if (w <= 0 || h <= 0) return;
     m_pixelW = w;
     m_pixelH = h;
-    updateVisible();
+}
+
+void Director::surfaceResized() {
+    if (!m_sdlRenderer) return;
+    readSurfaceSize();
+    fitViewport();
     makeRenderer();
 }
 
 void Director::makeRenderer() {
     m_renderer.reset();
-    if (m_sdlRenderer) m_renderer = std::make_unique<Renderer>(m_sdlRenderer, m_pixelScale, m_visible.height);
+    if (m_sdlRenderer) m_renderer = std::make_unique<Renderer>(m_sdlRenderer, m_view);
     m_dirty = true;
 }
 
@@ -96,18 +122,44 @@ void Director::setDesignResolution(float width, float height) {
 
 void Director::updateVisible() {
     // Fixed width: the design width is always shown in full.
-    if (m_pixelW > 0 && m_pixelH > 0) {
-        m_pixelScale = m_pixelW / m_design.width;
-        m_visible = Size(m_design.width, m_design.width * m_pixelH / m_pixelW);
-    } else {
-        m_pixelScale = 1;
-        m_visible = m_design;
-    }
+    if (m_pixelW > 0 && m_pixelH > 0) m_visible = Size(m_design.width, m_design.width * m_pixelH / m_pixelW);
+    else m_visible = m_design;
     m_overlay->setContentSize(m_visible);
+    fitViewport();
+}
+
+void Director::fitViewport() {
+    Viewport v;
+    v.visibleHeight = m_visible.height;
+    if (m_pixelW <= 0 || m_pixelH <= 0) {
+        v.pixels = Rect(0, 0, m_visible.width, m_visible.height);
+        m_view = v;
+        return;
+    }
+    float fitW = m_pixelW / m_visible.width, fitH = m_pixelH / m_visible.height;
+    // A surface of the visible area's own shape is filled exactly, with the
+    // scale the fixed width gives; any other is letterboxed on whole pixels
+    // so that the picture stays sharp.
+    if (std::fabs(m_visible.width * fitH - m_pixelW) < 1) {
+        v.scale = fitW;
+        v.pixels = Rect(0, 0, float(m_pixelW), float(m_pixelH));
+    } else {
+        v.scale = std::min(fitW, fitH);
+        float w = std::round(m_visible.width * v.scale), h = std::round(m_visible.height * v.scale);
+        v.pixels = Rect(std::floor((m_pixelW - w) / 2), std::floor((m_pixelH - h) / 2), w, h);
+        v.fillsSurface = false;
+    }
+    m_view = v;
 }
 
 Vec2 Director::pixelsToDesign(float px, float py) const {
-    return {px / m_pixelScale, m_visible.height - py / m_pixelScale};
+    return {(px - m_view.pixels.origin.x) / m_view.scale,
+            m_visible.height - (py - m_view.pixels.origin.y) / m_view.scale};
+}
+
+Vec2 Director::designToPixels(Vec2 d) const {
+    return {m_view.pixels.origin.x + d.x * m_view.scale,
+            m_view.pixels.origin.y + (m_visible.height - d.y) * m_view.scale};
 }
 
 // Scenes ---------------------------------------------------------------------
@@ -220,7 +272,9 @@ void Director::render() {
         m_overlay->visit(*m_renderer, Affine::identity(), 255);
         m_renderer->decodeCollected();
     }
-    m_renderer->clear({0, 0, 0, 255});
+    // Black behind the scene; a viewport that does not fill the surface has
+    // bars in the letterbox colour around it.
+    m_renderer->clear({0, 0, 0, 255}, m_letterbox);
     if (m_running) m_running->visit(*m_renderer, Affine::identity(), 255);
     m_overlay->visit(*m_renderer, Affine::identity(), 255);
     m_renderer->endFrame();
@@ -361,7 +415,7 @@ void Director::scrollWheel(Vec2 p, float dy) {
 
 void Director::keyReleased(KeyCode key) {
     m_dirty = true;
-    if (m_textClient && (key == KeyCode::Enter || key == KeyCode::Backspace)) {
+    if (m_textClient && key != KeyCode::Back && key != KeyCode::Other) {
         m_textClient->editingKey(key);
         return;
     }
@@ -385,11 +439,39 @@ void Director::keyReleased(KeyCode key) {
         if ((*it)->onReleased && (*it)->onReleased(key)) return;
 }
 
+void Director::keyPressed(KeyCode key) {
+    if (!m_textClient || key == KeyCode::Back || key == KeyCode::Enter) return;
+    m_textClient->editingKey(key);
+    m_dirty = true;
+}
+
 void Director::textInput(const std::string& utf8) {
     if (m_textClient) {
         m_textClient->insertText(utf8);
         m_dirty = true;
     }
+}
+
+void Director::textEditing(const std::string& utf8, int cursor) {
+    if (m_textClient) {
+        m_textClient->setComposition(utf8, cursor);
+        m_dirty = true;
+    }
+}
+
+void Director::textCaretMoved() {
+    if (!m_textClient || !m_window || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    Rect caret = m_textClient->caretRect();
+    if (caret.size.width <= 0 && caret.size.height <= 0) return;
+    // The rectangle is in window points; the surface may have more pixels.
+    int pointsW = 1, pointsH = 1;
+    SDL_GetWindowSize(m_window, &pointsW, &pointsH);
+    float points = m_pixelW > 0 ? float(pointsW) / float(m_pixelW) : 1.f;
+    Vec2 topLeft = designToPixels({caret.minX(), caret.maxY()});
+    Vec2 bottomRight = designToPixels({caret.maxX(), caret.minY()});
+    SDL_Rect r{int(topLeft.x * points), int(topLeft.y * points), std::max(1, int((bottomRight.x - topLeft.x) * points)),
+               std::max(1, int((bottomRight.y - topLeft.y) * points))};
+    SDL_SetTextInputRect(&r);
 }
 
 void Director::setTextInputClient(TextInputClient* client) {
@@ -401,6 +483,7 @@ void Director::setTextInputClient(TextInputClient* client) {
         if (client) SDL_StartTextInput();
         else SDL_StopTextInput();
     }
+    textCaretMoved();
 }
 
 }  // namespace tk

@@ -25,6 +25,7 @@
 #include "toolkit/Events.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Layer.h"
+#include "toolkit/Renderer.h"
 #include "toolkit/Scheduler.h"
 
 struct SDL_Window;
@@ -33,20 +34,28 @@ struct SDL_Surface;
 
 namespace tk {
 
-class Renderer;
 class Runtime;
 
 // Whatever currently takes typed text (a focused edit box).
 class TextInputClient {
 public:
     virtual ~TextInputClient() = default;
+    // Text typed, pasted by the host, or committed by an input method.
     virtual void insertText(const std::string& utf8) = 0;
-    // Enter, Escape (Back) and Backspace while focused.
+    // The text an input method is composing (Vietnamese is usually typed
+    // through one): shown, not yet part of the text. `cursor` counts
+    // characters into it. An empty text ends the composition; the commit
+    // arrives through insertText.
+    virtual void setComposition(const std::string& utf8, int cursor) {}
+    // Enter, Escape (Back) and the editing keys while focused.
     virtual void editingKey(KeyCode key) = 0;
     virtual void detachFromInput() = 0;
     // True when a touch at this world point belongs to the client (so the
     // touch does not end editing).
     virtual bool containsPoint(Vec2 world) const = 0;
+    // The caret in world design units, where an input method shows its
+    // candidates; an empty rectangle when there is no caret to show.
+    virtual Rect caretRect() const { return {}; }
 };
 
 class Director {
@@ -57,20 +66,34 @@ public:
     Director& operator=(const Director&) = delete;
     Runtime& runtime() const { return m_runtime; }
 
-    // Surfaces. The pixel size of the surface and the design width give the
-    // scale; the visible height follows the surface's aspect (fixed width).
+    // Surfaces. When a surface is opened (or the design resolution set), its
+    // pixel size and the design width give the visible size: the visible
+    // height follows the surface's aspect (fixed width). The screens lay
+    // themselves out in that size once, when they are built, so a surface
+    // that later changes size (a window resized) keeps it: the visible area
+    // is scaled to fit the new surface whole, centred, with bars in the
+    // letterbox colour beside or above it, and input is mapped through the
+    // same viewport.
     nm::Status openWindow(const std::string& title, int width, int height);
     nm::Status openOffscreen(int width, int height);
     void closeSurface();
     bool hasSurface() const { return m_sdlRenderer != nullptr; }
     SDL_Window* window() const { return m_window; }
-    // Re-reads the surface's pixel size (after a window resize).
+    // Re-reads the surface's pixel size after a window resize and fits the
+    // visible area into it.
     void surfaceResized();
+    // The offscreen surface replaced by one of a new pixel size, as a window
+    // resize does (tests and headless runs).
+    nm::Status resizeOffscreen(int width, int height);
+    void setLetterboxColor(Color4B c) { m_letterbox = c; m_dirty = true; }
+    Color4B letterboxColor() const { return m_letterbox; }
 
     void setDesignResolution(float width, float height);
     Size designSize() const { return m_design; }
     Size visibleSize() const { return m_visible; }
-    float pixelScale() const { return m_pixelScale; }
+    // Pixels per design unit, and where the visible area lies on the surface.
+    float pixelScale() const { return m_view.scale; }
+    const Viewport& viewport() const { return m_view; }
     int pixelWidth() const { return m_pixelW; }
     int pixelHeight() const { return m_pixelH; }
 
@@ -113,8 +136,18 @@ public:
     // key listeners as well (one press closes a dialog); Enter and Backspace
     // go to the edit box alone.
     void keyReleased(KeyCode key);
+    // An editing key pressed (or repeated): to the focused edit box alone;
+    // nothing without one.
+    void keyPressed(KeyCode key);
     void textInput(const std::string& utf8);
+    // An input method's composition (TextInputClient::setComposition).
+    void textEditing(const std::string& utf8, int cursor);
+    // The focused client's caret moved: the host's input method follows it.
+    void textCaretMoved();
+    // Surface pixels (top-left origin) to design units and back, through the
+    // viewport. A pixel on a letterbox bar maps outside the visible area.
     Vec2 pixelsToDesign(float px, float py) const;
+    Vec2 designToPixels(Vec2 design) const;
 
     // Text input focus (edit boxes).
     void setTextInputClient(TextInputClient* client);
@@ -141,7 +174,9 @@ private:
     void render();
     void dispatchTouch(TouchPhase phase, Vec2 p);
     void collectListeners(const NodePtr& node, std::vector<std::pair<NodePtr, std::shared_ptr<TouchListener>>>& out);
+    void readSurfaceSize();
     void updateVisible();
+    void fitViewport();
     void makeRenderer();
 
     Runtime& m_runtime;
@@ -152,7 +187,8 @@ private:
     int m_pixelW = 0, m_pixelH = 0;
     Size m_design{960, 640};
     Size m_visible{960, 640};
-    float m_pixelScale = 1;
+    Viewport m_view{1, 640, Rect(0, 0, 960, 640), true};
+    Color4B m_letterbox{0, 0, 0, 255};
 
     ScenePtr m_running;
     ScenePtr m_pending;

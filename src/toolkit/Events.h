@@ -47,7 +47,16 @@ struct TouchListener {
     bool enabled = true;
 };
 
-enum class KeyCode { Back, Enter, Backspace, Other };
+// Back and Enter are released keys that listeners see (Enter only while a
+// message box is up). The rest are editing keys: a focused edit box takes
+// them as they are pressed (and repeated), and no listener sees them. A host
+// maps its own shortcuts to the four commands (Ctrl+A, Ctrl+C, Ctrl+X,
+// Ctrl+V on a desktop).
+enum class KeyCode {
+    Back, Enter, Backspace, Other,
+    Delete, Left, Right, Home, End,
+    SelectAll, Copy, Cut, Paste,
+};
 
 // Receives key releases (in practice the back key: Escape on a desktop, and
 // Enter while a message box is up). Returns true when it handled the key.

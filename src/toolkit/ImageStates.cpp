@@ -11,6 +11,7 @@ bool ImageStates::load(Node& owner, State state, const std::string& file, int z)
     if (slot) slot->removeFromParent();
     slot = s;
     s->setAnchorPoint({0, 0});
+    s->setColor(m_tint);
     owner.addChild(s, z);
     show(m_shown);
     return true;
@@ -26,6 +27,12 @@ void ImageStates::show(State state) {
 const std::string& ImageStates::file(State state) const {
     static const std::string none;
     return sprite(state) ? sprite(state)->getFile() : none;
+}
+
+void ImageStates::tint(Color3B c) {
+    m_tint = c;
+    for (auto& sprite : m_sprites)
+        if (sprite) sprite->setColor(c);
 }
 
 Size ImageStates::normalSize() const { return has(State::Normal) ? sprite(State::Normal)->getContentSize() : Size(); }

@@ -31,11 +31,15 @@ public:
     const std::string& file(State state) const;
     // The normal picture's size (zero before one is loaded).
     Size normalSize() const;
+    // Colours every picture, loaded or still to come (a multiplying tint;
+    // white leaves them as drawn).
+    void tint(Color3B c);
 
 private:
     const std::shared_ptr<Sprite>& sprite(State state) const { return m_sprites[static_cast<int>(state)]; }
     std::shared_ptr<Sprite> m_sprites[3];
     State m_shown = State::Normal;
+    Color3B m_tint = colors::kWhite;
 };
 
 }  // namespace tk

@@ -10,41 +10,9 @@
 #include "toolkit/Renderer.h"
 #include "toolkit/Resources.h"
 #include "toolkit/Runtime.h"
+#include "toolkit/TextLayout.h"
 
 namespace tk {
-namespace {
-
-// The pixel column one past the rightmost inked pixel in the bottom line band
-// of a rendered text (SDL_ttf does not tell where its wrapped lines end).
-int lastLineInkEnd(SDL_Surface* s, int lineSkip) {
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return s->w;
-    int end = 0;
-    int top = std::max(0, s->h - lineSkip);
-    for (int y = top; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = s->w - 1; x >= end; --x)
-            if (row[x] & s->format->Amask) {
-                end = x + 1;
-                break;
-            }
-    }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    return end;
-}
-
-// The advance of the blanks that end the text's last line: they leave no ink
-// but move the caret.
-int trailingBlanksWidth(TTF_Font* font, const std::string& text) {
-    std::size_t end = text.size(), start = end;
-    while (start > 0 && text[start - 1] == ' ') --start;
-    if (start == end) return 0;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, text.substr(start).c_str(), &w, &h) != 0) return 0;
-    return w;
-}
-
-}  // namespace
-
 std::string FontCache::resolve(const std::string& name) const {
     std::string path = m_resources.fullPath(name);
     if (path.empty() && name.find('.') == std::string::npos) path = m_resources.fullPath(name + ".ttf");
@@ -162,15 +130,27 @@ void Label::rasterise() {
                 : m_align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                               : TTF_WRAPPED_ALIGN_LEFT;
     TTF_SetFontWrappedAlign(font, align);
-    SDL_Color white{255, 255, 255, 255};
-    bool multiLine = m_wrapWidth > 0 || text.find('\n') != std::string::npos;
-    SDL_Surface* s = nullptr;
-    if (multiLine) {
-        Uint32 wrapPx = m_wrapWidth > 0 ? Uint32(std::max(1.f, std::floor(m_wrapWidth * scale))) : 0;
-        s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, wrapPx);
+    // Lines break where they break at one pixel per design unit, whatever
+    // the scale: the layout a screen measured stays when the window changes.
+    std::vector<TextLine> lines;
+    if (m_wrapWidth > 0) {
+        TTF_Font* reference = runtime.fonts().get(m_font, int(std::lround(m_fontSize)));
+        lines = wrapText(reference ? reference : font, text, int(std::floor(m_wrapWidth)));
     } else {
-        s = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+        lines = wrapText(font, text, 0);
     }
+    std::string shown;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) shown += '\n';
+        shown.append(text, lines[i].begin, lines[i].end - lines[i].begin);
+    }
+    SDL_Color white{255, 255, 255, 255};
+    bool multiLine = lines.size() > 1;
+    // SDL_ttf drops an empty last line; a blank keeps it (an edit box's
+    // caret after a line break stands on it).
+    if (multiLine && lines.back().begin == lines.back().end) shown += ' ';
+    SDL_Surface* s = multiLine ? TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, 0)
+                               : TTF_RenderUTF8_Blended(font, shown.c_str(), white);
     if (!s) {
         setContentSize(Size(0, 0));
         return;
@@ -178,10 +158,10 @@ void Label::rasterise() {
     m_surface = s;
     m_pixelW = s->w;
     m_pixelH = s->h;
-    int skip = std::max(1, TTF_FontLineSkip(font));
-    m_lines = std::max(1, (s->h + skip / 2) / skip);
-    m_lastLineEnd = multiLine ? lastLineInkEnd(s, skip) / scale : s->w / scale;
-    if (multiLine) m_lastLineEnd += trailingBlanksWidth(font, text) / scale;
+    m_lines = int(lines.size());
+    const TextLine& last = lines.back();
+    m_lastLineEnd = multiLine ? textAdvance(font, std::string_view(text).substr(last.begin, last.end - last.begin)) / scale
+                              : s->w / scale;
     setContentSize(Size(s->w / scale, s->h / scale));
     requestRedraw();
 }

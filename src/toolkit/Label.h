@@ -1,7 +1,10 @@
 #pragma once
 // Label: UTF-8 text in a TrueType font, rasterised at the window's pixel
-// scale so it stays sharp. Anchor (0.5, 0.5). The content size (design
-// units) is known as soon as the text is set.
+// scale so it stays sharp (again whenever that scale changes). Anchor (0.5,
+// 0.5). The content size (design units) is known as soon as the text is set.
+// A wrapped label breaks its lines where they break at one pixel per design
+// unit (TextLayout.h), so it keeps the same lines, and about the same size,
+// at every pixel scale.
 //
 // The rasterised text becomes a texture the first time it is drawn, and a
 // second one of exactly the stretched size when the label is drawn
@@ -54,8 +57,8 @@ public:
     const std::string& getFontName() const { return m_font; }
     int lineCount() const { return m_lines; }
     // Where the text ends on its last line, in design units from the label's
-    // left edge: the right end of the last line's ink plus any blanks typed
-    // after it (0 for an empty last line). An edit box puts its caret there.
+    // left edge (left-aligned): the pen advance of the last line, blanks typed
+    // at its end included (0 for an empty last line).
     float lastLineEnd() const { return m_lastLineEnd; }
 
     const char* className() const override { return "Label"; }

@@ -30,6 +30,11 @@ bool MenuItemSprite::setSelectedImage(const std::string& file) {
     return m_images.load(*this, ImageStates::State::Pressed, file, 0);
 }
 
+void MenuItemSprite::setColor(Color3B c) {
+    MenuItem::setColor(c);
+    m_images.tint(c);
+}
+
 void MenuItemSprite::showState() {
     m_images.show(isSelected() ? ImageStates::State::Pressed : ImageStates::State::Normal);
 }

@@ -48,6 +48,8 @@ public:
 
     void selected() override;
     void unselected() override;
+    // Tints its pictures (a node's colour does not pass to its children).
+    void setColor(Color3B c) override;
     const char* className() const override { return "MenuItemSprite"; }
     std::string describedImage() const override { return normalImage(); }
 

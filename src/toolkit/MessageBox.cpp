@@ -11,13 +11,13 @@
 namespace tk {
 namespace {
 
-constexpr Color4B kPanel{255, 249, 243, 255};
-constexpr Color4B kShade{40, 24, 32, 130};
-constexpr Color4B kAccent{168, 92, 120, 255};
+constexpr float kButtonHeight = 96, kGap = 36, kMargin = 40;
 
 }  // namespace
 
-void MessageBox::present(const ShownMessage& m) {
+void MessageBox::present(const Box& box) {
+    const ShownMessage& m = box.message;
+    const MessageBoxStyle& st = m_style;
     Director& d = m_director;
     Size v = d.visibleSize();
     auto root = Node::create();
@@ -25,7 +25,7 @@ void MessageBox::present(const ShownMessage& m) {
     root->setName("messagebox");
 
     // Everything behind the box is dimmed and unreachable.
-    root->addChild(ColorLayer::create(kShade, v.width, v.height), 0);
+    root->addChild(ColorLayer::create(st.shade, v.width, v.height), 0);
     auto block = std::make_shared<TouchListener>();
     block->swallow = true;
     block->onBegan = [](Touch&) { return true; };
@@ -33,20 +33,17 @@ void MessageBox::present(const ShownMessage& m) {
 
     float w = v.width * 0.84f;
     auto title = Label::createWithTTF(m.title, m_font, 52);
-    title->setColor({kAccent.r, kAccent.g, kAccent.b});
+    title->setColor(st.title);
     auto text = Label::createWithTTF(m.text, m_font, 42, w - 80, TextAlign::Center);
-    text->setColor({50, 40, 45});
-    auto caption = Label::createWithTTF(m_button, m_font, 46);
-    caption->setColor({255, 255, 255});
+    text->setColor(st.text);
 
-    float buttonH = 96, gap = 36;
-    float h = 48 + title->getContentSize().height + gap + text->getContentSize().height + gap + buttonH + 40;
+    float h = 48 + title->getContentSize().height + kGap + text->getContentSize().height + kGap + kButtonHeight + kMargin;
     h = std::min(h, v.height * 0.9f);
     float x0 = (v.width - w) / 2, y0 = (v.height - h) / 2;
 
-    auto panel = CustomDraw::create([w, h](DrawContext& c) {
+    auto panel = CustomDraw::create([w, h, st](DrawContext& c) {
         c.filledRoundedRect(Rect(6, -8, w, h), 36, {60, 30, 45, 50});
-        c.filledRoundedRect(Rect(0, 0, w, h), 36, kPanel);
+        c.filledRoundedRect(Rect(0, 0, w, h), 36, st.panel);
     });
     panel->setContentSize(Size(w, h));
     panel->setPosition(x0, y0);
@@ -54,52 +51,83 @@ void MessageBox::present(const ShownMessage& m) {
 
     title->setPosition(w / 2, h - 48 - title->getContentSize().height / 2);
     panel->addChild(title);
-    text->setPosition(w / 2, title->getPositionY() - title->getContentSize().height / 2 - gap -
+    text->setPosition(w / 2, title->getPositionY() - title->getContentSize().height / 2 - kGap -
                                  text->getContentSize().height / 2);
     panel->addChild(text);
 
-    float bw = std::min(w * 0.5f, 360.f);
-    auto ok = std::make_shared<MenuItem>();
-    ok->setName("messagebox.ok");
-    ok->setContentSize(Size(bw, buttonH));
-    ok->setPosition(w / 2, 40 + buttonH / 2);
-    auto pill = CustomDraw::create([bw, buttonH](DrawContext& c) {
-        c.filledRoundedRect(Rect(0, 0, bw, buttonH), buttonH / 2, kAccent);
-    });
-    pill->setContentSize(Size(bw, buttonH));
-    ok->addChild(pill);
-    caption->setPosition(bw / 2, buttonH / 2);
-    ok->addChild(caption, 1);
-    ok->onActivate = [this](MenuItem&) { dismiss(); };
     auto menu = Menu::create();
     menu->setContentSize(Size(w, h));
-    menu->addChild(ok);
     panel->addChild(menu, 2);
+    // A pill with its caption, shrunk to fit when the caption is long.
+    auto button = [&](const char* name, const std::string& caption, float centreX, float bw, bool primary,
+                      bool yes) {
+        auto item = std::make_shared<MenuItem>();
+        item->setName(name);
+        item->setContentSize(Size(bw, kButtonHeight));
+        item->setPosition(centreX, kMargin + kButtonHeight / 2);
+        auto pill = CustomDraw::create([bw, primary, st](DrawContext& c) {
+            float r = kButtonHeight / 2;
+            if (primary) {
+                c.filledRoundedRect(Rect(0, 0, bw, kButtonHeight), r, st.primary);
+            } else {
+                c.filledRoundedRect(Rect(0, 0, bw, kButtonHeight), r, st.secondaryEdge);
+                c.filledRoundedRect(Rect(3, 3, bw - 6, kButtonHeight - 6), r - 3, st.secondary);
+            }
+        });
+        pill->setContentSize(Size(bw, kButtonHeight));
+        item->addChild(pill);
+        auto label = Label::createWithTTF(caption, m_font, 46);
+        label->setColor(primary ? st.primaryCaption : st.secondaryCaption);
+        float room = bw - 48;
+        if (label->getContentSize().width > room) label->setScale(room / label->getContentSize().width);
+        label->setPosition(bw / 2, kButtonHeight / 2);
+        item->addChild(label, 1);
+        item->onActivate = [this, yes](MenuItem&) { close(yes); };
+        menu->addChild(item);
+    };
+    if (box.question) {
+        float bw = std::min((w - 3 * kMargin) / 2, 340.f);
+        button("messagebox.no", box.no, w / 2 - kMargin / 2 - bw / 2, bw, false, false);
+        button("messagebox.yes", box.yes, w / 2 + kMargin / 2 + bw / 2, bw, true, true);
+    } else {
+        button("messagebox.ok", m_button, w / 2, std::min(w * 0.5f, 360.f), true, true);
+    }
 
     auto keys = std::make_shared<KeyListener>();
     keys->onReleased = [this](KeyCode k) {
         if (k != KeyCode::Back && k != KeyCode::Enter) return false;
-        dismiss();
+        close(k == KeyCode::Enter);
         return true;
     };
     root->addKeyListener(keys);
     d.overlay().addChild(root);
 }
 
-void MessageBox::show(const std::string& title, const std::string& text) {
-    ShownMessage m{title, text};
-    if (std::find(m_queue.begin(), m_queue.end(), m) != m_queue.end()) return;
-    m_history.push_back(m);
-    m_queue.push_back(m);
-    if (m_queue.size() == 1) present(m);
+void MessageBox::enqueue(Box box) {
+    auto same = [&](const Box& b) { return b.message == box.message && b.question == box.question; };
+    if (std::find_if(m_queue.begin(), m_queue.end(), same) != m_queue.end()) return;
+    m_history.push_back(box.message);
+    m_queue.push_back(std::move(box));
+    if (m_queue.size() == 1) present(m_queue.front());
 }
 
-void MessageBox::dismiss() {
+void MessageBox::show(const std::string& title, const std::string& text) { enqueue({{title, text}, false, {}, {}, {}}); }
+
+void MessageBox::ask(const std::string& title, const std::string& text, const std::string& yes, const std::string& no,
+                     std::function<void(bool)> answered) {
+    enqueue({{title, text}, true, yes, no, std::move(answered)});
+}
+
+void MessageBox::close(bool yes) {
     if (m_queue.empty()) return;
+    Box done = std::move(m_queue.front());
     m_queue.pop_front();
     m_director.overlay().removeAllChildren();
     if (!m_queue.empty()) present(m_queue.front());
+    if (done.answered) done.answered(yes && done.question);
 }
+
+void MessageBox::dismiss() { close(false); }
 
 void MessageBox::clear() {
     m_history.clear();

@@ -39,14 +39,14 @@ std::shared_ptr<Image> ImageCache::get(const std::string& name) {
     return image;
 }
 
-Renderer::Renderer(SDL_Renderer* sdl, float pixelScale, float visibleHeight)
-    : m_sdl(sdl), m_scale(pixelScale), m_visibleHeight(visibleHeight) {
+Renderer::Renderer(SDL_Renderer* sdl, const Viewport& viewport) : m_sdl(sdl), m_view(viewport) {
     // Untextured geometry (fills, lines, circles) blends with the draw mode.
     SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
     SDL_GetRendererOutputSize(m_sdl, &m_outputW, &m_outputH);
     // Room for the pictures of about three full screens: a screen and the
     // one it hands over to, with margin, without re-decoding either.
     m_budgetBytes = std::max<std::size_t>(std::size_t(3) * m_outputW * m_outputH * 4, 16u << 20);
+    applyClip();
 }
 
 Renderer::~Renderer() {
@@ -346,7 +346,8 @@ void Renderer::decodeCollected() {
 }
 
 Renderer::PixelPoint Renderer::toPixels(Vec2 d) const {
-    return {d.x * m_scale, (m_visibleHeight - d.y) * m_scale};
+    return {m_view.pixels.origin.x + d.x * m_view.scale,
+            m_view.pixels.origin.y + (m_view.visibleHeight - d.y) * m_view.scale};
 }
 
 bool Renderer::outsideTarget(const PixelPoint (&c)[4]) const {
@@ -357,7 +358,9 @@ bool Renderer::outsideTarget(const PixelPoint (&c)[4]) const {
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
     }
-    Rect area = m_clips.empty() ? Rect(0, 0, float(m_outputW), float(m_outputH)) : m_clips.back();
+    SDL_Rect visible = visibleArea();
+    Rect area = m_clips.empty() ? Rect(float(visible.x), float(visible.y), float(visible.w), float(visible.h))
+                                : m_clips.back();
     if (area.size.width <= 0 || area.size.height <= 0) return true;
     // A pixel of margin: filtering reaches half a pixel beyond the edges.
     return x1 < area.minX() - 1 || x0 > area.maxX() + 1 || y1 < area.minY() - 1 || y0 > area.maxY() + 1;
@@ -421,9 +424,12 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     if (int(d.w) != texW) d.w = float(texW);
     if (int(d.h) != texH) d.h = float(texH);
     bool upright = p.degrees == 0 && !p.flipV;
-    if (straight && upright && m_clips.empty() && d.x <= 0 && d.y <= 0 && d.x + float(texW) >= float(m_outputW) &&
-        d.y + float(texH) >= float(m_outputH))
-        m_pendingClear.reset();  // every pixel is about to be replaced
+    if (straight && upright && m_clips.empty() && m_pendingClear) {
+        SDL_Rect v = visibleArea();
+        if (d.x <= float(v.x) && d.y <= float(v.y) && d.x + float(texW) >= float(v.x + v.w) &&
+            d.y + float(texH) >= float(v.y + v.h))
+            m_pendingClear.reset();  // every visible pixel is about to be replaced
+    }
     clearIfPending();
     auto copyPart = [&](const SDL_Rect& part) {
         if (part.w <= 0 || part.h <= 0) return;
@@ -605,7 +611,7 @@ void Renderer::fillCircle(Vec2 c, float radius, const Affine& world, Color4B col
     // A fan for the disc plus a ring whose outer vertices fade to nothing:
     // one pixel of anti-aliasing on the software renderer.
     const int segments = 32;
-    float fringe = 1.0f / m_scale;
+    float fringe = 1.0f / m_view.scale;
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
     PixelPoint pc = toPixels(world.apply(c));
@@ -632,8 +638,8 @@ void Renderer::pushClip(Rect world) {
     PixelPoint br = toPixels({world.maxX(), world.minY()});
     Rect px(std::floor(tl.x), std::floor(tl.y), std::ceil(br.x) - std::floor(tl.x),
             std::ceil(br.y) - std::floor(tl.y));
-    if (!m_clips.empty()) {
-        const Rect& o = m_clips.back();
+    if (!m_clips.empty() || !m_view.fillsSurface) {
+        const Rect& o = m_clips.empty() ? m_view.pixels : m_clips.back();
         float x0 = std::max(px.minX(), o.minX()), y0 = std::max(px.minY(), o.minY());
         float x1 = std::min(px.maxX(), o.maxX()), y1 = std::min(px.maxY(), o.maxY());
         px = Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
@@ -648,29 +654,52 @@ void Renderer::popClip() {
 }
 
 void Renderer::applyClip() {
-    if (m_clips.empty()) {
+    if (m_clips.empty() && m_view.fillsSurface) {
         SDL_RenderSetClipRect(m_sdl, nullptr);
         return;
     }
-    const Rect& c = m_clips.back();
+    const Rect& c = m_clips.empty() ? m_view.pixels : m_clips.back();
     SDL_Rect r{int(c.origin.x), int(c.origin.y), std::max(1, int(c.size.width)), std::max(1, int(c.size.height))};
     if (c.size.width <= 0 || c.size.height <= 0) r = {-10, -10, 1, 1};
     SDL_RenderSetClipRect(m_sdl, &r);
 }
 
-void Renderer::clear(Color4B c) {
+SDL_Rect Renderer::visibleArea() const {
+    if (m_view.fillsSurface) return {0, 0, m_outputW, m_outputH};
+    const Rect& p = m_view.pixels;
+    return {int(p.origin.x), int(p.origin.y), int(p.size.width), int(p.size.height)};
+}
+
+void Renderer::clear(Color4B c, Color4B bars) {
     if (m_collecting) return;
-    // Held back until the first drawing: a first picture that covers the
-    // whole target opaquely (a screen's background) makes it needless.
     m_pendingClear = c;
+    if (m_view.fillsSurface) m_pendingBars.reset();
+    else m_pendingBars = bars;
 }
 
 void Renderer::clearIfPending() {
+    if (m_pendingBars) {
+        // A clear ignores the clip: it paints the bars and all between.
+        Color4B b = *m_pendingBars;
+        m_pendingBars.reset();
+        SDL_SetRenderDrawColor(m_sdl, b.r, b.g, b.b, b.a);
+        SDL_RenderClear(m_sdl);
+    }
     if (!m_pendingClear) return;
     Color4B c = *m_pendingClear;
     m_pendingClear.reset();
     SDL_SetRenderDrawColor(m_sdl, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(m_sdl);
+    if (m_view.fillsSurface) {
+        SDL_RenderClear(m_sdl);
+        return;
+    }
+    // The visible area alone, whatever clip the first drawing is under.
+    SDL_Rect inside = visibleArea();
+    SDL_RenderSetClipRect(m_sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(m_sdl, &inside);
+    SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
+    applyClip();
 }
 
 }  // namespace tk

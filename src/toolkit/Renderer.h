@@ -3,8 +3,11 @@
 // offscreen tests alike, over an SDL_Renderer.
 //
 // Everything is drawn in design units through a node's world transform; the
-// renderer maps design units to pixels (x · scale, (visibleHeight − y) ·
-// scale). Textured quads that are a rotation of a scaled rectangle (the usual
+// renderer maps design units to pixels through its viewport: (origin.x + x ·
+// scale, origin.y + (visibleHeight − y) · scale). A viewport that does not
+// fill the surface (a window resized to another shape shows the app
+// letterboxed) also clips everything drawn to it. Textured quads that are a
+// rotation of a scaled rectangle (the usual
 // case, including 180° turns, mirrored and stretched controls) go through
 // SDL's copy with rotation so they are filtered smoothly; sheared ones fall
 // back to triangle geometry.
@@ -74,16 +77,25 @@ private:
     std::unordered_map<std::string, std::shared_ptr<Image>> m_images;
 };
 
+// Where the visible area lies on the surface, in pixels.
+struct Viewport {
+    float scale = 1;          // pixels per design unit
+    float visibleHeight = 0;  // design units
+    Rect pixels;              // the visible area on the surface (top-left origin)
+    bool fillsSurface = true; // no bars around it: nothing to clip
+};
+
 class Renderer {
 public:
-    Renderer(SDL_Renderer* sdl, float pixelScale, float visibleHeight);
+    Renderer(SDL_Renderer* sdl, const Viewport& viewport);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     SDL_Renderer* sdl() const { return m_sdl; }
-    float pixelScale() const { return m_scale; }
-    float visibleHeight() const { return m_visibleHeight; }
+    float pixelScale() const { return m_view.scale; }
+    float visibleHeight() const { return m_view.visibleHeight; }
+    const Viewport& viewport() const { return m_view; }
     // Alive as long as this renderer: a texture made by it may be destroyed
     // while its token can still be locked, and must be remade by another
     // renderer once it cannot (SDL frees a renderer's textures with it).
@@ -168,11 +180,15 @@ public:
     void fillCircle(Vec2 centre, float radius, const Affine& world, Color4B color);
 
     // Restricts drawing to a design-space rectangle (intersected with the
-    // current clip) until the matching pop.
+    // current clip, and always with the viewport) until the matching pop.
     void pushClip(Rect world);
     void popClip();
 
-    void clear(Color4B color);
+    // Starts a frame's picture: the visible area in `color`, and the bars
+    // around a viewport that does not fill the surface in `bars`. Held back
+    // until the first drawing: a first picture that covers the visible area
+    // opaquely (a screen's background) makes the area's fill needless.
+    void clear(Color4B color, Color4B bars = {0, 0, 0, 255});
 
     // Bytes held in cached picture textures (benchmarks and tests).
     std::size_t cachedBytes() const { return m_cachedBytes; }
@@ -185,6 +201,8 @@ private:
     void applyClip();
     void clearIfPending();
     bool outsideTarget(const PixelPoint (&corners)[4]) const;
+    // What is drawn on without a clip of its own: the viewport's pixels.
+    SDL_Rect visibleArea() const;
 
     // One picture texture: a part of an image file at one size.
     struct Picture {
@@ -209,8 +227,7 @@ private:
     };
 
     SDL_Renderer* m_sdl;
-    float m_scale;
-    float m_visibleHeight;
+    Viewport m_view;
     int m_outputW = 0, m_outputH = 0;
     std::shared_ptr<const void> m_token = std::make_shared<int>(0);
     std::unordered_map<std::string, Picture> m_pictures;
@@ -218,7 +235,7 @@ private:
     std::size_t m_budgetBytes = 0;
     std::uint64_t m_frame = 0;
     bool m_collecting = false;
-    std::optional<Color4B> m_pendingClear;
+    std::optional<Color4B> m_pendingClear, m_pendingBars;
     std::vector<Request> m_requests;
     std::unordered_set<std::string> m_wanted;
     std::vector<Rect> m_clips;  // pixel rectangles

@@ -15,7 +15,8 @@ Runtime::Runtime()
       m_images(m_resources),
       m_sound(m_resources),
       m_director(std::make_unique<Director>(*this)),
-      m_messages(*m_director) {
+      m_messages(*m_director),
+      m_http(*m_director) {
     if (g_current) {
         std::fprintf(stderr, "tk::Runtime: a second runtime was built while one exists\n");
         std::abort();

@@ -2,16 +2,17 @@
 // Runtime: everything the toolkit keeps for one running app, in one object
 // that the host builds at start and drops at exit: the director (scenes,
 // surface, frame pacing, input), the resource search paths, the image and
-// font caches, the sound player, the random source, the URL opener and the
-// message boxes. A test builds a fresh one and drops it; nothing outlives it
-// and nothing needs resetting.
+// font caches, the sound player, the random source, the URL opener, the
+// clipboard, the message boxes and the HTTP client. A test builds a fresh
+// one and drops it; nothing outlives it and nothing needs resetting.
 //
 //   tk::Runtime runtime;                           // becomes the current one
 //   runtime.resources().setRoots({assetsDir});
 //   runtime.director().openOffscreen(1080, 2340);
 //   runtime.director().runWithScene(scene);
 //   ...                                            // at exit, in this order:
-//   // scenes end, message boxes go, the surface closes, fonts, images and
+//   // scenes end, the HTTP worker stops (unanswered replies are dropped),
+//   // message boxes go, the surface closes, fonts, images and
 //   // sounds are freed, search paths are dropped.
 //
 // Why it is one object: the services depend on each other (images and fonts
@@ -33,7 +34,9 @@
 // Threading: UI thread only, except Director::runOnUiThread.
 #include <memory>
 
+#include "toolkit/Clipboard.h"
 #include "toolkit/Director.h"
+#include "toolkit/HttpClient.h"
 #include "toolkit/Label.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/Random.h"
@@ -59,11 +62,13 @@ public:
     Resources& resources() { return m_resources; }
     Random& random() { return m_random; }
     UrlOpener& urls() { return m_urls; }
+    Clipboard& clipboard() { return m_clipboard; }
     FontCache& fonts() { return m_fonts; }
     ImageCache& images() { return m_images; }
     SoundPlayer& sound() { return m_sound; }
     Director& director() { return *m_director; }
     MessageBox& messages() { return m_messages; }
+    HttpClient& http() { return m_http; }
 
 protected:
     // Ends the running scene and clears the overlay while every service is
@@ -75,11 +80,15 @@ private:
     Resources m_resources;
     Random m_random;
     UrlOpener m_urls;
+    Clipboard m_clipboard;
     FontCache m_fonts;
     ImageCache m_images;
     SoundPlayer m_sound;
     std::unique_ptr<Director> m_director;
     MessageBox m_messages;
+    // After the director: its worker stops before the director (whose task
+    // queue it feeds) goes.
+    HttpClient m_http;
 };
 
 }  // namespace tk

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -73,6 +75,36 @@ void TestDriver::advance(double seconds) {
     while (m_clock < end) frame();
 }
 
+bool TestDriver::awaitReplies(double realSeconds) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(std::max(0.0, realSeconds)));
+    HttpClient& http = m_runtime->http();
+    for (;;) {
+        long seen = http.delivered();
+        director().step(0);
+        if (http.pending() == 0) return true;
+        if (Clock::now() >= deadline) return false;
+        http.waitForDelivery(seen, deadline);
+    }
+}
+
+void TestDriver::advanceWithReplies(double seconds, double realSeconds) {
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
+    const double budget = realSeconds < 0 ? seconds : realSeconds;
+    auto realLeft = [&] {
+        return budget - std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    HttpClient& http = m_runtime->http();
+    if (http.pending() > 0) awaitReplies(realLeft());
+    double end = m_clock + seconds - 1e-9;
+    while (m_clock < end) {
+        frame();
+        if (http.pending() > 0 && realLeft() > 0) awaitReplies(realLeft());
+    }
+}
+
 void TestDriver::tap(float x, float y) {
     Director& d = director();
     d.touchBegan({x, y});
@@ -84,6 +116,16 @@ void TestDriver::tap(float x, float y) {
 void TestDriver::tap(const Node& node) {
     Vec2 c = centreOf(node);
     tap(c.x, c.y);
+}
+
+void TestDriver::tapPixel(float px, float py) {
+    Vec2 at = director().pixelsToDesign(px, py);
+    tap(at.x, at.y);
+}
+
+void TestDriver::resize(int w, int h) {
+    if (nm::Status resized = director().resizeOffscreen(w, h); !resized) throw std::runtime_error(resized.error());
+    frame();
 }
 
 void TestDriver::press(float x, float y, double seconds) {
@@ -126,6 +168,16 @@ void TestDriver::backspace() {
 
 void TestDriver::type(const std::string& utf8) {
     director().textInput(utf8);
+    frame();
+}
+
+void TestDriver::key(KeyCode key) {
+    director().keyPressed(key);
+    frame();
+}
+
+void TestDriver::compose(const std::string& utf8, int cursor) {
+    director().textEditing(utf8, cursor);
     frame();
 }
 

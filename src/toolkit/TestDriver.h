@@ -48,14 +48,39 @@ public:
     void advance(double seconds); // frames until that much time has passed
     double now() const { return m_clock; }
 
+    // Runs frames that take no time (no timer fires, no action moves) until
+    // every request of the runtime's HTTP client has been answered and its
+    // reply handled (replies that lead to further requests included), or
+    // until `realSeconds` of real time have passed. True when none is left.
+    bool awaitReplies(double realSeconds);
+    // advance(seconds) for a run that talks to a real service: first, and
+    // again after every frame that leaves requests in flight, waits for their
+    // replies (awaitReplies, at most `realSeconds` of real time in all;
+    // `seconds` when not given). So the manual clock still decides when
+    // timers fire, and every reply is handled at the moment of the manual
+    // clock when its request was sent, as if the network answered at once:
+    // the run stays deterministic.
+    void advanceWithReplies(double seconds, double realSeconds = -1);
+
     void tap(float x, float y);
     void tap(const Node& node);   // at the centre of its on-screen box
+    // A click at a surface pixel (top-left origin), mapped as a window's
+    // mouse is.
+    void tapPixel(float px, float py);
+    // The offscreen surface made this pixel size, as a window resize does
+    // (the visible size stays).
+    void resize(int pixelWidth, int pixelHeight);
     void press(float x, float y, double seconds);  // down, hold, up
     void drag(float x1, float y1, float x2, float y2, int steps = 8);
     void back();
     void enter();
     void backspace();
     void type(const std::string& utf8);
+    // An editing key pressed (Left, Delete, Paste, ...).
+    void key(KeyCode key);
+    // An input method composing `utf8`, its cursor `cursor` characters in
+    // (an empty text ends the composition; commit with type()).
+    void compose(const std::string& utf8, int cursor);
     void wheel(float x, float y, float dy);
 
     NodePtr findByTag(int tag) const;

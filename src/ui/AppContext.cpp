@@ -16,6 +16,19 @@ AppContext::AppContext(std::unique_ptr<KeyValueStore> store, std::unique_ptr<Hos
     // The toolkit knows no app font; these are the app's.
     fonts().setFallback(theme::font::kFallback);
     messages().setFont(theme::font::kUi);
+    auto opaque = [](tk::Color3B c, std::uint8_t a = 255) { return tk::Color4B{c.r, c.g, c.b, a}; };
+    tk::MessageBoxStyle box;
+    box.shade = opaque(theme::kBoxShade, 130);
+    box.panel = opaque(theme::kBoxPanel);
+    box.title = theme::kBoxTitle;
+    box.text = theme::kBoxText;
+    box.primary = opaque(theme::kButtonPrimary);
+    box.primaryCaption = theme::kText;
+    box.secondary = opaque(theme::kButtonSecondary);
+    box.secondaryCaption = theme::kText;
+    box.secondaryEdge = opaque(theme::palette::kRose);
+    messages().setStyle(box);
+    director().setLetterboxColor(opaque(theme::kLetterbox));
 }
 
 AppContext::~AppContext() { endScenes(); }

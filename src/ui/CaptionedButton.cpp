@@ -10,8 +10,11 @@
 namespace nm {
 namespace {
 
-constexpr float kCaptionSize = 60;
 constexpr float kCaptionStretch = 1.3f;
+// The picture's transparent margin on each side, and the room a caption
+// keeps from the rounded ends of the body, in picture pixels.
+constexpr float kPictureMargin = 24;
+constexpr float kCaptionClearance = 36;
 
 }  // namespace
 
@@ -27,14 +30,27 @@ std::shared_ptr<MyMenuItemSprite> addCaptionedButton(tk::Menu& menu, tk::Node& c
     if (item) {
         item->setTag(spec.tag);
         if (spec.name) item->setName(spec.name);
-        item->setRotation(180);
+        if (spec.turned) item->setRotation(180);
         item->setScaleX(spec.width / item->getContentSize().width);
         item->setPosition(spec.centre);
+        item->setColor(spec.role == ButtonRole::Primary     ? theme::kButtonPrimary
+                       : spec.role == ButtonRole::Secondary ? theme::kButtonSecondary
+                                                            : theme::kButtonOnDark);
         menu.addChild(item, 5);
     }
-    auto caption = tk::Label::createWithTTF(LocalizedString(spec.captionKey), theme::font::kUi, kCaptionSize);
-    caption->setColor(theme::kText);
+    auto caption = tk::Label::createWithTTF(LocalizedString(spec.captionKey), theme::font::kUi, spec.captionSize);
+    caption->setColor(spec.role == ButtonRole::OnDark ? theme::kTextOnDark : theme::kText);
     caption->setScaleX(kCaptionStretch);
+    // A caption longer than the body shrinks to fit inside it rather than
+    // run over its edges.
+    auto image = tk::Runtime::current().images().get(kCaptionedButtonImage);
+    float pictureWidth = image ? float(image->width) : 480.f;
+    float room = spec.width * (1 - 2 * (kPictureMargin + kCaptionClearance) / pictureWidth);
+    float wide = caption->getContentSize().width * kCaptionStretch;
+    if (wide > room && wide > 0) {
+        caption->setScaleX(kCaptionStretch * room / wide);
+        caption->setScaleY(room / wide);
+    }
     caption->setPosition(spec.centre);
     captions.addChild(caption, 6);
     return item;

@@ -6,6 +6,8 @@
 //
 //   addCaptionedButton(*menu, *container, {kSave, "save", {0.75f * W, y}, 0.5f * W},
 //                      [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); });
+//   addCaptionedButton(*menu, *container, {kClose, "close", {0.25f * W, y}, 0.5f * W, nullptr,
+//                                          ButtonRole::Secondary}, ...);
 #include <functional>
 #include <memory>
 
@@ -22,12 +24,21 @@ namespace nm {
 
 class MyMenuItemSprite;
 
+// What the button is for, which decides its look (theme::kButton...): the
+// action its panel offers (filled), the way out (white), or a button under a
+// white caption (filled dark, caption theme::kTextOnDark). Save and Close
+// side by side differ at a glance.
+enum class ButtonRole { Primary, Secondary, OnDark };
+
 struct CaptionedButtonSpec {
     int tag;
     const char* captionKey;   // looked up with LocalizedString
     tk::Vec2 centre;
     float width;              // the stretched picture's width
     const char* name = nullptr;
+    ButtonRole role = ButtonRole::Primary;
+    float captionSize = 60;
+    bool turned = true;       // the picture turned half round (most buttons)
 };
 
 inline constexpr char kCaptionedButtonImage[] = "img/bt/btLow.png";

@@ -120,6 +120,16 @@ std::shared_ptr<tk::Layer> FastCode::GetMnLayer(tk::Size visible) {
         return false;
     };
     layer->addTouchListener(closer);
+    // The back key with a drawer open closes the drawer and nothing else:
+    // the layer lies above the screen, so its listener is offered the key
+    // first and keeps it from the screen's own (which would leave or quit).
+    auto keys = std::make_shared<tk::KeyListener>();
+    keys->onReleased = [this](tk::KeyCode key) {
+        if (key != tk::KeyCode::Back || !m_menuOpen) return false;
+        CloseMnLayer();
+        return true;
+    };
+    layer->addKeyListener(keys);
 
     // 1. The corner buttons, their tops kCornerTop below the top edge.
     tk::Size corner = imageSize("img/menu/btMenu.png", {44, 44});

@@ -41,7 +41,7 @@ std::vector<std::string> keysTheAppLooksUp() {
         "share", "shareN", "enable", "disable", "en", "vn", "pW", "passNN", "deleteN", "deleteNN", "Ok",
         // backup, sign-up, chat
         "signin", "uname", "Unames", "btBa", "btRs", "chat", "Message", "wsup", "wsFWarn", "wlFWarn",
-        "wInter", "wBaC", "wBaF", "wResC", "wResF", "wConnect",
+        "wInter", "wBaC", "wBaF", "wBaP", "wResC", "wResF", "wConnect",
         // message boxes and the desktop host
         "ok", "dtShareDone", "dtQuitTitle", "dtQuitText",
         // the guidance

@@ -2,8 +2,13 @@
 #include "model/DayIndex.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "model/DayKey.h"
@@ -11,6 +16,7 @@
 #include "model/Settings.h"
 #include "InMemoryStore.h"
 #include "model/TextRules.h"
+#include "support/FaultVfs.h"
 
 namespace nm {
 namespace {
@@ -231,6 +237,68 @@ TEST_F(DayRecordStore, JunkIndexesAndValuesLoadWithoutHarm) {
         EXPECT_TRUE(record.isEmpty() || record.fields().size() == kDayFieldCount);
         DayIndex::load(store()).keys();
     }
+}
+
+// The index entry and the value of a day's first save are one commit: a
+// process killed at any write of that save (each write, truncation and sync
+// of the store's files in turn) leaves both or neither, and the days saved
+// before it as they were.
+TEST(DayRecordKilled, AFirstSaveKilledAtAnyWriteLeavesItsIndexEntryAndValueBothOrNeither) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "nm-first-save-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const std::string file = (dir / "ninemoons.db").string();
+    const std::string earlier = "4-3-2016", key = "5-3-2016";
+    const std::string earlierValue = "true||||||||", value = "|cramps|||||||";
+
+    int killed = 0, both = 0;
+    for (long point = 1; point < 100; ++point) {
+        SCOPED_TRACE("killed before change " + std::to_string(point));
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        {
+            auto opened = KeyValueStore::open(file);
+            ASSERT_TRUE(opened) << opened.error();
+            DayRecord record;
+            ASSERT_TRUE(writeDayChange(**opened, earlier, record, DayField::Intercourse, kIntercourseYes));
+        }
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            nmtest::FaultVfs& vfs = nmtest::FaultVfs::install();
+            auto opened = KeyValueStore::open(file);
+            if (!opened) _exit(3);
+            DayRecord record = loadDay(**opened, key);
+            vfs.killAt(point);
+            _exit(writeDayChange(**opened, key, record, DayField::Symptoms, "cramps") ? 0 : 5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            break;  // past the save's last write
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ++killed;
+
+        auto opened = KeyValueStore::open(file);
+        ASSERT_TRUE(opened) << opened.error();
+        KeyValueStore& store = **opened;
+        bool listed = DayIndex::load(store).contains(key);
+        EXPECT_EQ(listed, store.contains(key)) << "index " << settings::listNote(store);
+        if (listed) {
+            ++both;
+            EXPECT_EQ(settings::listNote(store), earlier + "," + key + ",");
+            EXPECT_EQ(store.getString(key), value);
+        } else {
+            EXPECT_EQ(settings::listNote(store), earlier + ",");
+        }
+        EXPECT_EQ(loadDay(store, earlier).storedValue(), earlierValue);
+    }
+    fs::remove_all(dir);
+    EXPECT_GE(killed, 3);  // the save's writes were each reached
+    EXPECT_GE(both, 1);    // and a kill after its commit kept it
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "model/Passcode.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <functional>
 
 #include "model/Settings.h"
 #include "InMemoryStore.h"
@@ -8,9 +11,21 @@
 namespace nm {
 namespace {
 
+// Checks of the argon2id form cost about 0.1 s each with the limits new
+// passcodes get; the rules are checked on forms made with libsodium's least
+// limits (the limits travel in the stored text), the real cost a few times.
 class Passcode : public InMemoryStoreTest {
 protected:
     std::string stored() { return store().getString(keys::kAppPass, ""); }
+
+    static std::string cheapArgon2(const std::string& passcode) {
+        EXPECT_EQ(sodium_init() < 0, false);
+        char out[crypto_pwhash_STRBYTES];
+        EXPECT_EQ(crypto_pwhash_str_alg(out, passcode.data(), passcode.size(), crypto_pwhash_OPSLIMIT_MIN,
+                                        crypto_pwhash_MEMLIMIT_MIN, crypto_pwhash_ALG_ARGON2ID13),
+                  0);
+        return out;
+    }
 };
 
 TEST_F(Passcode, WithoutAStoredPasscodeEveryTextOpens) {
@@ -19,7 +34,34 @@ TEST_F(Passcode, WithoutAStoredPasscodeEveryTextOpens) {
     EXPECT_FALSE(store().contains(keys::kAppPass));
 }
 
-TEST_F(Passcode, TheStoredFormIsSaltThenDigestOfSaltAndPasscode) {
+TEST_F(Passcode, NewPasscodesAreArgon2idWithTheInteractiveLimitsAndAFreshSaltEachTime) {
+    EXPECT_TRUE(SetPasscode(store(), "123456"));
+    std::string first = stored();
+    EXPECT_TRUE(SetPasscode(store(), "123456"));
+    std::string second = stored();
+    EXPECT_NE(first, second);
+    for (const std::string& form : {first, second}) {
+        EXPECT_EQ(form.rfind("$argon2id$v=19$m=65536,t=2,p=1$", 0), 0u) << form;
+        EXPECT_TRUE(isArgon2Passcode(form));
+        EXPECT_FALSE(isHashedPasscode(form));
+    }
+    EXPECT_TRUE(store().setString(keys::kAppPass, first));
+    EXPECT_TRUE(CheckPasscode(store(), "123456"));
+    EXPECT_FALSE(CheckPasscode(store(), "123465"));
+    EXPECT_EQ(stored(), first);  // an argon2id value is never rewritten
+}
+
+TEST_F(Passcode, OnlyTheExactTextOpens) {
+    const std::string form = cheapArgon2("123456");
+    EXPECT_TRUE(store().setString(keys::kAppPass, form));
+    for (const char* wrong : {"", "12345", "1234567", "123456 ", " 123456", "654321", "$argon2id$"}) {
+        EXPECT_FALSE(CheckPasscode(store(), wrong)) << wrong;
+    }
+    EXPECT_TRUE(CheckPasscode(store(), "123456"));
+    EXPECT_EQ(stored(), form);
+}
+
+TEST_F(Passcode, TheOlderDigestFormIsSaltThenDigestOfSaltAndPasscode) {
     const unsigned char zeros[16] = {};
     EXPECT_EQ(hashedPasscode("1234", zeros),
               "sha256:00000000000000000000000000000000:"
@@ -30,45 +72,42 @@ TEST_F(Passcode, TheStoredFormIsSaltThenDigestOfSaltAndPasscode) {
               "77db92e2c5efd705455f3b3bcda9a33ea2633d6fb99d98287e240635130ad1e8");
 }
 
-TEST_F(Passcode, EachSetDrawsAFreshSaltAndBothFormsOpen) {
-    EXPECT_TRUE(SetPasscode(store(), "123456"));
-    std::string first = stored();
-    EXPECT_TRUE(SetPasscode(store(), "123456"));
-    std::string second = stored();
-    EXPECT_NE(first, second);
-    EXPECT_EQ(first.size(), 104u);
-    EXPECT_TRUE(isHashedPasscode(first));
-    EXPECT_TRUE(isHashedPasscode(second));
-    for (const std::string& form : {first, second}) {
-        EXPECT_TRUE(store().setString(keys::kAppPass, form));
-        EXPECT_TRUE(CheckPasscode(store(), "123456"));
-        EXPECT_EQ(stored(), form);  // a hashed value is never rewritten
+// The forms earlier versions stored: a wrong text leaves them as they are,
+// the right one opens once and leaves the argon2id form behind.
+TEST_F(Passcode, OlderFormsOpenWithTheRightTextAndAreThenHeldAsArgon2id) {
+    const unsigned char salt[16] = {9, 8, 7};
+    std::string digest = hashedPasscode("4321", salt);
+    std::string upper = digest;  // not the digest form: a plain value
+    upper[10] = 'A';
+    struct Case {
+        const char* what;
+        std::function<Status(KeyValueStore&)> store;
+        std::string right, wrong;
+    };
+    const Case cases[] = {
+        {"digest", [&](KeyValueStore& s) { return s.setString(keys::kAppPass, digest); }, "4321", "1234"},
+        {"plain", [](KeyValueStore& s) { return s.setString(keys::kAppPass, "4321"); }, "4321", "43210"},
+        {"number", [](KeyValueStore& s) { return s.setInt(keys::kAppPass, 2468); }, "2468", "1357"},
+        {"nearly a digest", [&](KeyValueStore& s) { return s.setString(keys::kAppPass, upper); }, upper, digest},
+    };
+    std::string lastUpgraded;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.store(store()));
+        const std::string before = stored();
+        EXPECT_FALSE(CheckPasscode(store(), c.wrong));
+        EXPECT_EQ(stored(), before);
+        EXPECT_TRUE(CheckPasscode(store(), c.right));
+        EXPECT_TRUE(isArgon2Passcode(stored())) << stored();
+        lastUpgraded = stored();
     }
-}
-
-TEST_F(Passcode, OnlyTheExactTextOpens) {
-    EXPECT_TRUE(SetPasscode(store(), "123456"));
-    std::string form = stored();
-    for (const char* wrong : {"", "12345", "1234567", "123456 ", " 123456", "654321", "sha256:"}) {
-        EXPECT_FALSE(CheckPasscode(store(), wrong)) << wrong;
-    }
-    EXPECT_EQ(stored(), form);
-}
-
-TEST_F(Passcode, APlainValueOpensOnceAndIsThenHeldHashed) {
-    EXPECT_TRUE(store().setString(keys::kAppPass, "4321"));
-    EXPECT_FALSE(CheckPasscode(store(), "1234"));
-    EXPECT_EQ(stored(), "4321");  // a refused text changes nothing
-
-    EXPECT_TRUE(CheckPasscode(store(), "4321"));
-    EXPECT_TRUE(isHashedPasscode(stored()));
-    EXPECT_TRUE(CheckPasscode(store(), "4321"));
-    EXPECT_FALSE(CheckPasscode(store(), "1234"));
-    EXPECT_FALSE(CheckPasscode(store(), "43210"));
+    // The upgraded form opens with the same text (one check at full cost).
+    EXPECT_TRUE(CheckPasscode(store(), upper));
+    EXPECT_EQ(stored(), lastUpgraded);
 }
 
 TEST_F(Passcode, AnEmptyPasscodeTurnsTheLockOff) {
-    EXPECT_TRUE(SetPasscode(store(), "1234"));
+    EXPECT_TRUE(store().setString(keys::kAppPass, cheapArgon2("1234")));
     EXPECT_TRUE(settings::hasPasscode(store()));
     EXPECT_TRUE(SetPasscode(store(), ""));
     EXPECT_EQ(stored(), "");
@@ -76,7 +115,7 @@ TEST_F(Passcode, AnEmptyPasscodeTurnsTheLockOff) {
     EXPECT_TRUE(CheckPasscode(store(), "anything"));
 }
 
-TEST_F(Passcode, ANearlyHashedValueIsTakenAsAPlainPasscode) {
+TEST_F(Passcode, OnlyAWellFormedDigestCountsAsTheDigestForm) {
     std::string valid = "sha256:000102030405060708090a0b0c0d0e0f:"
                         "77db92e2c5efd705455f3b3bcda9a33ea2633d6fb99d98287e240635130ad1e8";
     std::string upper = valid;
@@ -92,17 +131,6 @@ TEST_F(Passcode, ANearlyHashedValueIsTakenAsAPlainPasscode) {
         {"", false},
     };
     for (const auto& [text, hashed] : cases) EXPECT_EQ(isHashedPasscode(text), hashed) << text;
-
-    EXPECT_TRUE(store().setString(keys::kAppPass, upper));
-    EXPECT_TRUE(CheckPasscode(store(), upper));
-    EXPECT_TRUE(isHashedPasscode(stored()));
-}
-
-TEST_F(Passcode, AStoredNumberIsReadAsItsDigits) {
-    EXPECT_TRUE(store().setInt(keys::kAppPass, 2468));
-    EXPECT_FALSE(CheckPasscode(store(), "1357"));
-    EXPECT_TRUE(CheckPasscode(store(), "2468"));
-    EXPECT_TRUE(isHashedPasscode(stored()));
 }
 
 }  // namespace

@@ -250,6 +250,16 @@ TEST_F(ListNoteTest, CloseWithoutSavingKeepsTheTypedTextInTheBoxAndTheStoredFiel
     EXPECT_EQ(dayValue(), "|old||||||");
 }
 
+TEST_F(ListNoteTest, ADialogTakesTypingAsSoonAsItOpens) {
+    tk::TestDriver drive(context, 1080, 2340);
+    open(drive);
+    tapRow(drive, ListNote::kTemperature);
+    drive.type("36,8");  // no tap into the box first
+    tapItem(drive, ListNote::kSave);
+    EXPECT_EQ(DayRecord::fromStoredValue(dayValue()).field(DayField::Temperature), "36.80");
+    EXPECT_FALSE(box(drive, "temperature")->isEditing()) << "the dialog closed, the typing ended";
+}
+
 TEST_F(ListNoteTest, BackKeyClosesTheDialogFirstAndLeavesForHomeTheSecondTime) {
     tk::TestDriver drive(context, 1080, 2340);
     auto screen = open(drive);
@@ -377,6 +387,30 @@ TEST_F(ListNoteTest, TheEditBoxesTakeAtMost2000Characters) {
     EXPECT_EQ(DayRecord::fromStoredValue(dayValue()).field(DayField::Note).size(), 6000u);
 }
 
+// A stored field longer than any box takes (a restored backup, an old
+// store, another program): the dialog shows its first 2000 characters, and
+// the field is stored back cut only when the user saves that dialog.
+TEST_F(ListNoteTest, AnOversizedFieldShowsItsFirst2000CharactersAndIsCutOnlyWhenSaved) {
+    std::string text;
+    for (int i = 0; i < 550; ++i) text += "mệt ";  // 2200 characters
+    storeDay("|" + text + "||||||");
+    const std::string stored = dayValue();
+    tk::TestDriver drive(context, 1080, 2340);
+    open(drive);
+    const std::string first2000 = text.substr(0, utf8BoundaryAfter(text, ListNote::kMaxNoteLength));
+    EXPECT_EQ(box(drive, "symptoms")->getText(), first2000);
+
+    typeInto(drive, ListNote::kSymptoms, "symptoms", "");
+    tapItem(drive, ListNote::kClose);
+    tapRow(drive, ListNote::kIntercourse);  // another field's change keeps this one whole
+    EXPECT_EQ(DayRecord::fromStoredValue(dayValue()).field(DayField::Symptoms), text);
+
+    typeInto(drive, ListNote::kSymptoms, "symptoms", "");
+    tapItem(drive, ListNote::kSave);
+    EXPECT_EQ(DayRecord::fromStoredValue(dayValue()).field(DayField::Symptoms), cleanFreeText(first2000));
+    EXPECT_NE(dayValue(), stored);
+}
+
 TEST_F(ListNoteTest, AdvertsFollowTheFlag) {
     tk::TestDriver drive(context, 1080, 2340);
     EXPECT_TRUE(settings::setAdAllowed(*store, true));
@@ -470,7 +504,7 @@ TEST(ListNoteWrites, AChangeThatCannotBeStoredIsReportedAndTheScreenShowsWhatIsS
     fs::create_directories(dir);
     const std::string file = (dir / "ninemoons.db").string();
     {
-        auto opened = KeyValueStore::open(file);
+        auto opened = KeyValueStore::open(file, std::chrono::milliseconds(0));  // fail at once
         ASSERT_TRUE(opened) << opened.error();
         AppContext context(std::move(*opened), std::make_unique<RecordingHost>());
         context.resources().setRoots({NM_ASSETS_DIR});

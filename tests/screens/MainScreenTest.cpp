@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ScreenTestSupport.h"
+#include "ui/Theme.h"
 #include "model/Pregnancy.h"
 #include "screens/home/GameStart.h"
 #include "screens/home/MainScreen.h"
@@ -102,8 +103,10 @@ TEST_P(HomeGrids, DaysSitUnderTheirWeekdayWithTheNeighbourMonthsAround) {
     auto header = labelAt(grid[0] + tk::Vec2(0, 80));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->getString(), nm::LocalizedString(std::string(c.firstColumn)));
-    EXPECT_EQ(labelAt(grid[5] + tk::Vec2(0, 80))->getColor(), tk::colors::kRed);
-    EXPECT_EQ(labelAt(grid[4] + tk::Vec2(0, 80))->getColor(), tk::colors::kBlack);
+    EXPECT_EQ(labelAt(grid[5] + tk::Vec2(0, 80))->getColor(), nm::theme::kAlert);
+    EXPECT_EQ(labelAt(grid[4] + tk::Vec2(0, 80))->getColor(), nm::theme::kText);
+    // The seven columns stand centred under the month title.
+    EXPECT_NEAR((grid[0].x + grid[6].x) / 2, drive().findByName("monthTitle")->getPositionX(), 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(

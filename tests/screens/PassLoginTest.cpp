@@ -90,6 +90,15 @@ TEST_F(PassLoginLocked, HoldsUntilTheRightTextAndComparesLeadingZerosAsText) {
     EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
 }
 
+TEST_F(PassLoginLocked, TheDigitsTypedAtOnceGoIntoThePasscode) {
+    EXPECT_TRUE(nm::SetPasscode(*m_store, "2468"));
+    run(PassLogin::createScene);
+    drive().type("2468");  // before any tap
+    tapLogin();
+    drive().advance(0.1);
+    EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
+}
+
 TEST_F(PassLoginLocked, BoxRefusesASeventhDigitAndShowsDotsTheFontCanDraw) {
     EXPECT_TRUE(nm::SetPasscode(*m_store, "123456"));
     run(PassLogin::createScene);

@@ -92,6 +92,23 @@ TEST_P(SlideMenu, ATapOnAControlBehindTheOpenMenuClosesItToo) {
     EXPECT_EQ(screenAs<nm::MainScreen>()->displayedMonth(), month % 12 + 1);  // and the arrow did its work
 }
 
+TEST_P(SlideMenu, TheBackKeyWithADrawerOpenClosesTheDrawerAndNothingElse) {
+    for (const char* corner : {"menuLeft", "menuRight"}) {
+        tapCorner(corner);
+        drive().advance(FastCode::kDrawerOpenSeconds);
+        ASSERT_TRUE(FastCode::getInstance().isMenuOpen());
+        drive().back();
+        drive().advance(FastCode::kDrawerCloseSeconds);
+        EXPECT_FALSE(FastCode::getInstance().isMenuOpen()) << corner;
+        EXPECT_EQ(x("leftDrawer"), -FastCode::kDrawerPark);
+        EXPECT_EQ(x("rightDrawer"), m_width + FastCode::kDrawerPark);
+        EXPECT_EQ(m_host->count("quitGame"), 0) << "the back key went on to the screen";
+    }
+    // With the drawers closed the back key is the screen's again.
+    drive().back();
+    EXPECT_EQ(m_host->count("quitGame"), 1);
+}
+
 // On a phone the open drawer lies over the calendar's first columns (in a
 // landscape window the calendar's column sits clear of it).
 class SlideMenuOverCalendar : public SlideMenu {};

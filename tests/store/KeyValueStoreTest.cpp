@@ -1,11 +1,14 @@
 #include "store/KeyValueStore.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +17,39 @@
 #include <string>
 #include <vector>
 
+#include "support/FaultVfs.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// Root passes every permission check; a test of a read-only file or folder
+// lowers the powers that let it, for as long as it lives (this thread only;
+// nothing to do for an ordinary user).
+class WithoutPermissionBypass {
+public:
+    WithoutPermissionBypass() {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_lowered = syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutPermissionBypass() {
+        if (m_lowered) syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutPermissionBypass(const WithoutPermissionBypass&) = delete;
+    WithoutPermissionBypass& operator=(const WithoutPermissionBypass&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
+};
+
+mode_t modeOf(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 // Each test gets a folder of its own under the system's temporary folder.
 class KeyValueStoreFile : public ::testing::Test {
@@ -34,8 +67,17 @@ protected:
 
     std::string path(const char* name = "ninemoons.db") const { return (m_dir / name).string(); }
 
-    std::unique_ptr<nm::KeyValueStore> openOrFail(const std::string& p) {
-        auto opened = nm::KeyValueStore::open(p);
+    // The names in the folder, sorted.
+    std::vector<std::string> folderNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::unique_ptr<nm::KeyValueStore> openOrFail(
+        const std::string& p, std::chrono::milliseconds busyWait = nm::KeyValueStore::kBusyWait) {
+        auto opened = nm::KeyValueStore::open(p, busyWait);
         EXPECT_TRUE(opened.ok()) << opened.error();
         return opened.ok() ? std::move(*opened) : nullptr;
     }
@@ -155,6 +197,24 @@ TEST(KeyValueStore, RemovedKeysReadAsDefault) {
     EXPECT_EQ(store->getString("listNote"), "1-0-2024,");
 }
 
+// Notes are intimate: once removed or overwritten, their bytes are gone from
+// the file, whatever options the SQLite library was built with.
+TEST_F(KeyValueStoreFile, RemovedAndOverwrittenNotesLeaveNoBytesInTheFile) {
+    const std::string p = path();
+    {
+        auto store = openOrFail(p);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->setString("5-2-2024", "|nausea-secret-one|||||||"));
+        ASSERT_TRUE(store->setString("6-2-2024", "|bleeding-secret-two|||||||"));
+        ASSERT_TRUE(store->remove("5-2-2024"));
+        ASSERT_TRUE(store->setString("6-2-2024", "||||||||"));
+    }
+    std::string bytes = bytesOf(p);
+    for (const char* name : {"-wal", "-shm"}) bytes += bytesOf(p + name);
+    EXPECT_EQ(bytes.find("secret-one"), std::string::npos);
+    EXPECT_EQ(bytes.find("secret-two"), std::string::npos);
+}
+
 TEST_F(KeyValueStoreFile, OpenCreatesAMissingFileAndReopenKeepsValues) {
     const std::string p = path();
     {
@@ -208,11 +268,12 @@ TEST_F(KeyValueStoreFile, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
     EXPECT_EQ(store->getInt("ad"), 1);
 }
 
-// Another program holding the store's write lock (or a disk that refuses
-// writes): every write says so, names the key, and the old value stays.
+// Another program holding the store's write lock past the wait (or a disk
+// that refuses writes): every write says so, names the key, and the old
+// value stays.
 TEST_F(KeyValueStoreFile, AWriteThatCannotBeStoredIsReportedAndKeepsTheOldValue) {
     const std::string p = path();
-    auto store = openOrFail(p);
+    auto store = openOrFail(p, std::chrono::milliseconds(0));
     ASSERT_TRUE(store);
     ASSERT_TRUE(store->setString("5-2-2024", "old|"));
     sqlite3* other = nullptr;
@@ -279,11 +340,19 @@ TEST_F(KeyValueStoreFile, AnSqliteFileOfAnotherApplicationIsRefusedAndLeftUnchan
         "CREATE TABLE kv(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);",
         // Another application's marker on an otherwise empty file.
         "PRAGMA application_id = 1234; CREATE TABLE t(x);",
+        // An empty database of another program: no tables, no marker.
+        "PRAGMA user_version = 1;",
+        "PRAGMA journal_mode = WAL; PRAGMA user_version = 1;",
+        // Our marker, but not our table, or more than it.
+        "PRAGMA application_id = 1313688406; CREATE TABLE notes(text);",
+        "PRAGMA application_id = 1313688406;"
+        "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value); CREATE TABLE t(x);",
     };
     for (const char* schema : schemas) {
         SCOPED_TRACE(schema);
         const std::string p = path("foreign.db");
-        fs::remove(p);
+        fs::remove_all(m_dir);
+        fs::create_directory(m_dir);
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
@@ -294,7 +363,7 @@ TEST_F(KeyValueStoreFile, AnSqliteFileOfAnotherApplicationIsRefusedAndLeftUnchan
         EXPECT_FALSE(opened.ok());
         EXPECT_NE(opened.error().find(p), std::string::npos) << opened.error();
         EXPECT_EQ(bytesOf(p), before);
-        EXPECT_FALSE(fs::exists(p + "-wal"));
+        EXPECT_EQ(folderNames(), std::vector<std::string>{"foreign.db"});  // no lock, log or index left
     }
 }
 
@@ -309,20 +378,197 @@ TEST_F(KeyValueStoreFile, AFolderOrAMissingParentIsRefusedWithTheReason) {
     EXPECT_NE(missing.error().find(deep), std::string::npos) << missing.error();
 }
 
-TEST_F(KeyValueStoreFile, AFileThatCannotBeWrittenIsRefused) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+// A read-only store is refused without a trace: the next start, once the
+// file is writable again, opens it as if nothing had happened.
+TEST_F(KeyValueStoreFile, AReadOnlyStoreIsRefusedWithoutATraceAndOpensOnceWritableAgain) {
     const std::string p = path();
     {
         auto store = openOrFail(p);
         ASSERT_TRUE(store);
         EXPECT_TRUE(store->setInt("kStartDate", 5));
     }
+    const std::vector<std::string> names = folderNames();
     fs::permissions(p, fs::perms::owner_read, fs::perm_options::replace);
     const std::string before = bytesOf(p);
-    auto opened = nm::KeyValueStore::open(p);
-    EXPECT_FALSE(opened.ok());
-    EXPECT_NE(opened.error().find(p), std::string::npos) << opened.error();
+    {
+        WithoutPermissionBypass asAnyUser;
+        for (int start = 0; start < 2; ++start) {
+            auto opened = nm::KeyValueStore::open(p);
+            ASSERT_FALSE(opened.ok());
+            EXPECT_NE(opened.error().find(p), std::string::npos) << opened.error();
+            EXPECT_NE(opened.error().find("read-only"), std::string::npos) << opened.error();
+        }
+    }
     EXPECT_EQ(bytesOf(p), before);
+    EXPECT_EQ(folderNames(), names);
+
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    // What an earlier version's refused start left: a read-only log and index.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        writeBytes(p + suffix, "");
+        fs::permissions(p + suffix, fs::perms::owner_read, fs::perm_options::replace);
+    }
+    WithoutPermissionBypass asAnyUser;
+    auto store = openOrFail(p);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->getInt("kStartDate"), 5);
+    EXPECT_TRUE(store->setInt("kStartDate", 6));
+}
+
+TEST_F(KeyValueStoreFile, AStoreInAReadOnlyFolderIsReportedAsReadOnly) {
+    const std::string p = path();
+    {
+        auto store = openOrFail(p);
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->setInt("kStartDate", 5));
+    }
+    const std::vector<std::string> names = folderNames();
+    fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    {
+        WithoutPermissionBypass asAnyUser;
+        auto opened = nm::KeyValueStore::open(p);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_NE(opened.error().find("read-only"), std::string::npos) << opened.error();
+        EXPECT_EQ(opened.error().find("cannot be read"), std::string::npos) << opened.error();
+        auto fresh = nm::KeyValueStore::open(path("new.db"));
+        ASSERT_FALSE(fresh.ok());
+        EXPECT_NE(fresh.error().find("read-only"), std::string::npos) << fresh.error();
+    }
+    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_EQ(folderNames(), names);
+}
+
+// Two programs on one store lose each other's saves: the second is told
+// that the store is in use, and the first keeps working.
+TEST_F(KeyValueStoreFile, ASecondOpenOfAStoreInUseIsRefusedUntilTheFirstIsClosed) {
+    const std::string p = path();
+    auto first = openOrFail(p);
+    ASSERT_TRUE(first);
+    auto second = nm::KeyValueStore::open(p);
+    ASSERT_FALSE(second.ok());
+    EXPECT_NE(second.error().find("in use"), std::string::npos) << second.error();
+    EXPECT_TRUE(first->setString("listNote", "5-2-2024,"));
+    first.reset();
+
+    auto again = openOrFail(p);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getString("listNote"), "5-2-2024,");
+}
+
+// Another connection holding the write lock for a moment (a backup tool):
+// the write waits for it instead of failing at once.
+TEST_F(KeyValueStoreFile, AWriteWaitsForAnotherWriterToFinish) {
+    nmtest::FaultVfs& vfs = nmtest::FaultVfs::install();
+    const std::string p = path();
+    auto store = openOrFail(p);
+    ASSERT_TRUE(store);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO kv VALUES('isAbs', 0, 1)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    int waits = 0;
+    vfs.onSleep = [&] {
+        if (++waits == 1) {
+            EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+    };
+    EXPECT_TRUE(store->setBool("ad", true));
+    vfs.onSleep = nullptr;
+    sqlite3_close(other);
+    EXPECT_GE(waits, 1);
+    EXPECT_TRUE(store->getBool("isAbs"));
+    EXPECT_EQ(store->getInt("ad"), 1);
+}
+
+TEST_F(KeyValueStoreFile, ANewStoreIsItsOwnersAloneWhateverTheUmask) {
+    const mode_t umaskBefore = ::umask(0);
+    {
+        auto store = openOrFail(path());
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->setString("5-2-2024", "private|"));
+        EXPECT_EQ(store->openingNotice(), "");
+        for (const char* suffix : {"", "-wal", "-shm", ".lock"}) {
+            EXPECT_EQ(modeOf(path() + suffix), 0600u) << suffix;
+        }
+    }
+    ::umask(umaskBefore);
+}
+
+TEST_F(KeyValueStoreFile, AStoreThatOthersCouldReadIsMadePrivateAndSaysSoOnce) {
+    const std::string p = path();
+    {
+        auto store = openOrFail(p);
+        ASSERT_TRUE(store);
+    }
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read, fs::perm_options::replace);
+    {
+        auto store = openOrFail(p);
+        ASSERT_TRUE(store);
+        EXPECT_NE(store->openingNotice().find(p), std::string::npos) << store->openingNotice();
+        EXPECT_EQ(modeOf(p), 0600u);
+        EXPECT_EQ(modeOf(p + "-wal"), 0600u);
+    }
+    auto store = openOrFail(p);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->openingNotice(), "");
+}
+
+// A start killed while it makes the store leaves either nothing or a whole
+// store: never an empty database that a later start would take for a
+// foreign one.
+TEST_F(KeyValueStoreFile, AStoreKilledAtAnyWriteWhileBeingMadeOpensAfterwards) {
+    const std::string p = path();
+    int killed = 0;
+    for (long point = 1; point < 200; ++point) {
+        SCOPED_TRACE("killed before change " + std::to_string(point));
+        fs::remove_all(m_dir);
+        fs::create_directory(m_dir);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            nmtest::FaultVfs::install().killAt(point);
+            auto opened = nm::KeyValueStore::open(p);
+            _exit(opened.ok() ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            break;  // past the last change: the store was made whole
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ++killed;
+        auto store = openOrFail(p);
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->setInt("kEndDate", 3));
+    }
+    EXPECT_GE(killed, 3);
+}
+
+TEST_F(KeyValueStoreFile, OpeningAnExistingStoreAndRewritingAValueTouchNoFile) {
+    nmtest::FaultVfs& vfs = nmtest::FaultVfs::install();
+    const std::string p = path();
+    {
+        auto store = openOrFail(p);
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->setString("listNote", "5-2-2024,"));
+    }
+    vfs.resetCount();
+    auto store = openOrFail(p);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(vfs.changes(), 0) << "writes or syncs while opening";
+
+    EXPECT_TRUE(store->setBool("ad", true));
+    EXPECT_GT(vfs.changes(), 0);
+    vfs.resetCount();
+    EXPECT_TRUE(store->setBool("ad", true));
+    EXPECT_TRUE(store->setString("listNote", "5-2-2024,"));
+    EXPECT_EQ(vfs.changes(), 0) << "a value already stored was written again";
+    EXPECT_TRUE(store->setInt("ad", 1));  // another kind is another value
+    EXPECT_GT(vfs.changes(), 0);
+    EXPECT_EQ(store->getString("ad"), "1");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Support.h"
 #include "toolkit/Action.h"
+#include "toolkit/Button.h"
 #include "toolkit/Layer.h"
 #include "toolkit/TestDriver.h"
 
@@ -93,6 +94,64 @@ TEST(Director, VisibleHeightFollowsTheSurfaceAtFixedWidth) {
         TestDriver drive(c.w, c.h);
         EXPECT_FLOAT_EQ(drive.director().visibleSize().width, 960);
         EXPECT_FLOAT_EQ(drive.director().visibleSize().height, c.visibleH);
+    }
+}
+
+// The bounding box of the captured pixels close to `c`; empty when none.
+SDL_Rect drawnBox(Director& d, Color3B c) {
+    SDL_Surface* shot = d.capture();
+    int x0 = shot->w, y0 = shot->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < shot->h; ++y)
+        for (int x = 0; x < shot->w; ++x) {
+            auto* p = static_cast<Uint8*>(shot->pixels) + y * shot->pitch + x * 3;
+            if (!tktest::near({p[0], p[1], p[2]}, c, 12)) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    SDL_FreeSurface(shot);
+    return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST(Director, AResizedSurfaceKeepsTheLayoutWholeAndClicksLandOnWhatIsDrawn) {
+    struct Case { const char* name; int w, h; };
+    const Case cases[] = {{"squarer", 800, 900}, {"veryWide", 2000, 300}, {"veryNarrow", 200, 1600},
+                          {"tiny", 90, 120}, {"larger", 1620, 3510}};
+    constexpr Color3B kBars{70, 40, 60}, kGround{240, 230, 220}, kMark{200, 0, 0};
+    for (const Case& c : cases) {
+        TestDriver drive(540, 1170);
+        tktest::TempDir dir;
+        tktest::useShippedAssets(drive.runtime());
+        std::string image = tktest::writeMarkerImage(dir, "b.png", 120, 80, kMark, kMark, kMark);
+        Director& d = drive.director();
+        d.setLetterboxColor({kBars.r, kBars.g, kBars.b, 255});
+        auto scene = Scene::create();
+        scene->addChild(ColorLayer::create({kGround.r, kGround.g, kGround.b, 255}, 960, 2080));
+        auto button = Button::create(image);
+        int taps = 0;
+        button->onTouch = [&](Button&, TouchPhase p) { taps += p == TouchPhase::Ended; };
+        button->setPosition(800, 1900);  // near the top right corner
+        scene->addChild(button);
+        drive.run(scene);
+
+        drive.resize(c.w, c.h);
+        EXPECT_EQ(d.visibleSize(), Size(960, 2080)) << c.name;
+        const Rect& view = d.viewport().pixels;
+        // The whole visible area fits the surface, centred, as large as it can.
+        EXPECT_LE(view.size.width, c.w) << c.name;
+        EXPECT_LE(view.size.height, c.h) << c.name;
+        EXPECT_TRUE(std::fabs(view.size.width - c.w) <= 1 || std::fabs(view.size.height - c.h) <= 1) << c.name;
+        EXPECT_NEAR(view.size.width / view.size.height, 960.f / 2080.f, 0.02f) << c.name;
+        EXPECT_NEAR(view.minX(), c.w - view.maxX(), 1) << c.name;
+
+        SDL_Rect drawn = drawnBox(d, kMark);
+        ASSERT_GT(drawn.w, 0) << c.name;
+        drive.tapPixel(drawn.x + drawn.w / 2.f, drawn.y + drawn.h / 2.f);
+        EXPECT_EQ(taps, 1) << c.name << ": the click on the drawn button missed it";
+        // Beside the picture are the bars, and a click there reaches nothing.
+        if (view.minX() >= 2) {
+            drive.tapPixel(view.minX() / 2, c.h / 2.f);
+            EXPECT_TRUE(tktest::near(tktest::pixelAt(d, d.pixelsToDesign(0, 0)), kBars, 2)) << c.name;
+        }
+        EXPECT_EQ(taps, 1) << c.name;
     }
 }
 

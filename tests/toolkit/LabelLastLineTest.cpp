@@ -44,4 +44,19 @@ TEST(LabelLastLine, OneLineEndsAtItsWidth) {
     EXPECT_EQ(l->lastLineEnd(), 0);
 }
 
+TEST(LabelLastLine, EmptyLinesAreLinesToo) {
+    TestDriver drive(1080, 2340);
+    tktest::useShippedAssets(drive.runtime());
+    auto one = Label::createWithTTF("a", "UVNCatBienNhe_R.ttf", 40);
+    float line = one->getContentSize().height;
+    struct Case { const char* text; int lines; };
+    for (Case c : {Case{"a\n", 2}, Case{"a\n\nb", 3}, Case{"\na", 2}, Case{"a\n\n", 3}}) {
+        auto l = Label::createWithTTF(c.text, "UVNCatBienNhe_R.ttf", 40);
+        EXPECT_EQ(l->lineCount(), c.lines) << c.text;
+        EXPECT_NEAR(l->getContentSize().height, c.lines * line, line * 0.2f) << c.text;
+    }
+    auto typedOn = Label::createWithTTF("a\n", "UVNCatBienNhe_R.ttf", 40);
+    EXPECT_EQ(typedOn->lastLineEnd(), 0) << "a caret after a line break starts the next line";
+}
+
 }  // namespace

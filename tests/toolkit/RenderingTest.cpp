@@ -131,6 +131,35 @@ TEST(Rendering, WrappedLabelBreaksAtItsWidthAndGrowsDown) {
     EXPECT_GE(l->lineCount(), 3);
 }
 
+TEST(Rendering, WrappedLabelBreaksAtTheSameWordsAtEveryScaleAndAfterAResize) {
+    const std::string text = "Tuần 5: phôi dài khoảng 2 mm vào cuối tuần. Não và tủy sống bắt đầu hình thành; "
+                             "hãy tiếp tục uống axit folic và vitamin D mỗi ngày.";
+    struct Shape { int w, h; };
+    int lines = 0;
+    float height = 0;
+    for (Shape shape : {Shape{1080, 2340}, Shape{540, 1170}, Shape{960, 640}, Shape{415, 900}, Shape{2160, 4680}}) {
+        TestDriver drive(shape.w, shape.h);
+        tktest::useShippedAssets(drive.runtime());
+        auto l = Label::createWithTTF(text, "UVNCatBienNhe_R.ttf", 40);
+        l->setMaxLineWidth(768);
+        if (lines == 0) {
+            lines = l->lineCount();
+            height = l->getContentSize().height;
+            ASSERT_GE(lines, 2);
+        }
+        EXPECT_EQ(l->lineCount(), lines) << shape.w << " x " << shape.h;
+        EXPECT_NEAR(l->getContentSize().height, height, height * 0.04f) << shape.w << " x " << shape.h;
+
+        auto scene = Scene::create();
+        scene->addChild(l);
+        drive.run(scene);
+        drive.resize(shape.w * 2 / 3, shape.h / 2);  // drawn again at half the scale
+        EXPECT_EQ(l->lineCount(), lines);
+        // Line heights are whole pixels: small sizes round further.
+        EXPECT_NEAR(l->getContentSize().height, height, height * 0.1f);
+    }
+}
+
 TEST(Rendering, MissingFontFallsBackAndStillShowsText) {
     TestDriver drive(960, 640);
     tktest::useShippedAssets(drive.runtime());

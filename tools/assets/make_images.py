@@ -23,37 +23,41 @@ import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import theme  # noqa: E402  (tools/assets/theme.py)
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 OUT = ROOT / "assets" / "img"
-UI_FONT = ROOT / "assets" / "fonts" / "UVNCatBienNhe_R.ttf"
+UI_FONT = ROOT / "assets" / "fonts" / "UVNCatBienNhe_R.ttf"  # theme::font::kUi
 
 SS = 4  # supersampling factor
 
 # ---------------------------------------------------------------------------
-# Palette: cream and ivory grounds, rose, coral and peach accents, deep plum
-# for emphasis, a touch of sage.
-IVORY = (255, 251, 245)
-CREAM = (253, 244, 232)
-PEACH = (255, 222, 200)
-BLUSH = (250, 226, 228)
-ROSE_LIGHT = (247, 205, 211)
-ROSE = (226, 118, 138)
-ROSE_DEEP = (196, 84, 112)
-CORAL = (238, 131, 112)
-PLUM = (92, 42, 82)
-PLUM_SOFT = (128, 62, 108)
-SAGE = (150, 184, 150)
-SAGE_LIGHT = (214, 230, 210)
-WHITE = (255, 255, 255)
-LINE = (232, 206, 204)  # hairlines and rings on light grounds
+# Palette: the app's one family, read from src/ui/Theme.h (tools/assets/
+# theme.py), so that the images and the screens' texts are drawn in the same
+# shades: cream and ivory grounds, rose, plum for emphasis, a touch of sage.
+THEME = theme.load()
+_P = THEME.palette
+IVORY = _P["kIvory"]
+CREAM = _P["kCream"]
+CREAM_WARM = _P["kCreamWarm"]
+BLUSH = _P["kBlush"]
+ROSE_LIGHT = _P["kRoseLight"]
+ROSE = _P["kRose"]
+ROSE_DEEP = _P["kRoseDeep"]
+PLUM = _P["kPlum"]
+PLUM_SOFT = _P["kPlumSoft"]
+PLUM_DEEP = _P["kPlumDeep"]
+SAGE = _P["kSage"]
+SAGE_LIGHT = _P["kSageLight"]
+WHITE = _P["kWhite"]
+LINE = _P["kLine"]  # hairlines and rings on light grounds
 
-# Mid tones: white and black text both reach 4:1 on these (relative
-# luminance about 0.2). Used where the screens draw white text on some
-# screens and black on others over the same image.
-MID_MAUVE_TOP = (190, 94, 124)
-MID_MAUVE_BOTTOM = (180, 86, 118)
-MID_CORAL = (200, 84, 94)
-MID_CORAL_EDGE = (180, 72, 84)
+# The mid tone of the bars that carry white titles on some screens and
+# black ones on others (banner2, bannerBT): pure white and pure black both
+# reach 4.5 : 1 on it only between relative luminance 0.175 and 0.183, so
+# those bars are flat in this one shade.
+MID_ROSE = _P["kRoseMid"]
 
 # ---------------------------------------------------------------------------
 # Layout facts that the image sizes answer to (design units; the screen is
@@ -62,9 +66,20 @@ SCREEN_W = 960
 ROW_IMAGE_W = 800  # rows are centred at width/2 + 80 and stretched to 960
 ROW_STRETCH = SCREEN_W / ROW_IMAGE_W
 CAL_COLUMN_STEP = SCREEN_W / 7.75
+# The grid's first column stands one step right of its origin, and the
+# home screen puts the origin where the seven columns come out centred.
+CAL_ORIGIN_X = SCREEN_W / 2 - 4 * CAL_COLUMN_STEP
 CAL_ROW_STEP = 90
 DAY_CELL = (100, 74)
 DAY_CELL_SCALE = 1.1
+# A day's number is placed 0.1 cell heights below the cell's centre, and a
+# label's box is centred 0.025 em above where its digits' ink is centred
+# (Quicksand: ascent 1.0, descent 0.25, digits 0 to 0.7 em): the cell's body
+# is drawn centred on the digits, this far below the image's centre.
+DAY_NUMBER_SIZE = 45
+DAY_BODY_DROP = (0.1 * DAY_CELL[1] * DAY_CELL_SCALE + 0.025 * DAY_NUMBER_SIZE) / DAY_CELL_SCALE  # image pixels
+DAY_BODY = (84, 53)  # the drawn cell, image pixels: gaps of about 32 units both ways at scale 1.1
+TODAY_SCALE = 0.8
 
 
 def font_line_height(path, size):
@@ -348,7 +363,7 @@ def chip(size, glyph, style, glow_only=False, glyph_scale=0.52):
     body = art.mask(lambda d, a: disc(d, a, c, c, r, 255))
     art.shadow(body, blur=size * 0.035, offset=(0, 0) if glow_only else (0, size * 0.025), alpha=70)
     if style == "primary":
-        art.fill(body, gradient(art.img.size, [(0.25, mix(ROSE, CORAL, 0.25)), (0.85, ROSE_DEEP)]))
+        art.fill(body, gradient(art.img.size, [(0.25, ROSE), (0.85, ROSE_DEEP)]))
         ring_mask = art.mask(lambda d, a: ring(d, a, c, c, r - size * 0.015, size * 0.025, 255))
         art.fill(ring_mask, with_alpha(WHITE, 90))
         colour = WHITE
@@ -405,9 +420,9 @@ def background(stops, lights, seed, diagonal=0.0):
 def make_bg1():
     # Passcode cover and the day note page: cream into a warm peach.
     return background(
-        [(0, IVORY), (0.5, CREAM), (1, mix(CREAM, PEACH, 0.55))],
-        [(180, 420, 260, PEACH, 90), (820, 900, 320, BLUSH, 110), (240, 1500, 300, ROSE_LIGHT, 60),
-         (760, 1880, 260, PEACH, 90), (500, 1150, 220, WHITE, 120)],
+        [(0, IVORY), (0.5, CREAM), (1, mix(CREAM, CREAM_WARM, 0.55))],
+        [(180, 420, 260, CREAM_WARM, 90), (820, 900, 320, BLUSH, 110), (240, 1500, 300, ROSE_LIGHT, 60),
+         (760, 1880, 260, CREAM_WARM, 90), (500, 1150, 220, WHITE, 120)],
         seed=1)
 
 
@@ -415,8 +430,8 @@ def make_bg2():
     # Most screens: ivory with a blush that deepens a little towards the foot.
     return background(
         [(0, IVORY), (0.55, mix(IVORY, BLUSH, 0.55)), (1, BLUSH)],
-        [(820, 300, 280, PEACH, 80), (120, 980, 300, WHITE, 130), (880, 1360, 260, ROSE_LIGHT, 60),
-         (300, 1820, 320, PEACH, 70), (600, 700, 200, SAGE_LIGHT, 45)],
+        [(820, 300, 280, CREAM_WARM, 80), (120, 980, 300, WHITE, 130), (880, 1360, 260, ROSE_LIGHT, 60),
+         (300, 1820, 320, CREAM_WARM, 70), (600, 700, 200, SAGE_LIGHT, 45)],
         seed=2, diagonal=0.25)
 
 
@@ -426,9 +441,9 @@ def make_bg3():
     # shows), so the top two thirds stay nearly white; the warmth gathers
     # low, where the calendar covers it anyway.
     return background(
-        [(0, (255, 253, 249)), (0.45, IVORY), (0.75, CREAM), (1, mix(PEACH, BLUSH, 0.5))],
-        [(150, 260, 240, BLUSH, 60), (840, 640, 260, PEACH, 55), (160, 1240, 280, SAGE_LIGHT, 40),
-         (800, 1700, 320, ROSE_LIGHT, 70), (420, 1960, 300, PEACH, 90)],
+        [(0, (255, 253, 249)), (0.45, IVORY), (0.75, CREAM), (1, mix(CREAM_WARM, BLUSH, 0.5))],
+        [(150, 260, 240, BLUSH, 60), (840, 640, 260, CREAM_WARM, 55), (160, 1240, 280, SAGE_LIGHT, 40),
+         (800, 1700, 320, ROSE_LIGHT, 70), (420, 1960, 300, CREAM_WARM, 90)],
         seed=3)
 
 
@@ -448,7 +463,7 @@ def make_banner2():
     shadow_h = 6
     bar = art.mask(lambda d, a: d.rectangle([0, 0, a.s(w), a.s(h - shadow_h)], fill=255))
     art.shadow(bar, blur=2.5, offset=(0, 2.5), alpha=80)
-    art.fill(bar, gradient(art.img.size, [(0, MID_MAUVE_TOP), (0.95, MID_MAUVE_BOTTOM)]))
+    art.fill(bar, MID_ROSE)
     # a fine light line under the top edge; nothing else, since titles of
     # any length sit on the middle and the back button on the left
     top = art.mask(lambda d, a: d.rectangle([0, a.s(2), a.s(w), a.s(3.5)], fill=255))
@@ -478,8 +493,7 @@ def row_card(w, h, fill, border, accent=None, pad_y=6):
 def make_bannerBT():
     # The chosen row of a two-way choice and the settings section header:
     # mid rose, so its black captions and the white header both read.
-    return row_card(ROW_IMAGE_W, 130, gradient((SCREEN_W * SS, 130 * SS), [(0, MID_MAUVE_TOP), (1, MID_MAUVE_BOTTOM)]),
-                    with_alpha(WHITE, 110))
+    return row_card(ROW_IMAGE_W, 130, MID_ROSE, with_alpha(WHITE, 110))
 
 
 def make_bannerBT2():
@@ -513,21 +527,22 @@ def make_textBG():
 
 
 def make_btLow():
-    """Wide caption button, 480 x 100, stretched to half the screen (two
-    side by side) or to the whole width. Transparent side margins of 24 keep
-    two buttons apart; no drop shadow and an even top and bottom, because
-    most screens rotate it by 180 degrees and some do not. Mid tone: black
-    captions on most screens, white ones on the settings footers."""
-    w, h = 480, 100
+    """Wide caption button, 480 x 116, stretched to half the screen (two
+    side by side) or to the whole width. Drawn white with a rose edge: the
+    screens tint it by its role (theme::kButtonPrimary for the action a
+    panel offers, kButtonSecondary, untinted, for the way out, kButtonOnDark
+    under a white caption), and a tint multiplies, so white takes the tint's
+    shade exactly. Transparent side margins of 24 keep two buttons apart; no
+    drop shadow and an even top and bottom, because most screens rotate it by
+    180 degrees and some do not. The body is 100 tall: a size 60 caption,
+    accents and descenders included, keeps about 16 from its edges."""
+    w, h = 480, 116
     art = Art(w, h)
     box = (24, 8, w - 24, h - 8)
-    body = art.mask(lambda d, a: rrect(d, a, box, 34, fill=255))
-    art.shadow(body, blur=3, alpha=70)
-    art.fill(body, MID_CORAL)
-    edge = art.mask(lambda d, a: rrect(d, a, box, 34, outline=255, width=2))
-    art.fill(edge, MID_CORAL_EDGE)
-    inner = art.mask(lambda d, a: rrect(d, a, (box[0] + 5, box[1] + 5, box[2] - 5, box[3] - 5), 29, outline=255, width=1.5))
-    art.fill(inner, with_alpha(WHITE, 55))
+    body = art.mask(lambda d, a: rrect(d, a, box, 40, fill=255))
+    art.fill(body, WHITE)
+    edge = art.mask(lambda d, a: rrect(d, a, box, 40, outline=255, width=3))
+    art.fill(edge, ROSE)
     return art.final()
 
 
@@ -545,7 +560,7 @@ def calendar_geometry():
     rows = [top_to_title + 2 * t + CAL_ROW_STEP * r for r in range(1, 7)]
     weekdays = rows[0] - 80
     cell_half_h = DAY_CELL[1] * DAY_CELL_SCALE / 2
-    columns = [CAL_COLUMN_STEP * c for c in range(1, 8)]
+    columns = [CAL_ORIGIN_X + CAL_COLUMN_STEP * c for c in range(1, 8)]
     return {"title_h": t, "title": top_to_title, "weekdays": weekdays, "rows": rows,
             "columns": columns, "grid_top": rows[0] - cell_half_h, "grid_bottom": rows[-1] + cell_half_h}
 
@@ -602,14 +617,22 @@ def make_calBg():
     return art.final()
 
 
+def day_body_box():
+    """The drawn cell inside the 100 x 74 cell image, centred on its number."""
+    w, h = DAY_CELL
+    cx, cy = w / 2, h / 2 + DAY_BODY_DROP
+    bw, bh = DAY_BODY
+    return (cx - bw / 2, cy - bh / 2, cx + bw / 2, cy + bh / 2)
+
+
 def day_cell(fill, border, mark=None):
     w, h = DAY_CELL
     art = Art(w, h)
-    box = (5, 4, w - 5, h - 6)
-    body = art.mask(lambda d, a: rrect(d, a, box, 15, fill=255))
-    art.shadow(body, blur=2, offset=(0, 1.5), alpha=40)
+    box = day_body_box()
+    body = art.mask(lambda d, a: rrect(d, a, box, 16, fill=255))
+    art.shadow(body, blur=1.5, offset=(0, 1), alpha=40)
     art.fill(body, fill)
-    edge = art.mask(lambda d, a: rrect(d, a, box, 15, outline=255, width=2))
+    edge = art.mask(lambda d, a: rrect(d, a, box, 16, outline=255, width=2))
     art.fill(edge, border)
     if mark:
         mark(art, box)
@@ -624,24 +647,37 @@ def make_btExPreiods():
     # A day with notes: the same cell filled with a light rose (black day
     # numbers stay legible on it) and a small white heart in the corner.
     def heart(art, box):
-        art.glyph(lambda d, a, c: d.polygon(a.pts(heart_points(box[2] - 15, box[1] + 14, 16)), fill=c), WHITE)
+        art.glyph(lambda d, a, c: d.polygon(a.pts(heart_points(box[2] - 12, box[1] + 11, 13)), fill=c), WHITE)
 
     return day_cell(gradient((DAY_CELL[0] * SS, DAY_CELL[1] * SS), [(0, (246, 170, 182)), (1, (238, 150, 166))]),
                     ROSE, heart)
 
 
 def make_btToday():
-    # Sits over the lower left corner of today's cell at a scale of 0.8
-    # (37 units): a plum disc in a white ring with a cream star, dark enough
-    # to stand out on both the white and the rose cells.
-    size = 46
-    art = Art(size, size)
-    c = size / 2
-    body = art.mask(lambda d, a: disc(d, a, c, c, 19.5, 255))
-    art.shadow(body, blur=1.5, offset=(0, 1), alpha=90)
-    art.fill(body, WHITE)
-    art.fill(art.mask(lambda d, a: disc(d, a, c, c, 16, 255)), PLUM)
-    art.glyph(lambda d, a, col: d.polygon(a.pts(star_points(c, c + 0.7, 9, 3.8)), fill=col), CREAM)
+    """Today's mark: a plum ring round the whole of today's cell, so the day
+    is seen at once and its number stays clear, on a plain cell and on a
+    marked (rose) one alike. The screen puts this image's centre 0.3 cell
+    sizes left of and below the cell's centre, at a scale of 0.8, so the ring
+    is drawn off the image's centre by that much, round the cell's body."""
+    cell_w, cell_h = DAY_CELL[0] * DAY_CELL_SCALE, DAY_CELL[1] * DAY_CELL_SCALE
+    bx0, by0, bx1, by1 = day_body_box()
+    body_w, body_h = (bx1 - bx0) * DAY_CELL_SCALE, (by1 - by0) * DAY_CELL_SCALE  # design units
+    gap, thick = 4, 5  # design units between the body and the ring, and the ring's width
+    ring_w, ring_h = body_w + 2 * (gap + thick), body_h + 2 * (gap + thick)
+    # From the image's centre to the ring's centre, in image pixels (y down).
+    dx = 0.3 * cell_w / TODAY_SCALE
+    dy = -(0.3 * cell_h - DAY_BODY_DROP * DAY_CELL_SCALE) / TODAY_SCALE
+    half_w, half_h = ring_w / 2 / TODAY_SCALE, ring_h / 2 / TODAY_SCALE
+    w = 2 * math.ceil(abs(dx) + half_w + 4)
+    h = 2 * math.ceil(abs(dy) + half_h + 4)
+    art = Art(w, h)
+    cx, cy = w / 2 + dx, h / 2 + dy
+    box = (cx - half_w, cy - half_h, cx + half_w, cy + half_h)
+    radius = (16 * DAY_CELL_SCALE + gap + thick) / TODAY_SCALE
+    t = thick / TODAY_SCALE
+    ring_mask = art.mask(lambda d, a: rrect(d, a, box, radius, outline=255, width=t))
+    art.shadow(ring_mask, blur=1.5, alpha=60)
+    art.fill(ring_mask, PLUM)
     return art.final()
 
 
@@ -702,7 +738,7 @@ def make_icon():
     art = Art(size, size)
     tile = art.mask(lambda d, a: rrect(d, a, (8, 8, size - 8, size - 8), 56, fill=255))
     art.shadow(tile, blur=5, offset=(0, 3), alpha=70)
-    art.fill(tile, gradient(art.img.size, [(0, mix(ROSE, CORAL, 0.3)), (1, ROSE_DEEP)]))
+    art.fill(tile, gradient(art.img.size, [(0, ROSE), (1, ROSE_DEEP)]))
     art.glyph(lambda d, a, col: crescent(d, a, 118, 126, 78, col, cut=0.55, tilt=-30), CREAM)
     art.glyph(lambda d, a, col: d.polygon(a.pts(heart_points(170, 150, 54)), fill=col), WHITE)
     art.glyph(lambda d, a, col: d.polygon(a.pts(star_points(186, 70, 14, 6)), fill=col), with_alpha(CREAM, 230))

@@ -30,8 +30,15 @@ UI = "UVNCatBienNhe_R.ttf"
 TIMES = "UTMTimesBold.ttf"
 W = 960
 
-BLACK, WHITE, RED, BLUE = (0, 0, 0), (255, 255, 255), (255, 0, 0), (0, 0, 255)
-MAGENTA, ORANGE, GUIDE = (255, 0, 255), (255, 127, 0), (46, 46, 46)
+# The screens' colour words, in the shades of src/ui/Theme.h.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import theme  # noqa: E402  (tools/assets/theme.py)
+
+_ROLES = theme.load().roles
+BLACK, WHITE, RED, BLUE = _ROLES["kText"], _ROLES["kTextOnDark"], _ROLES["kAlert"], _ROLES["kCountdown"]
+ORANGE, GUIDE = _ROLES["kValue"], _ROLES["kGuidance"]
+PRIMARY = _ROLES["kButtonPrimary"]  # the tint of a filled caption button
+MAGENTA = _ROLES["kDescription"]
 
 _fonts = {}
 _metrics = {}
@@ -204,8 +211,8 @@ def home(h, open_drawer=False):
     s.sprite("bt/btArr.png", 0.88 * W, ty, z=2)
     cal_h = image("calBg.png").size[1]
     s.sprite("calBg.png", W / 2, ty - cal_h / 2 + 0.65 * title_h, sx=W / image("calBg.png").size[0], z=0)
-    ox, oy = 0, ty - 2 * title_h
     step = (W / 7.75, 90)
+    ox, oy = W / 2 - 4 * step[0], ty - 2 * title_h  # the seven columns centred
     grid = [(ox + c * step[0], oy - r * step[1]) for r in range(1, 7) for c in range(1, 8)]
     names = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
     for i, n in enumerate(names):
@@ -421,7 +428,7 @@ def mean_colour(name, box):
 def contrast_report():
     checks = [
         ("banner2.png (title bar)", "banner2.png", (300, 20, 660, 100), [("white", WHITE), ("black", BLACK)]),
-        ("btLow.png (caption button)", "bt/btLow.png", (80, 25, 400, 75), [("white", WHITE), ("black", BLACK)]),
+        ("btLow.png (secondary, as drawn)", "bt/btLow.png", (80, 25, 400, 90), [("black", BLACK)]),
         ("bannerBT.png (chosen row)", "bannerBT.png", (100, 30, 700, 100), [("white", WHITE), ("black", BLACK)]),
         ("bannerBT2.png (settings row)", "bannerBT2.png", (60, 20, 740, 110), [("black", BLACK), ("magenta", MAGENTA)]),
         ("bannerBT3.png (day note row)", "bannerBT3.png", (60, 20, 740, 130), [("black", BLACK), ("orange", ORANGE)]),
@@ -436,8 +443,11 @@ def contrast_report():
         ("textBG.png", "textBG.png", (30, 30, 66, 66), [("black", BLACK)]),
     ]
     print(f"{'ground':38s} {'L':>5s}  contrast")
-    for title, name, box, texts in checks:
+    tinted = [("btLow.png tinted primary", "bt/btLow.png", (80, 25, 400, 90), [("black", BLACK)], PRIMARY)]
+    for title, name, box, texts, *tint in checks + tinted:
         c = mean_colour(name, box)
+        if tint:
+            c = tuple(c[i] * tint[0][i] / 255 for i in range(3))
         l = luminance(c)
         parts = ", ".join(f"{t} {ratio(l, luminance(tc)):.1f}:1" for t, tc in texts)
         print(f"{title:38s} {l:5.3f}  {parts}")

@@ -128,8 +128,13 @@ std::string MainScreen::monthTitleText() const {
 
 void MainScreen::AddCalender() {
     m_monthTable = FastCode::getCalender(m_year);
-    m_grid = FastCode::GetNumberCalenderPosition({0, m_titleY - 2 * m_titleHeight},
-                                                 {m_frame.size.width / kColumns, kRowStep});
+    // The grid's columns start one step right of its origin; at an origin of
+    // 0 the seven of them would stand 15 units right of the title and the
+    // calendar sheet. The origin is moved so that they are centred under
+    // them.
+    const float step = m_frame.size.width / kColumns;
+    m_grid = FastCode::GetNumberCalenderPosition({m_frame.size.width / 2 - 4 * step, m_titleY - 2 * m_titleHeight},
+                                                 {step, kRowStep});
     getEvents();
     AddCalenderM(m_month);
 }

@@ -85,7 +85,10 @@ void PassLogin::addControlFirst() {
     float y = 0.3f * H + captionedButtonHeight() / 2;
     auto report = [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); };
     addCaptionedButton(*menu, *frame, {kLogin, "login", {0.75f * W, y}, 0.5f * W}, report);
-    addCaptionedButton(*menu, *frame, {kClose, "close", {0.25f * W, y}, 0.5f * W}, report);
+    addCaptionedButton(*menu, *frame, {kClose, "close", {0.25f * W, y}, 0.5f * W, nullptr, ButtonRole::Secondary},
+                       report);
+    // The passcode is all the screen asks for: typing goes to it at once.
+    m_passBox->beginEditing();
 }
 
 void PassLogin::onButtonTouch(int tag) {

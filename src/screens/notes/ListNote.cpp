@@ -328,6 +328,9 @@ void ListNote::openDialog(int index) {
     // dialog shows above the screen's background and no row can be reached.
     if (m_content) m_content->setVisible(false);
     if (m_scroll) m_scroll->setVisible(false);
+    // The dialog's one field takes what is typed at once, as a desktop
+    // dialog's does (and a phone shows its keyboard for it).
+    if (dialog.box) dialog.box->beginEditing();
 }
 
 void ListNote::onButtonTouch(int tag) {

@@ -93,7 +93,8 @@ void ListNote::addDialogLayer(int index) {
     float itemsY = std::min(titleY - 5.5f * titleHeight, boxY - boxHeight / 2 - kGap - itemHeight / 2);
     auto report = [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); };
     addCaptionedButton(*menu, *layer, {kSave, "save", {0.75f * W, itemsY}, 0.5f * W}, report);
-    addCaptionedButton(*menu, *layer, {kClose, "close", {0.25f * W, itemsY}, 0.5f * W}, report);
+    addCaptionedButton(*menu, *layer, {kClose, "close", {0.25f * W, itemsY}, 0.5f * W, nullptr, ButtonRole::Secondary},
+                       report);
 
     fitDialogToScreen(*layer, titleY + titleHeight / 2, itemsY - itemHeight / 2);
 }

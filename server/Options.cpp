@@ -1,0 +1,92 @@
+#include "Options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace nm::service {
+
+namespace {
+
+std::optional<int> parseCount(const std::string& text, int least, int most) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least || value > most) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/ninemoons-service";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/ninemoons-service";
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "Usage: ninemoons-service [options]\n"
+           "The Nine Moons companion service: accounts, backup and restore, chat.\n"
+           "\n"
+           "  --listen ADDR         address to listen on (default 127.0.0.1)\n"
+           "  --port N              TCP port, 0 for any free one (default 8765)\n"
+           "  --data-dir DIR        folder of the SQLite store service.db\n"
+           "                        (default $XDG_DATA_HOME/ninemoons-service)\n"
+           "  --database URL        use PostgreSQL instead: postgresql://user@host:port/db\n"
+           "  --threads N           worker threads (default: one per core)\n"
+           "  --hash-threads N      threads for password hashing (default: a quarter of the cores)\n"
+           "  --trusted-proxy ADDR  take the client address from X-Forwarded-For on requests\n"
+           "                        from this address (the TLS-terminating reverse proxy)\n"
+           "  --base-path PATH      serve the endpoints under PATH (default /)\n"
+           "  --access-log FILE     one line per request to FILE, - for standard error\n"
+           "                        (the default), off for none\n"
+           "  --version             print the version\n"
+           "  --help                print this text\n";
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
+    Options options;
+    options.dataDir = defaultDataDir();
+    auto fail = [](std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& name = arguments[i];
+        if (name == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (name == "--version") {
+            options.version = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) return fail(name + " needs a value (see --help)");
+        const std::string& value = arguments[++i];
+        if (name == "--listen") {
+            options.listenAddress = value;
+        } else if (name == "--port") {
+            auto port = parseCount(value, 0, 65535);
+            if (!port) return fail("--port takes a number from 0 to 65535");
+            options.port = *port;
+        } else if (name == "--data-dir") {
+            options.dataDir = value;
+        } else if (name == "--database") {
+            options.databaseUrl = value;
+        } else if (name == "--threads" || name == "--hash-threads") {
+            auto count = parseCount(value, 1, 1024);
+            if (!count) return fail(name + " takes a number from 1 to 1024");
+            (name == "--threads" ? options.threads : options.hashThreads) = *count;
+        } else if (name == "--trusted-proxy") {
+            options.trustedProxy = value;
+        } else if (name == "--base-path") {
+            if (value.empty() || value.front() != '/') return fail("--base-path must begin with /");
+            options.basePath = value.back() == '/' ? value : value + '/';
+        } else if (name == "--access-log") {
+            options.accessLog = value;
+        } else {
+            return fail("unknown option " + name + " (see --help)");
+        }
+    }
+    return {options, {}};
+}
+
+}  // namespace nm::service

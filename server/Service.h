@@ -1,0 +1,124 @@
+#pragma once
+// Service: what each of the eight endpoints does, apart from HTTP. It takes
+// a request body and the client's address and gives the reply body (exactly
+// the protocol's texts) with an HTTP status for logs and proxies; the app
+// reads only the body.
+//
+//   Service service(store, clock, tokens, hasher, ServiceLimits{});
+//   Reply reply = service.handle(net::Endpoint::SignIn, "4,a@b.c,secret", "203.0.113.9");
+//
+// Security, since the protocol lets a user id alone open a backup and a data
+// id alone read every note:
+// - the user id handed out at sign-in is a random session token, as long as
+//   the 14-character reply allows (at least kMinTokenLength), valid for
+//   `sessionSeconds`, and accepted only from the address that signed in;
+// - data ids are 14 random characters tied to that session: one per backup
+//   being sent, one per restore;
+// - failed look-ups of tokens and data ids, sign-in failures (per address and
+//   per account), account creations and chat posts are rate-limited.
+//
+// Threading: handle() may run on many threads at once.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "Clock.h"
+#include "Passwords.h"
+#include "Tokens.h"
+#include "net/Protocol.h"
+#include "store/Store.h"
+
+namespace nm::service {
+
+struct RateRule {
+    int limit;             // events allowed per window
+    std::int64_t seconds;  // window length
+};
+
+struct ServiceLimits {
+    std::int64_t sessionSeconds = 15 * 60;
+    RateRule signInFailuresPerAddress{20, 15 * 60};
+    RateRule signInFailuresPerAccount{10, 15 * 60};
+    RateRule accountCreationsPerAddress{10, 60 * 60};
+    RateRule lookupFailuresPerAddress{30, 10 * 60};
+    RateRule chatPostsPerAddress{6, 60};
+    RateRule backupsPerSession{10, 15 * 60};
+    // Sizes, in characters (UTF-8 code points) unless named bytes. The e-mail
+    // box of the app holds 50, the password box 10, the chat box 70.
+    std::size_t maxEmail = 50;
+    std::size_t maxPassword = 64;
+    std::size_t maxAccountName = 32;
+    std::size_t maxChatName = 14;
+    std::size_t maxChatText = 70;
+    std::size_t maxIndexDays = 20'000;
+    std::size_t maxFieldBytes = 4'000;
+    int chatListLength = 50;
+    std::int64_t chatCacheSeconds = 1;
+};
+
+// The shortest session token the service hands out: 62^7, about 2^41. A
+// token is useful only from the address that signed in, for 15 minutes, and
+// that address gets 30 failed guesses per 10 minutes, so guessing one is out
+// of reach; seven leaves six characters for the name, enough for the app's
+// placeholder "dfName", which must come back whole.
+inline constexpr std::size_t kMinTokenLength = 7;
+inline constexpr std::size_t kDataIdLength = 14;
+
+struct Reply {
+    int status = 200;
+    std::string body;
+};
+
+class Service {
+public:
+    Service(Store& store, const Clock& clock, TokenSource& tokens, const PasswordHasher& hasher,
+            ServiceLimits limits = {});
+
+    Reply handle(net::Endpoint endpoint, std::string_view body, const std::string& address);
+
+    // Endpoints that run argon2id; the HTTP layer gives them a pool of their own.
+    static bool hashesPasswords(net::Endpoint endpoint) {
+        return endpoint == net::Endpoint::AccountCreation || endpoint == net::Endpoint::SignIn;
+    }
+
+    // Drops what has expired; the server calls it now and then.
+    void sweep();
+
+private:
+    Reply createAccount(std::string_view body, const std::string& address);
+    Reply signIn(std::string_view body, const std::string& address);
+    Reply backupHeader(std::string_view body, const std::string& address);
+    Reply dayBackup(std::string_view body, const std::string& address);
+    Reply restoreHeader(std::string_view body, const std::string& address);
+    Reply restoreDays(std::string_view body, const std::string& address);
+    Reply chatList(std::string_view body);
+    Reply chatPost(std::string_view body, const std::string& address);
+
+    bool overLimit(const std::string& bucket, const RateRule& rule);
+    void count(const std::string& bucket, const RateRule& rule);
+    // The live session of `token` for a request from `address`, or nothing
+    // (and a failed look-up counted against the address).
+    std::optional<Session> sessionFor(const std::string& token, const std::string& address);
+    std::string newDataId(const Handle& handle, std::int64_t expiresAt);
+
+    Store& m_store;
+    const Clock& m_clock;
+    TokenSource& m_tokens;
+    const PasswordHasher& m_hasher;
+    ServiceLimits m_limits;
+
+    std::mutex m_chatMutex;
+    std::shared_ptr<const std::string> m_chatReply;
+    std::int64_t m_chatBuiltAt = 0;
+};
+
+// The key under which an address is rate-limited: IPv4 as it is, IPv6 by its
+// /64 network (one subscriber usually holds a whole /64).
+std::string rateKeyOf(const std::string& address);
+
+// E-mail addresses are matched without regard to ASCII case.
+std::string normalisedEmail(std::string_view email);
+
+}  // namespace nm::service

@@ -1,0 +1,64 @@
+#pragma once
+// PostgresStore: the service's store in a PostgreSQL database (libpqxx), for
+// when one machine is not enough: every service process behind a load
+// balancer opens the same database, and nothing else is shared between them.
+// Each call runs in its own transaction on a pooled connection; a broken
+// connection is replaced on the next call.
+//
+// Threading: any thread; see Store.
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <pqxx/connection>
+
+#include "store/Store.h"
+
+
+namespace nm::service {
+
+class PostgresStore final : public Store {
+public:
+    // Connects to `url` (postgresql://user@host:port/db), creates or upgrades
+    // the schema. Throws StoreError when the database cannot be used.
+    PostgresStore(const std::string& url, int connections);
+    ~PostgresStore() override;
+
+    bool createAccount(const std::string& email, const std::string& name,
+                       const std::string& passwordHash, std::int64_t now) override;
+    std::optional<Account> findAccount(const std::string& email) override;
+    bool addSession(const std::string& token, const Session& session) override;
+    std::optional<Session> findSession(const std::string& token) override;
+    bool addHandle(const std::string& dataId, const Handle& handle, std::int64_t expiresAt) override;
+    std::optional<Handle> findHandle(const std::string& dataId, std::int64_t now) override;
+    std::int64_t createBackup(std::int64_t accountId, const std::string& index,
+                              const std::vector<std::string>& dayKeys, std::int64_t now) override;
+    DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
+                      const std::string& value) override;
+    std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override;
+    std::vector<StoredDay> daysOf(std::int64_t backupId) override;
+    void addChat(const ChatEntry& entry) override;
+    std::vector<ChatEntry> latestChats(int limit) override;
+    int countEvent(const std::string& bucket, std::int64_t windowStart) override;
+    int eventsIn(const std::string& bucket, std::int64_t windowStart) override;
+    void sweep(std::int64_t now, std::int64_t countersBefore, std::int64_t abandonedBefore) override;
+
+private:
+    std::unique_ptr<pqxx::connection> connect();
+    // Runs `work` on a pooled connection; turns database errors into
+    // StoreError and drops a connection that broke.
+    template <typename Result>
+    Result withConnection(const std::function<Result(pqxx::connection&)>& work);
+
+    std::string m_url;
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    std::vector<std::unique_ptr<pqxx::connection>> m_idle;
+    int m_open = 0;
+    int m_limit;
+};
+
+}  // namespace nm::service

@@ -1,0 +1,128 @@
+#pragma once
+// Store: everything the service keeps, behind one interface with two
+// implementations (SqliteStore, PostgresStore). The service holds no state of
+// its own outside the store, so several service processes can share one
+// PostgreSQL database.
+//
+//   std::unique_ptr<Store> store = openStore(options.database, options.dataDir);
+//   if (store->createAccount("a@b.c", "Lan", hash, now)) ...
+//
+// Threading: every method may be called from any thread at the same time;
+// implementations keep their own connections. A method that cannot reach its
+// database throws StoreError; the service turns that into a failed reply.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace nm::service {
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Account {
+    std::int64_t id = 0;
+    std::string name;
+    std::string passwordHash;
+};
+
+struct Session {
+    std::int64_t accountId = 0;
+    std::string address;  // the client address that signed in
+    std::int64_t expiresAt = 0;
+};
+
+// What a data id stands for: the backup being sent (upload) or the backup
+// being restored (download), always within one session.
+enum class HandleKind { Upload = 1, Download = 2 };
+
+struct Handle {
+    std::int64_t backupId = 0;
+    std::string sessionToken;
+    HandleKind kind = HandleKind::Upload;
+};
+
+struct Backup {
+    std::int64_t id = 0;
+    std::string index;  // "listNote" as sent
+    std::int64_t createdAt = 0;
+    int dayCount = 0;   // distinct day keys of the index
+};
+
+struct StoredDay {
+    std::string dayKey;
+    std::string value;  // eight '|'-closed fields
+};
+
+struct ChatEntry {
+    std::string sender;
+    std::string text;
+    std::int64_t postedAt = 0;
+};
+
+enum class DayOutcome { NotListed, Stored, Completed };
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // --- accounts (e-mail addresses arrive normalised) ---
+    // False when an account with this e-mail exists already.
+    virtual bool createAccount(const std::string& email, const std::string& name,
+                               const std::string& passwordHash, std::int64_t now) = 0;
+    virtual std::optional<Account> findAccount(const std::string& email) = 0;
+
+    // --- sessions and data ids; false when the token is taken ---
+    virtual bool addSession(const std::string& token, const Session& session) = 0;
+    virtual std::optional<Session> findSession(const std::string& token) = 0;
+    virtual bool addHandle(const std::string& dataId, const Handle& handle,
+                           std::int64_t expiresAt) = 0;
+    // Nothing when unknown or expired at `now`.
+    virtual std::optional<Handle> findHandle(const std::string& dataId, std::int64_t now) = 0;
+
+    // --- backups ---
+    // A new backup awaiting one value for each distinct key of `dayKeys`
+    // (kept in first-seen order); complete at once when there is none.
+    virtual std::int64_t createBackup(std::int64_t accountId, const std::string& index,
+                                      const std::vector<std::string>& dayKeys,
+                                      std::int64_t now) = 0;
+    // Stores (or replaces) a day's value. Completing a backup removes the
+    // account's older backups.
+    virtual DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
+                              const std::string& value) = 0;
+    virtual std::optional<Backup> newestCompleteBackup(std::int64_t accountId) = 0;
+    // The days of a backup that have a value, in index order.
+    virtual std::vector<StoredDay> daysOf(std::int64_t backupId) = 0;
+
+    // --- chat ---
+    virtual void addChat(const ChatEntry& entry) = 0;
+    // The newest `limit` messages, newest first.
+    virtual std::vector<ChatEntry> latestChats(int limit) = 0;
+
+    // --- rate limits: fixed windows identified by their start time ---
+    // Counts one event and returns the window's count including it.
+    virtual int countEvent(const std::string& bucket, std::int64_t windowStart) = 0;
+    virtual int eventsIn(const std::string& bucket, std::int64_t windowStart) = 0;
+
+    // Drops expired sessions and data ids, counters of windows that started
+    // before `countersBefore`, and incomplete backups created before
+    // `abandonedBefore` (their data ids have expired, so they can never
+    // complete).
+    virtual void sweep(std::int64_t now, std::int64_t countersBefore,
+                       std::int64_t abandonedBefore) = 0;
+};
+
+// SQLite under `dataDir` ("service.db") when `databaseUrl` is empty, else
+// PostgreSQL at `databaseUrl` (postgresql://...). Creates or upgrades the
+// schema. Throws StoreError with one clear sentence when it cannot.
+std::unique_ptr<Store> openStore(const std::string& databaseUrl, const std::string& dataDir,
+                                 int connections);
+
+// The schema version this build writes; a database with a newer one is refused.
+inline constexpr int kSchemaVersion = 1;
+
+}  // namespace nm::service

@@ -1,0 +1,231 @@
+#include "screens/charts/ExpLineChart.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "model/ChartSeries.h"
+#include "model/Pieces.h"
+#include "toolkit/Director.h"
+#include "toolkit/Renderer.h"
+#include "toolkit/Runtime.h"
+#include "ui/Theme.h"
+
+namespace nm {
+
+// The band the plot is seen through: while a band is set the plot is
+// clipped to it across, and to nothing up and down (a negative value may
+// hang below the chart).
+class ExpLineChart::Viewport : public tk::Node {
+public:
+    const char* className() const override { return "ChartViewport"; }
+    // Local x range; none when right <= left.
+    void setBand(float left, float right) {
+        m_left = left;
+        m_right = right;
+        requestRedraw();
+    }
+    void visit(tk::Renderer& renderer, const tk::Affine& parentWorld, std::uint8_t parentOpacity) override {
+        if (m_right <= m_left) return Node::visit(renderer, parentWorld, parentOpacity);
+        tk::Affine world = parentWorld * nodeToParentTransform();
+        float left = world.apply({m_left, 0}).x, right = world.apply({m_right, 0}).x;
+        renderer.pushClip(tk::Rect(left, 0, right - left, renderer.visibleHeight()));
+        Node::visit(renderer, parentWorld, parentOpacity);
+        renderer.popClip();
+    }
+
+private:
+    float m_left = 0, m_right = 0;
+};
+
+std::shared_ptr<ExpLineChart> ExpLineChart::create() {
+    auto chart = std::make_shared<ExpLineChart>();
+    if (!chart->init()) return nullptr;
+    return chart;
+}
+
+bool ExpLineChart::init() {
+    if (!Layer::init()) return false;
+    setName("chart");
+    m_grid = tk::CustomDraw::create([this](tk::DrawContext& dc) { drawGrid(dc); });
+    m_grid->setName("chartGrid");
+    addChild(m_grid, 0);
+    m_viewport = std::make_shared<Viewport>();
+    addChild(m_viewport, 2);
+    m_plot = tk::CustomDraw::create([this](tk::DrawContext& dc) { drawLine(dc); });
+    m_plot->setName("chartPlot");
+    m_viewport->addChild(m_plot);
+
+    auto touch = std::make_shared<tk::TouchListener>();
+    // The screen beneath gets the touch as well (it closes the menu) until
+    // the plot is dragged.
+    touch->swallow = false;
+    touch->onBegan = [this](tk::Touch& t) { return touchBegan(t); };
+    touch->onMoved = [this](tk::Touch& t) { touchMoved(t); };
+    addTouchListener(touch);
+
+    // Asked for at once: the chart's screen is being built, and it is the
+    // next one shown.
+    setFrameInterval(kChartFrameInterval);
+    return true;
+}
+
+void ExpLineChart::setData(const std::vector<std::string>& entries) {
+    m_points.clear();
+    m_labels.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::vector<std::string> parts = splitPieces(entries[i], '|');
+        double value = parts.empty() ? 0 : readLeadingDecimal(parts[0]);
+        m_points.push_back({kXStep * float(i + 1), float(std::clamp(value, double(-FLT_MAX), double(FLT_MAX)))});
+        m_labels.push_back(parts.size() > 1 ? parts[1] : std::string());
+    }
+    if (m_points.empty()) {
+        m_points.push_back({kXStep, 0});
+        m_labels.push_back(" ");
+    }
+    m_axis = axisFor(float(getMaxValue(m_points)));
+    makeLabels();
+    layout();
+}
+
+double ExpLineChart::getMaxValue(const std::vector<tk::Vec2>& points) {
+    std::vector<float> values;
+    values.reserve(points.size());
+    for (const tk::Vec2& p : points) values.push_back(p.y);
+    return largestMagnitude(values);
+}
+
+void ExpLineChart::makeLabels() {
+    for (auto& label : m_axisLabels) label->removeFromParent();
+    for (auto& label : m_pointLabels) label->removeFromParent();
+    m_axisLabels.clear();
+    m_pointLabels.clear();
+    for (int i = 0; i < kChartGridLines; ++i) {
+        auto label = tk::Label::createWithSystemFont(std::to_string(i * m_axis.interval), theme::font::kChart,
+                                                     kAxisFontSize);
+        label->setColor(theme::kText);
+        label->setName("axisLabel");
+        addChild(label, 1);
+        m_axisLabels.push_back(label);
+    }
+    for (const std::string& text : m_labels) {
+        auto label = tk::Label::createWithSystemFont(text, theme::font::kChart, kPointFontSize);
+        label->setColor(theme::kText);
+        label->setName("pointLabel");
+        m_plot->addChild(label);
+        m_pointLabels.push_back(label);
+    }
+}
+
+float ExpLineChart::gridLineY(int i) const { return kBottomOffset + float(i) * rowHeight(); }
+
+tk::Vec2 ExpLineChart::drawnPoint(std::size_t i) const {
+    const tk::Vec2& p = m_points[i];
+    return {p.x + kLeftMarginFraction * getContentSize().width, p.y * valueScale() + kBottomOffset};
+}
+
+float ExpLineChart::viewLeft() const { return kLeftMarginFraction * getContentSize().width; }
+float ExpLineChart::viewRight() const { return getContentSize().width; }
+
+void ExpLineChart::layout() {
+    const float W = getContentSize().width;
+    for (int i = 0; i < int(m_axisLabels.size()); ++i)
+        m_axisLabels[std::size_t(i)]->setPosition(kAxisLabelFraction * W, gridLineY(i));
+    float rightmost = 0;
+    for (std::size_t k = 0; k < m_pointLabels.size(); ++k) {
+        float x = drawnPoint(k).x;
+        m_pointLabels[k]->setPosition(x, k % 2 == 0 ? kLowLabelRow : kHighLabelRow);
+        float halfLabel = m_pointLabels[k]->getContentSize().width / 2;
+        rightmost = std::max(rightmost, x + std::max(halfLabel, kCircleRadius));
+    }
+    // Opens on the newest month: the last point and its label just inside
+    // the right edge.
+    m_minOffset = W > 0 && rightmost > W ? W - kRightGap - rightmost : 0;
+    m_plot->setPositionX(m_minOffset);
+    if (isDraggable()) m_viewport->setBand(viewLeft(), viewRight());
+    else m_viewport->setBand(0, 0);
+}
+
+void ExpLineChart::setContentSize(tk::Size s) {
+    if (s == getContentSize()) return;
+    Layer::setContentSize(s);
+    layout();
+}
+
+float ExpLineChart::plotOffset() const { return m_plot->getPositionX(); }
+
+void ExpLineChart::scrollBy(float dx) { m_plot->setPositionX(std::clamp(plotOffset() + dx, m_minOffset, 0.f)); }
+
+namespace {
+
+// A line never thinner than this many pixels: thinner ones break up into
+// dashes where the chart is shown small (the portrait column in a landscape
+// window).
+constexpr float kThinnestGridPixels = 1;
+constexpr float kThinnestLinePixels = 2;
+constexpr float kSmallestCirclePixels = 3;
+
+float widthFor(const tk::DrawContext& dc, float units, float thinnestPixels) {
+    float ppu = dc.pixelsPerUnit();
+    return ppu > 0 ? std::max(units, thinnestPixels / ppu) : units;
+}
+
+}  // namespace
+
+void ExpLineChart::drawGrid(tk::DrawContext& dc) {
+    const float W = getContentSize().width;
+    const float width = widthFor(dc, kGridWidth, kThinnestGridPixels);
+    for (int i = 0; i < kChartGridLines; ++i) {
+        float y = gridLineY(i);
+        dc.line({kLeftMarginFraction * W, y}, {kGridEndFraction * W, y}, width, kGridColor);
+    }
+}
+
+void ExpLineChart::drawLine(tk::DrawContext& dc) {
+    ++m_passes;
+    const float width = widthFor(dc, kLineWidth, kThinnestLinePixels);
+    for (std::size_t i = 1; i < m_points.size(); ++i) dc.line(drawnPoint(i - 1), drawnPoint(i), width, kLineColor);
+    const float radius = widthFor(dc, kCircleRadius, kSmallestCirclePixels);
+    for (std::size_t i = 0; i < m_points.size(); ++i) dc.filledCircle(drawnPoint(i), radius, kCircleColor);
+}
+
+void ExpLineChart::setFrameInterval(double seconds) {
+    if (tk::Director* d = director()) d->setAnimationInterval(seconds);
+    else if (tk::Runtime::exists()) tk::Runtime::current().director().setAnimationInterval(seconds);
+}
+
+void ExpLineChart::onEnter() {
+    Layer::onEnter();
+    // Also on entering: a chart screen that replaces another one enters
+    // after the old one's charts have left.
+    setFrameInterval(kChartFrameInterval);
+}
+
+void ExpLineChart::onExit() {
+    setFrameInterval(kFrameInterval);
+    Layer::onExit();
+}
+
+bool ExpLineChart::touchBegan(tk::Touch& touch) {
+    m_dragging = false;
+    if (!isDraggable()) return false;
+    tk::Vec2 at = convertToNodeSpace(touch.location);
+    float labelsBottom = kLowLabelRow - kPointFontSize;
+    return at.x >= viewLeft() && at.x <= viewRight() && at.y >= labelsBottom && at.y <= getContentSize().height;
+}
+
+void ExpLineChart::touchMoved(tk::Touch& touch) {
+    scrollBy(convertToNodeSpace(touch.location).x - convertToNodeSpace(touch.previous).x);
+    if (!m_dragging && (touch.location - touch.start).length() > kDragSlop) {
+        m_dragging = true;
+        touch.takeOver();
+    }
+}
+
+bool ExpLineChart::scrollWheel(tk::Vec2, float dy) {
+    if (!isDraggable()) return false;
+    scrollBy(dy * kWheelStep);
+    return true;
+}
+
+}  // namespace nm

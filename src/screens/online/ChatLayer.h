@@ -1,0 +1,85 @@
+#pragma once
+// ChatLayer: the shared chat room. The screen shows the messages of the
+// service's last non-empty list reply (the first message of the reply lowest,
+// the list opened at its bottom), asks for the list again every 10 s, and
+// every 3 s once the user has posted in this visit; each post also asks at
+// once and again when the post's reply arrives. Without a chosen name
+// ("kUserName" empty or the placeholder "dfName") it hands over to the
+// sign-up screen as soon as its entry has finished.
+//
+// Offline, each poll and each post says "wInter" (one box, never a stack of
+// them); a failed list transfer says "wConnect"; the rows on screen stay in
+// both cases. The timers stop with the screen, and replies that arrive
+// after it has been left are dropped.
+//
+// Threading: UI thread only; replies arrive on it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/LayoutFrame.h"
+#include "ui/Screen.h"
+
+namespace tk {
+class EditBox;
+class Layer;
+class ScrollView;
+}  // namespace tk
+
+namespace nm {
+
+class ChatLayer : public Screen {
+public:
+    enum Tag { kSend = 0, kHome = 1 };
+    static constexpr int kMaxMessageLength = 70;
+    // Poll intervals, in seconds: before and after the first post of a visit.
+    static constexpr float kSlowPoll = 10;
+    static constexpr float kFastPoll = 3;
+    // Message texts wrap at this many bytes (AddBreakLine).
+    static constexpr int kWrapBytes = 35;
+
+    static std::shared_ptr<ChatLayer> create() { return Screen::make<ChatLayer>(); }
+    static tk::ScenePtr createScene() { return Screen::makeScene<ChatLayer>(); }
+    bool init() override;
+    const char* className() const override { return "ChatLayer"; }
+
+    void onEnterTransitionDidFinish() override;
+    // The slide-out menu, the message list, the header and the input row,
+    // then a first poll and the slow timer. Runs once.
+    void addControlFirst();
+    // The input row: the message box and the send button.
+    void AddPassLA();
+    // One poll: asks for the list when connected, else says "wInter".
+    void getDayEvents();
+    // The poll timer's callback.
+    void resetData(float elapsed);
+    // The list reply: "wConnect" when empty, else the messages are laid out.
+    void callback(const std::string& reply);
+    // The post's reply (not read): one more poll.
+    void callback2(const std::string& reply);
+    // Lays out the parsed messages, replacing the rows; no message keeps the
+    // rows on screen.
+    void TextToSv();
+    void onButtonTouch(int tag);
+
+    bool fastPolling() const { return m_fastPolling; }
+
+private:
+    void post();
+
+    bool m_built = false;
+    bool m_fastPolling = false;
+    LayoutFrame m_frame;
+    std::shared_ptr<tk::Layer> m_content;
+    std::shared_ptr<tk::ScrollView> m_list;
+    std::shared_ptr<tk::Layer> m_header;
+    std::shared_ptr<tk::Layer> m_inputLayer;
+    std::shared_ptr<tk::EditBox> m_messageBox;
+    // One entry per message of the last reply, in reply order; emptied by
+    // each layout.
+    std::vector<std::string> m_senders;
+    std::vector<std::string> m_texts;
+    std::vector<std::string> m_sides;
+};
+
+}  // namespace nm

@@ -1,0 +1,304 @@
+#include "screens/online/SaveData.h"
+
+#include <vector>
+
+#include "model/DayIndex.h"
+#include "model/DayRecord.h"
+#include "model/RestoredBackup.h"
+#include "model/Settings.h"
+#include "net/Replies.h"
+#include "net/Requests.h"
+#include "screens/online/ServiceHeader.h"
+#include "screens/online/ServiceLink.h"
+#include "toolkit/EditBox.h"
+#include "toolkit/Label.h"
+#include "toolkit/Layer.h"
+#include "toolkit/Menu.h"
+#include "ui/AppContext.h"
+#include "ui/CaptionedButton.h"
+#include "ui/LocalizedString.h"
+#include "ui/Theme.h"
+
+namespace nm {
+namespace {
+
+constexpr char kBoxImage[] = "img/textBG.png";
+constexpr float kBoxHeight = 125;
+constexpr float kTextLeft = 30;
+constexpr float kHeadingSize = 50;
+constexpr float kHeadingStretch = 1.1f;
+constexpr float kCaptionSize = 40;
+constexpr float kBoxFontSize = 40;
+constexpr float kProgressSize = 45;
+
+std::shared_ptr<tk::Label> addCaption(tk::Node& parent, const char* key, float size, tk::Vec2 at) {
+    auto label = tk::Label::createWithTTF(LocalizedString(key), theme::font::kUi, size);
+    label->setColor(theme::kText);
+    label->setAnchorPoint({0, 0.5f});
+    label->setPosition(at);
+    parent.addChild(label, 1);
+    return label;
+}
+
+std::shared_ptr<tk::EditBox> addAccountBox(tk::Node& parent, float width, float captionY, const char* name) {
+    auto box = tk::EditBox::create({width, kBoxHeight}, kBoxImage);
+    box->setName(name);
+    box->setFont(theme::font::kUi, kBoxFontSize);
+    box->setFontColor(theme::kText);
+    box->setPosition(width / 2, captionY - 0.7f * kBoxHeight);
+    parent.addChild(box, 1);
+    return box;
+}
+
+// The text with its first "%d" replaced by `first` and the next by `second`.
+std::string withCounts(std::string text, int first, int second) {
+    for (int number : {first, second}) {
+        std::size_t at = text.find("%d");
+        if (at == std::string::npos) break;
+        text.replace(at, 2, std::to_string(number));
+    }
+    return text;
+}
+
+}  // namespace
+
+bool SaveData::init() {
+    if (!Layer::init()) return false;
+    return initScreen({ScreenId::Backup, "img/bg2.jpg", true, AdScreen::Backup});
+}
+
+void SaveData::onEnterTransitionDidFinish() {
+    Screen::onEnterTransitionDidFinish();
+    if (!m_built) addControlFirst();
+}
+
+void SaveData::addControlFirst() {
+    m_built = true;
+    m_frame = LayoutFrame::forVisible(m_visibleSize);
+    m_form = m_frame.makeLayer();
+    m_form->setName("form");
+    addChild(m_form, 1);
+    addServiceHeader(*m_form, m_frame.size, kBackupHeader,
+                     [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
+    m_backupPending = false;
+    m_restorePending = false;
+    AddDataLA();
+}
+
+void SaveData::AddDataLA() {
+    const float W = m_frame.size.width, H = m_frame.size.height;
+    auto heading = addCaption(*m_form, "backupN", kHeadingSize, {kTextLeft, 0.82f * H});
+    heading->setScaleX(kHeadingStretch);
+    // A long heading in a long language keeps to the screen.
+    float room = W - 2 * kTextLeft;
+    float width = heading->getContentSize().width * kHeadingStretch;
+    if (width > room) heading->setScaleX(kHeadingStretch * room / width);
+
+    addCaption(*m_form, "Unames", kCaptionSize, {kTextLeft, 0.65f * H});
+    m_emailBox = addAccountBox(*m_form, W, 0.65f * H, "email");
+    m_emailBox->setInputMode(tk::InputMode::EmailAddress);
+    m_emailBox->setMaxLength(kMaxEmailLength);
+
+    addCaption(*m_form, "pass", kCaptionSize, {kTextLeft, 0.5f * H});
+    m_passBox = addAccountBox(*m_form, W, 0.5f * H, "password");
+    m_passBox->setInputMode(tk::InputMode::Any);
+    m_passBox->setInputFlag(tk::InputFlag::Password);
+    m_passBox->setMaxLength(kMaxPasswordLength);
+
+    // Between the password box and the buttons: how far a backup has come.
+    m_progress = tk::Label::createWithTTF("", theme::font::kUi, kProgressSize);
+    m_progress->setName("progress");
+    m_progress->setColor(theme::kText);
+    m_progress->setMaxLineWidth(W - 2 * kTextLeft);
+    m_progress->setPosition(W / 2, 0.3f * H);
+    m_progress->setVisible(false);
+    m_form->addChild(m_progress, 1);
+
+    auto menu = tk::Menu::create();
+    menu->setPosition(0, 0);
+    m_form->addChild(menu, 5);
+    float y = captionedButtonHeight() / 2 + 0.15f * H;
+    auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
+    addCaptionedButton(*menu, *m_form, {kRestore, "btRs", {0.75f * W, y}, 0.5f * W, "restore"}, report);
+    addCaptionedButton(*menu, *m_form, {kBackup, "btBa", {0.25f * W, y}, 0.5f * W, "backup"}, report);
+}
+
+void SaveData::onButtonTouch(int tag) {
+    playTouchSound();
+    switch (tag) {
+        case kBackup:
+            if (!isOnline(ctx())) break;
+            addNewUser();
+            m_backupPending = true;
+            break;
+        case kRestore:
+            if (!isOnline(ctx())) break;
+            UserLogin();
+            m_restorePending = true;
+            break;
+        case kHome:
+            advert(AdScreen::Backup, AdMoment::HomeButton);
+            goTo(ScreenId::Home);
+            break;
+        default: break;
+    }
+}
+
+void SaveData::showMessage(const char* key) { showServiceMessage(ctx(), key); }
+
+// --- Account steps -----------------------------------------------------------
+
+void SaveData::addNewUser() {
+    const std::string& password = m_passBox->getText();
+    const std::string& email = m_emailBox->getText();
+    if (password.empty() || email.empty()) {
+        showMessage("wsup");
+        return;
+    }
+    // The backup button has told the user already when there is none.
+    if (!ctx().platform().isConnectedInternet()) return;
+    postToService(ctx(), net::Endpoint::AccountCreation,
+                  net::accountCreationBody(email, settings::addUserName(store()), password), weak_from_this(),
+                  [this](const std::string& reply) { callback(reply); });
+}
+
+void SaveData::callback(const std::string& reply) {
+    switch (net::parseAccountCreationReply(reply)) {
+        case net::AccountCreationReply::Refused: showMessage("wsFWarn"); break;
+        case net::AccountCreationReply::Created:
+            saved(settings::setEmail(store(), m_emailBox->getText()));
+            UserLogin();
+            break;
+        case net::AccountCreationReply::Exists: UserLogin(); break;
+        case net::AccountCreationReply::Ignored: break;
+    }
+}
+
+void SaveData::UserLogin() {
+    const std::string& password = m_passBox->getText();
+    const std::string& email = m_emailBox->getText();
+    if (password.empty() || email.empty()) {
+        showMessage("wsup");
+        return;
+    }
+    if (!isOnline(ctx())) return;
+    postToService(ctx(), net::Endpoint::SignIn, net::signInBody(email, password), weak_from_this(),
+                  [this](const std::string& reply) { callback2(reply); });
+}
+
+void SaveData::callback2(const std::string& reply) {
+    net::SignInReply signIn = net::parseSignInReply(reply);
+    if (signIn.kind == net::SignInReply::Kind::Refused) {
+        showMessage("wlFWarn");
+        return;
+    }
+    if (signIn.kind != net::SignInReply::Kind::Accepted) return;
+    saved(settings::setEmail(store(), m_emailBox->getText()));
+    saved(settings::setUserId(store(), signIn.userId));
+    // A reply without a name keeps the name the user has.
+    if (signIn.hasUserName) saved(settings::setUserName(store(), signIn.userName));
+    // The id of this reply, even if storing it failed: it is the one the
+    // service has just handed out.
+    if (m_backupPending) {
+        m_backupPending = false;
+        SetFromUser(signIn.userId);
+    }
+    if (m_restorePending) {
+        m_restorePending = false;
+        GetFromUser(signIn.userId);
+    }
+}
+
+// --- Backup ------------------------------------------------------------------
+
+void SaveData::SetFromUser(const std::string& userId) {
+    postToService(ctx(), net::Endpoint::BackupHeader, net::backupHeaderBody(userId, settings::listNote(store())),
+                  weak_from_this(), [this](const std::string& reply) { callback3(reply); });
+}
+
+void SaveData::callback3(const std::string& reply) {
+    net::BackupHeaderReply header = net::parseBackupHeaderReply(reply);
+    if (header.kind == net::BackupHeaderReply::Kind::Refused) {
+        showMessage("wBaF");
+        return;
+    }
+    if (header.kind != net::BackupHeaderReply::Kind::Accepted) return;
+    std::vector<std::string> keys = DayIndex::load(store()).keys();
+    if (keys.empty()) {
+        showMessage("wBaC");
+        return;
+    }
+    if (!ctx().platform().isConnectedInternet()) return;
+    auto run = std::make_shared<BackupRun>();
+    run->listed = int(keys.size());
+    m_shownRun = run;
+    showProgress(*run);
+    // Every day at once: the HTTP client keeps only a few in flight and
+    // queues the rest in order.
+    for (const std::string& key : keys) {
+        postToService(ctx(), net::Endpoint::DayBackup,
+                      net::dayBackupBody(header.dataId, storedDayValue(store(), key), key), weak_from_this(),
+                      [this, run](const std::string& dayReply) { onDayBackedUp(*run, dayReply); });
+    }
+}
+
+void SaveData::onDayBackedUp(BackupRun& run, const std::string& reply) {
+    ++run.answered;
+    if (net::isDayStoredReply(reply)) ++run.stored;
+    if (m_shownRun.get() == &run) showProgress(run);
+    if (run.answered < run.listed) return;
+    if (m_shownRun.get() == &run) {
+        m_shownRun.reset();
+        m_progress->setVisible(false);
+    }
+    showMessage(run.stored == run.listed ? "wBaC" : "wBaF");
+}
+
+void SaveData::showProgress(const BackupRun& run) {
+    m_progress->setString(withCounts(LocalizedString("wBaP"), run.answered, run.listed));
+    m_progress->setVisible(true);
+}
+
+// --- Restore -----------------------------------------------------------------
+
+void SaveData::GetFromUser(const std::string& userId) {
+    postToService(ctx(), net::Endpoint::RestoreHeader, net::restoreHeaderBody(userId), weak_from_this(),
+                  [this](const std::string& reply) { callback4(reply); });
+}
+
+void SaveData::callback4(const std::string& reply) {
+    net::RestoreHeaderReply header = net::parseRestoreHeaderReply(reply);
+    switch (header.kind) {
+        case net::RestoreHeaderReply::Kind::Failed:
+        case net::RestoreHeaderReply::Kind::Malformed: showMessage("wResF"); return;
+        case net::RestoreHeaderReply::Kind::NoBackup: showMessage("wResC"); return;
+        case net::RestoreHeaderReply::Kind::Accepted: break;
+    }
+    if (header.index.empty()) {
+        // A backup of no days: nothing to fetch, the index is emptied now.
+        if (saved(writeRestoredBackup(store(), header.index, {}))) showMessage("wResC");
+        return;
+    }
+    GetFromListNote(header.dataId, header.index);
+}
+
+void SaveData::GetFromListNote(const std::string& dataId, const std::string& index) {
+    postToService(ctx(), net::Endpoint::RestoreDays, net::restoreDaysBody(dataId), weak_from_this(),
+                  [this, index](const std::string& reply) { callback5(reply, index); });
+}
+
+void SaveData::callback5(const std::string& reply, const std::string& index) {
+    // The backup lists days, so an empty reply is a failed transfer: the
+    // local notes stay as they are.
+    if (reply.empty()) {
+        showMessage("wResF");
+        return;
+    }
+    std::vector<RestoredDayValue> days;
+    for (net::RestoredDay& day : net::parseRestoredDays(reply)) {
+        days.push_back({std::move(day.dayKey), std::move(day.value)});
+    }
+    if (saved(writeRestoredBackup(store(), index, days))) showMessage("wResC");
+}
+
+}  // namespace nm

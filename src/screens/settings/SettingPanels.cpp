@@ -1,0 +1,163 @@
+// The five panels of the settings screen: what each one holds, the state it
+// shows when it opens and what its presses store. Three offer a two-state
+// choice that is stored the moment it is pressed (week start, abstinence,
+// language); two act through a confirm item (passcode, data deletion).
+#include <algorithm>
+
+#include "model/Passcode.h"
+#include "model/Settings.h"
+#include "screens/settings/SettingLayer.h"
+#include "screens/settings/SettingsPanel.h"
+#include "toolkit/Button.h"
+#include "toolkit/EditBox.h"
+#include "toolkit/Menu.h"
+#include "ui/Theme.h"
+
+namespace nm {
+namespace {
+
+// The names the choice buttons are found by: the week-start and abstinence
+// pairs are named "2" (first) and "1" (second), the language buttons after
+// the file each one selects.
+constexpr char kFirstName[] = "2";
+constexpr char kSecondName[] = "1";
+
+// The passcode box stands this far below the description, in visible
+// heights, and is 0.8 × 0.1 of the visible size, but never lower than
+// kMinBoxHeight: in a short window a tenth of the height would not hold
+// the digits.
+constexpr float kBoxDrop = 0.18f;
+constexpr float kMinBoxHeight = 90;
+constexpr float kGap = 16;
+
+}  // namespace
+
+std::shared_ptr<SettingsPanel> SettingLayer::makePanel(Panel which, const char* name, const char* titleKey) {
+    SettingsPanel::Handlers handlers{
+        [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); },
+        [this](tk::Button& button, tk::TouchPhase phase) { onCalenderTouch(button, phase); },
+    };
+    auto p = SettingsPanel::create(m_visibleSize, name, titleKey, kClose, std::move(handlers));
+    if (!p) return nullptr;
+    addChild(p, kZPanels);
+    m_panels[static_cast<int>(which)] = p;
+    return p;
+}
+
+void SettingLayer::AddWeekDLA() {
+    auto p = makePanel(Panel::WeekStart, "panel.week", "firstDOW");
+    if (!p) return;
+    p->addDescription("firstDOWN", 50);
+    p->addChoice({kMonday, kFirstName, "Monday"}, {kSunday, kSecondName, "Sunday"}, 2);
+    p->fitToScreen();
+    showStoredState(Panel::WeekStart);
+}
+
+void SettingLayer::AddAbsLA() {
+    auto p = makePanel(Panel::Abstinence, "panel.abstinence", "abstine");
+    if (!p) return;
+    p->addDescription("abstineNNN", 45);
+    p->addChoice({kEnable, kFirstName, "enable"}, {kDisable, kSecondName, "disable"}, 2.5f);
+    p->fitToScreen();
+    showStoredState(Panel::Abstinence);
+}
+
+void SettingLayer::AddPassLA() {
+    auto p = makePanel(Panel::Passcode, "panel.passcode", "pW");
+    if (!p) return;
+    const float W = m_visibleSize.width, H = m_visibleSize.height;
+    p->addDescription("passNN", 45);
+
+    float boxHeight = std::max(0.1f * H, kMinBoxHeight);
+    // Below the description's centre line by kBoxDrop, or lower when the
+    // description's last line reaches down to there.
+    float boxY = std::min(p->descriptionY() - kBoxDrop * H, p->descriptionBottom() - kGap - boxHeight / 2);
+    m_passBox = tk::EditBox::create({0.8f * W, boxHeight}, "img/textBG.png");
+    m_passBox->setName("passcode");
+    m_passBox->setFont(theme::font::kUi, 40);
+    m_passBox->setFontColor(theme::kText);
+    m_passBox->setInputMode(tk::InputMode::Numeric);
+    m_passBox->setInputFlag(tk::InputFlag::Password);
+    m_passBox->setMaxLength(kPasscodeLength);
+    m_passBox->setPosition(W / 2, boxY);
+    p->addChild(m_passBox, 3);
+    p->extendContentTo(*m_passBox);
+
+    p->addFooter(kConfirm, "save", kClose);
+    p->fitToScreen();
+}
+
+void SettingLayer::AddLangLA() {
+    auto p = makePanel(Panel::Language, "panel.language", "changeLang");
+    if (!p) return;
+    p->addChoice({kEnglish, kLanguageEnglish, "en"}, {kVietnamese, kLanguageVietnamese, "vn"}, 2.5f);
+    p->fitToScreen();
+    showStoredState(Panel::Language);
+}
+
+void SettingLayer::AddDeleteLA() {
+    auto p = makePanel(Panel::Delete, "panel.delete", "deleteN");
+    if (!p) return;
+    p->addDescription("deleteNN", 55);
+    p->addFooter(kConfirm, "Ok", kClose);
+    p->fitToScreen();
+}
+
+void SettingLayer::showStoredState(Panel which) {
+    SettingsPanel* p = panel(which);
+    if (!p) return;
+    switch (which) {
+        case Panel::WeekStart: p->choose(settings::isMonFirst(store()) ? kFirstName : kSecondName); break;
+        case Panel::Abstinence: p->choose(settings::isAbs(store()) ? kFirstName : kSecondName); break;
+        case Panel::Language: p->choose(settings::language(store())); break;
+        case Panel::Passcode:
+            // The stored passcode is never shown, nor what was typed before.
+            if (m_passBox) m_passBox->setText("");
+            break;
+        case Panel::Delete: break;
+    }
+}
+
+void SettingLayer::onChoicePress(int tag) {
+    Panel which;
+    Status written;
+    switch (tag) {
+        case kMonday:
+        case kSunday:
+            which = Panel::WeekStart;
+            written = settings::setMonFirst(store(), tag == kMonday);
+            break;
+        case kEnable:
+        case kDisable:
+            which = Panel::Abstinence;
+            written = settings::setAbs(store(), tag == kEnable);
+            break;
+        case kEnglish:
+        case kVietnamese:
+            which = Panel::Language;
+            written = settings::setLanguage(store(), tag == kEnglish ? kLanguageEnglish : kLanguageVietnamese);
+            break;
+        default: return;
+    }
+    // A choice that could not be stored leaves the buttons showing what is.
+    if (!saved(written)) return;
+    showStoredState(which);
+    // Every text of the screen comes from the language file just chosen:
+    // the screen is built again, at once, without a transition.
+    if (which == Panel::Language) goTo(ScreenId::Settings);
+}
+
+void SettingLayer::confirm() {
+    if (panel(Panel::Passcode) && panel(Panel::Passcode)->isOpen()) {
+        // An empty box turns the lock off.
+        saved(SetPasscode(store(), m_passBox ? m_passBox->getText() : std::string()));
+        return;
+    }
+    if (panel(Panel::Delete) && panel(Panel::Delete)->isOpen()) {
+        // Home, with no pregnancy start left, hands over to the first-run
+        // setup. A deletion that failed has removed nothing: the list stays.
+        if (saved(settings::deleteAllData(store()))) goTo(ScreenId::Home);
+    }
+}
+
+}  // namespace nm

@@ -1,0 +1,247 @@
+// The app's online screens against the real ninemoons-service, started by
+// each test on a free loopback port with a fresh store: a backup of 400 days
+// restored into a fresh data directory, a chat message from one app seen by
+// another, and a service that stops in the middle of a backup.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/ScreenRegistry.h"
+#include "model/DayIndex.h"
+#include "model/DayKey.h"
+#include "model/DayRecord.h"
+#include "model/Settings.h"
+#include "platform/RecordingHost.h"
+#include "screens/online/ChatLayer.h"
+#include "screens/online/SaveData.h"
+#include "server/ServiceProcess.h"
+#include "store/KeyValueStore.h"
+#include "toolkit/EditBox.h"
+#include "toolkit/Label.h"
+#include "toolkit/TestDriver.h"
+#include "ui/AppContext.h"
+#include "ui/LocalizedString.h"
+
+namespace nm {
+namespace {
+
+namespace fs = std::filesystem;
+using service::testing::ServiceProcess;
+
+// How long a test waits in real time for the service before it fails.
+constexpr double kPatience = 60;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "nm-online-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        m_path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// The service on a free port with a store of its own.
+class Service {
+public:
+    Service() : m_process({"--data-dir", m_dir.path().string()}) {}
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_process.port()) + "/"; }
+    void kill() { m_process.stop(SIGKILL); }
+
+private:
+    TempDir m_dir;
+    ServiceProcess m_process;
+};
+
+// One installation of the app: its own data directory, store and context,
+// pointed at the service. Only one exists at a time (one runtime a process).
+class Phone {
+public:
+    Phone(const fs::path& dataDir, const std::string& serviceUrl) {
+        auto opened = KeyValueStore::open((dataDir / "ninemoons.db").string());
+        if (!opened) throw std::runtime_error(opened.error());
+        m_ctx = std::make_unique<AppContext>(std::move(*opened), std::make_unique<RecordingHost>());
+        m_ctx->resources().setRoots({NM_ASSETS_DIR});
+        m_ctx->resources().setSearchPaths({"fonts", "lang"});
+        registerAllScreens(*m_ctx);
+        EXPECT_TRUE(settings::setServiceBaseUrl(m_ctx->store(), serviceUrl));
+        m_drive = std::make_unique<tk::TestDriver>(*m_ctx, 1080, 2340);
+    }
+    ~Phone() {
+        m_drive.reset();
+        m_ctx.reset();
+    }
+
+    AppContext& ctx() { return *m_ctx; }
+    KeyValueStore& store() { return m_ctx->store(); }
+    tk::TestDriver& drive() { return *m_drive; }
+
+    void open(ScreenId screen) {
+        m_drive->run(m_ctx->navigation().sceneFor(screen));
+        m_drive->frame();
+    }
+    void typeInto(const char* box, const std::string& text) {
+        m_drive->tap(*m_drive->findByName(box));
+        m_drive->type(text);
+        m_drive->enter();
+    }
+    void press(const char* name) { m_drive->tap(*m_drive->findByName(name)); }
+    bool settle() { return m_drive->awaitReplies(kPatience); }
+    std::vector<std::string> messages() {
+        std::vector<std::string> texts;
+        for (const auto& m : m_drive->messages()) texts.push_back(m.text);
+        return texts;
+    }
+    std::vector<std::string> messagesOf(std::initializer_list<const char*> keys) {
+        std::vector<std::string> texts;
+        for (const char* key : keys) texts.push_back(LocalizedString(key));
+        return texts;
+    }
+
+private:
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<tk::TestDriver> m_drive;
+};
+
+// Days of every kind of note the day screen writes, Vietnamese among them,
+// from a fixed seed.
+void writeVariedDays(KeyValueStore& store, int count) {
+    std::mt19937 random(20160305);
+    const char* texts[] = {"", "cramps", "Thứ Hai, mệt và buồn nôn", "đau lưng nhẹ", "ngủ ngon 😊",
+                           "headache; took a walk", "Ăn cháo, uống nước dừa"};
+    const char* intercourse[] = {"", kIntercourseYes, kIntercourseNo};
+    auto pick = [&](auto& list) { return list[random() % std::size(list)]; };
+    for (int i = 0; i < count; ++i) {
+        std::tm date{};
+        date.tm_mday = 1 + i;
+        date.tm_mon = 0;
+        date.tm_year = 2015 - 1900;
+        date.tm_hour = 12;
+        std::mktime(&date);
+        std::string key = dayKeyOf(date);
+        DayRecord record;
+        auto set = [&](DayField field, std::string text) {
+            ASSERT_TRUE(writeDayChange(store, key, record, field, text));
+        };
+        set(DayField::Intercourse, pick(intercourse));
+        set(DayField::Symptoms, pick(texts));
+        set(DayField::Moods, pick(texts));
+        if (random() % 2) set(DayField::Temperature, std::to_string(36 + int(random() % 2)) + ".60");
+        if (random() % 3 == 0) set(DayField::Weight, "58.25");
+        set(DayField::Medicine, pick(texts));
+        set(DayField::Note, std::string(pick(texts)) + " " + std::to_string(i));
+    }
+}
+
+struct Snapshot {
+    std::string index;
+    std::vector<std::pair<std::string, std::string>> days;
+    bool operator==(const Snapshot&) const = default;
+};
+Snapshot snapshotOf(const KeyValueStore& store) {
+    Snapshot s{settings::listNote(store), {}};
+    for (const std::string& key : DayIndex::load(store).keys()) s.days.emplace_back(key, storedDayValue(store, key));
+    return s;
+}
+
+void signInAndPress(Phone& phone, const char* button) {
+    phone.open(ScreenId::Backup);
+    phone.typeInto("email", "lan@example.com");
+    phone.typeInto("password", "secret7");
+    phone.press(button);
+}
+
+TEST(OnlineEndToEnd, ABackupOf400DaysRestoresByteForByteIntoAFreshDataDirectory) {
+    Service service;
+    TempDir first, second;
+    Snapshot backedUp;
+    {
+        Phone phone(first.path(), service.url());
+        writeVariedDays(phone.store(), 400);
+        backedUp = snapshotOf(phone.store());
+        ASSERT_EQ(backedUp.days.size(), 400u);
+        signInAndPress(phone, "backup");
+        ASSERT_TRUE(phone.settle());
+        EXPECT_EQ(phone.messages(), phone.messagesOf({"wBaC"}));
+    }
+    {
+        Phone phone(second.path(), service.url());
+        DayRecord localOnly;
+        ASSERT_TRUE(writeDayChange(phone.store(), "1-6-2016", localOnly, DayField::Note, "only on this phone"));
+        signInAndPress(phone, "restore");
+        ASSERT_TRUE(phone.settle());
+        EXPECT_EQ(phone.messages(), phone.messagesOf({"wResC"}));
+        Snapshot restored = snapshotOf(phone.store());
+        EXPECT_EQ(restored.index, backedUp.index);
+        EXPECT_TRUE(restored == backedUp);
+    }
+}
+
+TEST(OnlineEndToEnd, AChatMessagePostedOnOnePhoneIsSeenOnAnother) {
+    Service service;
+    TempDir first, second;
+    {
+        Phone phone(first.path(), service.url());
+        ASSERT_TRUE(settings::setUserName(phone.store(), "Lan"));
+        phone.open(ScreenId::Chat);
+        ASSERT_TRUE(phone.settle());
+        phone.typeInto("message", "Xin chào | các mẹ");
+        phone.press("send");
+        ASSERT_TRUE(phone.settle());
+        EXPECT_TRUE(phone.drive().findByText("Lan: "));
+    }
+    {
+        Phone phone(second.path(), service.url());
+        ASSERT_TRUE(settings::setUserName(phone.store(), "Mai"));
+        phone.open(ScreenId::Chat);
+        ASSERT_TRUE(phone.settle());
+        EXPECT_TRUE(phone.drive().findByText("Lan: "));
+        // A '|' in a message comes back as a broken bar, so the list still
+        // splits into whole messages.
+        EXPECT_TRUE(phone.drive().findByText("Xin chào \xC2\xA6 các mẹ"));
+        EXPECT_TRUE(phone.messages().empty());
+    }
+}
+
+TEST(OnlineEndToEnd, AServiceThatStopsInTheMiddleOfABackupMakesItFailNotComplete) {
+    Service service;
+    TempDir data;
+    Phone phone(data.path(), service.url());
+    writeVariedDays(phone.store(), 1000);
+    signInAndPress(phone, "backup");
+    // Replies as they come, until the screen says 30 days have been answered.
+    tk::HttpClient& http = phone.ctx().http();
+    auto progress = std::dynamic_pointer_cast<tk::Label>(phone.drive().findByName("progress"));
+    auto answered = [&] {
+        const std::string shown = progress->isVisibleInTree() ? progress->getString() : "";
+        return shown.empty() ? 0 : std::stoi(shown.substr(shown.find(':') + 1));
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(int(kPatience));
+    while (answered() < 30 && http.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+        long seen = http.delivered();
+        phone.drive().director().step(0);
+        if (answered() < 30) http.waitForDelivery(seen, deadline);
+    }
+    ASSERT_GE(answered(), 30);
+    ASSERT_GT(http.pending(), 0) << "the backup ended before the service was stopped";
+    service.kill();
+    ASSERT_TRUE(phone.settle());
+    EXPECT_EQ(phone.messages(), phone.messagesOf({"wBaF"}));
+}
+
+}  // namespace
+}  // namespace nm

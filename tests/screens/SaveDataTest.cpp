@@ -1,0 +1,315 @@
+// The backup and restore screen against a scripted service: what each button
+// sends, how every reply is read, what the store holds afterwards and what
+// the user is told, along the whole chain of requests.
+#include "OnlineTestSupport.h"
+#include "model/DayRecord.h"
+#include "model/Settings.h"
+#include "screens/online/SaveData.h"
+#include "toolkit/EditBox.h"
+#include "toolkit/Label.h"
+
+namespace nmtest {
+namespace {
+
+using nm::settings::listNote;
+
+constexpr char kEmail[] = "lan@example.com";
+constexpr char kPassword[] = "secret";
+
+class SaveDataTest : public OnlineScreenTest {
+protected:
+    void SetUp() override { run(nm::SaveData::createScene); }
+
+    nm::SaveData& screen() { return *screenAs<nm::SaveData>(); }
+    void fillAccount(const std::string& email = kEmail, const std::string& password = kPassword) {
+        typeInto("email", email);
+        typeInto("password", password);
+    }
+    void storeDays(const std::vector<std::pair<std::string, std::string>>& days) {
+        std::string index;
+        for (const auto& [key, value] : days) {
+            index += key + ",";
+            ASSERT_TRUE(m_store->setString(key, value));
+        }
+        ASSERT_TRUE(nm::settings::setListNote(*m_store, index));
+    }
+    // Backup pressed with an existing account, signed in as user 12: the
+    // header has been sent.
+    void backUpSignedIn() {
+        fillAccount();
+        press("backup");
+        reply(Endpoint::AccountCreation, "Exist");
+        reply(Endpoint::SignIn, "12|Lan");
+    }
+    void restoreSignedIn() {
+        fillAccount();
+        press("restore");
+        reply(Endpoint::SignIn, "12|Lan");
+    }
+    std::shared_ptr<tk::Label> progress() {
+        return std::dynamic_pointer_cast<tk::Label>(drive().findByName("progress"));
+    }
+};
+
+TEST_F(SaveDataTest, BackupCreatesTheAccountSignsInAndSendsTheIndexThenEveryDay) {
+    storeDays({{"5-3-2016", "true|||||||1|"}, {"6-3-2016", "|Thứ Hai, mệt||36.60||||"}});
+    ASSERT_TRUE(nm::settings::setUserName(*m_store, "An"));  // chosen on the sign-up screen
+    fillAccount();
+    press("backup");
+    EXPECT_EQ(m_service.bodies(Endpoint::AccountCreation),
+              (std::vector<std::string>{"4,lan@example.com,An,secret"}));
+    EXPECT_TRUE(screen().backupPending());
+
+    reply(Endpoint::AccountCreation, "Done");
+    EXPECT_EQ(m_store->getString("kEmail"), kEmail);
+    EXPECT_EQ(m_service.bodies(Endpoint::SignIn), (std::vector<std::string>{"4,lan@example.com,secret"}));
+
+    reply(Endpoint::SignIn, "42|Mai");
+    EXPECT_EQ(nm::settings::userId(*m_store), "42");
+    EXPECT_EQ(nm::settings::userName(*m_store), "Mai");  // replaces the name chosen earlier
+    EXPECT_FALSE(screen().backupPending());
+    EXPECT_EQ(m_service.bodies(Endpoint::BackupHeader),
+              (std::vector<std::string>{"42|||||5-3-2016,6-3-2016,"}));
+
+    reply(Endpoint::BackupHeader, "False");  // capital F: a five-character data id, not a refusal
+    EXPECT_EQ(m_service.bodies(Endpoint::DayBackup),
+              (std::vector<std::string>{"False|true|||||||1|5-3-2016", "False||Thứ Hai, mệt||36.60||||6-3-2016"}));
+    ASSERT_TRUE(progress()->isVisibleInTree());
+    EXPECT_EQ(progress()->getString(), "Backing up: 0 of 2 days sent");
+
+    reply(Endpoint::DayBackup, "Done");
+    EXPECT_EQ(progress()->getString(), "Backing up: 1 of 2 days sent");
+    EXPECT_TRUE(shownKeys().empty());  // nothing is complete yet
+    reply(Endpoint::DayBackup, "Done");
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wBaC"}));
+    EXPECT_FALSE(progress()->isVisibleInTree());
+}
+
+TEST_F(SaveDataTest, WithAnExistingAccountOnlyTheAcceptedSignInWritesTheEmailAsTheBoxHoldsItThen) {
+    fillAccount("old@example.com");
+    press("backup");
+    reply(Endpoint::AccountCreation, "Exist");
+    EXPECT_FALSE(m_store->contains("kEmail"));
+    EXPECT_EQ(m_service.bodies(Endpoint::SignIn), (std::vector<std::string>{"4,old@example.com,secret"}));
+
+    auto email = std::dynamic_pointer_cast<tk::EditBox>(drive().findByName("email"));
+    email->setText("new@example.com");  // edited while the reply travels
+    reply(Endpoint::SignIn, "12|Lan");
+    EXPECT_EQ(m_store->getString("kEmail"), "new@example.com");
+}
+
+TEST_F(SaveDataTest, ABackupIsCompleteOnlyWhenEveryDaySaysItIsStored) {
+    struct Case {
+        const char* lastReply;
+        const char* message;
+    };
+    for (const Case& c : {Case{"Done", "wBaC"}, Case{"", "wBaF"}, Case{"False", "wBaF"}, Case{"Done\n", "wBaF"}}) {
+        SCOPED_TRACE(c.lastReply);
+        storeDays({{"5-3-2016", "||||||||"}, {"6-3-2016", "||||||||"}, {"7-3-2016", "||||||||"}});
+        backUpSignedIn();
+        reply(Endpoint::BackupHeader, "aB3dE6gH9jK2mN");
+        reply(Endpoint::DayBackup, "Done");
+        reply(Endpoint::DayBackup, c.lastReply);  // answered out of order: the count is what matters
+        EXPECT_TRUE(shownKeys().empty());
+        reply(Endpoint::DayBackup, "Done");
+        EXPECT_EQ(shownKeys(), (std::vector<std::string>{c.message}));
+        dismissMessages();
+        ctx().messages().clearHistory();
+    }
+}
+
+TEST_F(SaveDataTest, TheBackupHeaderRepliesFollowTheirTable) {
+    struct Case {
+        const char* reply;
+        std::vector<std::string> messages;
+        std::size_t daysSent;
+    };
+    const Case cases[] = {
+        {"false", {"wBaF"}, 0},            // refused
+        {"", {}, 0},                       // a failed transfer: ignored
+        {"aB3dE6gH9jK2mNp", {}, 0},        // 15 characters: ignored
+        {"aB3dE6gH9jK2mN", {}, 1},         // the data id
+    };
+    storeDays({{"5-3-2016", "||||||||"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        std::size_t before = m_service.bodies(Endpoint::DayBackup).size();
+        backUpSignedIn();
+        reply(Endpoint::BackupHeader, c.reply);
+        EXPECT_EQ(shownKeys(), c.messages);
+        EXPECT_EQ(m_service.bodies(Endpoint::DayBackup).size() - before, c.daysSent);
+        m_service.answerAll(Endpoint::DayBackup, "Done");
+        drive().frame();
+        dismissMessages();
+        ctx().messages().clearHistory();
+    }
+}
+
+TEST_F(SaveDataTest, AnEmptyIndexSendsOnlyTheHeaderAndIsComplete) {
+    backUpSignedIn();
+    EXPECT_EQ(m_service.bodies(Endpoint::BackupHeader), (std::vector<std::string>{"12|||||"}));
+    reply(Endpoint::BackupHeader, "9");
+    EXPECT_TRUE(m_service.bodies(Endpoint::DayBackup).empty());
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wBaC"}));
+}
+
+TEST_F(SaveDataTest, TheSignInRepliesFollowTheirTable) {
+    ASSERT_TRUE(nm::settings::setUserName(*m_store, "An"));
+    struct Case {
+        const char* reply;
+        std::vector<std::string> messages;
+        const char* userId;    // stored afterwards ("" for none)
+        const char* userName;
+        bool backupStarted;
+    };
+    const Case cases[] = {
+        {"False", {"wlFWarn"}, "", "An", false},
+        {"", {}, "", "An", false},
+        {"12345678|abcdefg", {}, "", "An", false},  // 16 characters: ignored
+        {"12", {}, "12", "An", true},               // no name: the name stays
+        {"7|Nguyễn", {}, "7", "Nguyễn", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        std::size_t headersBefore = m_service.bodies(Endpoint::BackupHeader).size();
+        fillAccount();
+        press("backup");
+        reply(Endpoint::AccountCreation, "Exist");
+        reply(Endpoint::SignIn, c.reply);
+        EXPECT_EQ(shownKeys(), c.messages);
+        EXPECT_EQ(nm::settings::userId(*m_store), c.userId);
+        EXPECT_EQ(nm::settings::userName(*m_store), c.userName);
+        EXPECT_EQ(m_store->contains("kEmail"), std::string(c.userId) != "");
+        EXPECT_EQ(m_service.bodies(Endpoint::BackupHeader).size() - headersBefore, c.backupStarted ? 1u : 0u);
+        EXPECT_EQ(screen().backupPending(), !c.backupStarted);
+        dismissMessages();
+        ctx().messages().clearHistory();
+    }
+}
+
+TEST_F(SaveDataTest, WithBothButtonsPressedOneSignInStartsTheBackupThenTheRestore) {
+    fillAccount();
+    press("backup");
+    press("restore");
+    EXPECT_TRUE(screen().backupPending());
+    EXPECT_TRUE(screen().restorePending());
+    reply(Endpoint::SignIn, "12|Lan");  // the restore's sign-in, before the account reply
+    EXPECT_FALSE(screen().backupPending());
+    EXPECT_FALSE(screen().restorePending());
+    EXPECT_EQ(m_service.order(), (std::vector<Endpoint>{Endpoint::AccountCreation, Endpoint::SignIn,
+                                                        Endpoint::BackupHeader, Endpoint::RestoreHeader}));
+}
+
+TEST_F(SaveDataTest, ARefusedAccountKeepsTheBackupPendingForTheNextSignIn) {
+    fillAccount();
+    press("backup");
+    reply(Endpoint::AccountCreation, "False");
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wsFWarn"}));
+    EXPECT_TRUE(screen().backupPending());
+    EXPECT_EQ(m_service.bodies(Endpoint::SignIn).size(), 0u);
+    dismissMessages();
+
+    press("restore");
+    reply(Endpoint::SignIn, "12|Lan");
+    EXPECT_EQ(m_service.order(), (std::vector<Endpoint>{Endpoint::AccountCreation, Endpoint::SignIn,
+                                                        Endpoint::BackupHeader, Endpoint::RestoreHeader}));
+}
+
+TEST_F(SaveDataTest, RestoreChangesNothingUntilTheDaysArriveThenWritesThemAllAtOnce) {
+    storeDays({{"1-1-2016", "true||||||||"}});
+    restoreSignedIn();
+    EXPECT_EQ(m_service.bodies(Endpoint::RestoreHeader), (std::vector<std::string>{"12"}));
+    reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|1457136000|2|||5-3-2016,6-3-2016,|");
+    EXPECT_EQ(m_service.bodies(Endpoint::RestoreDays), (std::vector<std::string>{"aB3dE6gH9jK2mN"}));
+    EXPECT_EQ(listNote(*m_store), "1-1-2016,");  // the header alone changes nothing
+    EXPECT_TRUE(shownKeys().empty());
+
+    // 20 pieces: two days, and two pieces of no day that are dropped.
+    reply(Endpoint::RestoreDays, "1|true|cramps||36.60|||ghi chú|5-3-2016|||||||||6-3-2016|x|y|");
+    EXPECT_EQ(listNote(*m_store), "5-3-2016,6-3-2016,");
+    EXPECT_EQ(m_store->getString("5-3-2016"), "true|cramps||36.60|||ghi chú|1|");
+    EXPECT_EQ(m_store->getString("6-3-2016"), "||||||||");
+    EXPECT_TRUE(nm::loadDay(*m_store, "1-1-2016").isEmpty());  // only in the old index
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResC"}));
+}
+
+TEST_F(SaveDataTest, AFailedDayRequestLeavesTheNotesAsTheyWereAndSaysSo) {
+    storeDays({{"1-1-2016", "true||||||||"}});
+    restoreSignedIn();
+    reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|||||5-3-2016,|");
+    reply(Endpoint::RestoreDays, "");
+    EXPECT_EQ(listNote(*m_store), "1-1-2016,");
+    EXPECT_EQ(m_store->getString("1-1-2016"), "true||||||||");
+    EXPECT_FALSE(m_store->contains("5-3-2016"));
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResF"}));
+}
+
+TEST_F(SaveDataTest, TheRestoreHeaderRepliesFollowTheirTable) {
+    struct Case {
+        const char* reply;
+        const char* message;
+        const char* index;  // "listNote" afterwards
+    };
+    const Case cases[] = {
+        {"", "wResF", "1-1-2016,"},          // a failed transfer
+        {"NoData", "wResC", "1-1-2016,"},    // no backup: the notes stay
+        {"7|||||", "wResF", "1-1-2016,"},    // five pieces: nothing can be read
+        {"7||||||", "wResC", ""},            // a backup of no days
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        storeDays({{"1-1-2016", "true||||||||"}});
+        restoreSignedIn();
+        reply(Endpoint::RestoreHeader, c.reply);
+        EXPECT_EQ(shownKeys(), (std::vector<std::string>{c.message}));
+        EXPECT_EQ(listNote(*m_store), c.index);
+        EXPECT_EQ(m_store->getString("1-1-2016"), "true||||||||");
+        EXPECT_EQ(m_service.bodies(Endpoint::RestoreDays).size(), 0u);
+        dismissMessages();
+        ctx().messages().clearHistory();
+    }
+}
+
+TEST_F(SaveDataTest, WithoutAConnectionNothingIsSentAndTheUserIsTold) {
+    m_host->setConnected(false);
+    fillAccount();
+    press("backup");
+    dismissMessages();
+    press("restore");
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wInter", "wInter"}));
+    EXPECT_FALSE(screen().backupPending());
+    EXPECT_FALSE(screen().restorePending());
+    EXPECT_EQ(m_service.sentCount(), 0u);
+}
+
+TEST_F(SaveDataTest, WithAnEmptyBoxNothingIsSentAndTheButtonStaysPending) {
+    typeInto("email", kEmail);
+    press("backup");
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wsup"}));
+    EXPECT_TRUE(screen().backupPending());
+    EXPECT_EQ(m_service.sentCount(), 0u);
+}
+
+TEST_F(SaveDataTest, RepliesThatArriveAfterTheScreenWasLeftAreDropped) {
+    storePregnancyStartedDaysAgo(28);
+    fillAccount();
+    press("backup");
+    press("home");
+    ASSERT_EQ(screenAs<nm::SaveData>(), nullptr);
+    reply(Endpoint::AccountCreation, "Done");
+    EXPECT_FALSE(m_store->contains("kEmail"));
+    EXPECT_EQ(m_service.bodies(Endpoint::SignIn).size(), 0u);
+}
+
+TEST_F(SaveDataTest, TheBackKeyReturnsToTheSettings) {
+    ctx().navigation().registerScreen(nm::ScreenId::Settings, [] {
+        auto scene = tk::Scene::create();
+        scene->setName("settings");
+        return scene;
+    });
+    drive().back();
+    EXPECT_EQ(ctx().director().runningScene()->getName(), "settings");
+}
+
+}  // namespace
+}  // namespace nmtest

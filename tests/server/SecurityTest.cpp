@@ -1,0 +1,169 @@
+// The ids the protocol hands out open nothing for anyone else: tokens are
+// bound to the address that signed in and expire, data ids are bound to the
+// session, failures are rate-limited, and malformed bodies get nothing.
+#include <gtest/gtest.h>
+
+#include "ServiceTestSupport.h"
+#include "net/Replies.h"
+#include "net/Requests.h"
+
+namespace nm::service::testing {
+namespace {
+
+using net::Endpoint;
+
+class Security : public ServiceTest {
+protected:
+    // A signed-in user with a complete one-day backup; returns the user id.
+    std::string userWithBackup() {
+        std::string userId = signUpAndIn();
+        std::string dataId = startBackup(userId, "5-3-2016,");
+        call(Endpoint::DayBackup, net::dayBackupBody(dataId, "|secret note|||||||", "5-3-2016"));
+        return userId;
+    }
+    std::string restoreDataId(const std::string& userId) {
+        return net::parseRestoreHeaderReply(call(Endpoint::RestoreHeader, userId).body).dataId;
+    }
+};
+
+TEST_P(Security, ATokenFromAnotherAddressGetsNothing) {
+    std::string userId = userWithBackup();
+    Reply header = call(Endpoint::RestoreHeader, userId, kElsewhere);
+    EXPECT_EQ(header.body, "");
+    EXPECT_EQ(header.status, 403);
+    EXPECT_EQ(call(Endpoint::BackupHeader, net::backupHeaderBody(userId, ""), kElsewhere).body, "false");
+    // A data id taken to another address is as useless.
+    std::string dataId = restoreDataId(userId);
+    EXPECT_EQ(call(Endpoint::RestoreDays, dataId, kElsewhere).body, "");
+    EXPECT_NE(call(Endpoint::RestoreDays, dataId).body, "");
+}
+
+TEST_P(Security, AnExpiredTokenAndItsDataIdsGetNothing) {
+    std::string userId = userWithBackup();
+    std::string dataId = restoreDataId(userId);
+    std::string uploadId = startBackup(userId, "6-3-2016,");
+    clock.advance(limits.sessionSeconds);
+    EXPECT_EQ(call(Endpoint::RestoreHeader, userId).body, "");
+    EXPECT_EQ(call(Endpoint::RestoreDays, dataId).body, "");
+    EXPECT_EQ(call(Endpoint::DayBackup, net::dayBackupBody(uploadId, "||||||||", "6-3-2016")).status, 403);
+}
+
+TEST_P(Security, GuessedIdsGetNothing) {
+    std::string userId = userWithBackup();
+    std::string dataId = restoreDataId(userId);
+    SeededTokenSource guesser(7);
+    for (const std::string& guess : {std::string("1"), std::string("17"), guesser.next(14),
+                                     guesser.next(12), dataId.substr(0, 13), userId + "x"}) {
+        EXPECT_EQ(call(Endpoint::RestoreHeader, guess).body, "") << guess;
+        EXPECT_EQ(call(Endpoint::RestoreDays, guess).body, "") << guess;
+    }
+}
+
+TEST_P(Security, AnUploadDataIdCannotReadAndARestoreDataIdCannotWrite) {
+    std::string userId = userWithBackup();
+    std::string uploadId = startBackup(userId, "5-3-2016,");
+    EXPECT_EQ(call(Endpoint::RestoreDays, uploadId).body, "");
+    std::string downloadId = restoreDataId(userId);
+    EXPECT_EQ(call(Endpoint::DayBackup, net::dayBackupBody(downloadId, "||||||||", "5-3-2016")).status, 403);
+}
+
+TEST_P(Security, MalformedBodiesGetNothing) {
+    struct Case {
+        Endpoint endpoint;
+        std::string body;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {Endpoint::AccountCreation, "4,a,b", "False"},
+        {Endpoint::AccountCreation, "4,a,b,pass,word", "False"},  // a ',' in the password
+        {Endpoint::AccountCreation, "5,a,b,c", "False"},
+        {Endpoint::AccountCreation, "4,a,b,", "False"},           // no password
+        {Endpoint::AccountCreation, "4,a b,c,d", "False"},
+        {Endpoint::AccountCreation, "4,a,b\n,c", "False"},
+        {Endpoint::SignIn, "4,a", "False"},
+        {Endpoint::SignIn, "4,a,c,d", "False"},
+        {Endpoint::BackupHeader, "x||||", "false"},
+        {Endpoint::DayBackup, "nobar", "False"},
+        {Endpoint::RestoreHeader, "", ""},
+        {Endpoint::RestoreDays, "", ""},
+        {Endpoint::ChatList, "5", ""},
+        {Endpoint::ChatPost, "4|Lan", ""},
+        {Endpoint::ChatPost, "4||Hi", ""},
+        {Endpoint::ChatPost, "4|Lan|", ""},
+    };
+    for (const Case& c : cases) {
+        Reply reply = call(c.endpoint, c.body);
+        EXPECT_EQ(reply.body, c.reply) << c.body;
+        EXPECT_EQ(reply.status, 400) << c.body;
+    }
+    EXPECT_EQ(call(Endpoint::ChatList, "4").body, "0|");
+}
+
+TEST_P(Security, FailedLookupsAreLimitedPerAddress) {
+    std::string userId = userWithBackup();
+    for (int i = 0; i < limits.lookupFailuresPerAddress.limit; ++i) {
+        call(Endpoint::RestoreHeader, "guess" + std::to_string(i));
+    }
+    // Now even the right token is refused from this address for a while...
+    Reply limited = call(Endpoint::RestoreHeader, userId);
+    EXPECT_EQ(limited.body, "");
+    EXPECT_EQ(limited.status, 429);
+    // ...but not from another one, and not after the window.
+    std::string other = signUpAndIn("mai@example.org", "Mai", "pw", kElsewhere);
+    EXPECT_EQ(call(Endpoint::RestoreHeader, other, kElsewhere).body, "NoData");
+    clock.advance(limits.lookupFailuresPerAddress.seconds);
+    EXPECT_NE(call(Endpoint::RestoreHeader, userId).body, "");
+}
+
+TEST_P(Security, SignInFailuresAreLimitedPerAccountAndPerAddress) {
+    call(Endpoint::AccountCreation, "4,lan,Lan,right", kHome);
+    // Per account: the attacker moves between addresses, the account still locks.
+    for (int i = 0; i < limits.signInFailuresPerAccount.limit; ++i) {
+        std::string address = "192.0.2." + std::to_string(i + 1);
+        EXPECT_EQ(call(Endpoint::SignIn, "4,lan,wrong" + std::to_string(i), address).body, "False");
+    }
+    Reply locked = call(Endpoint::SignIn, "4,lan,right", kHome);
+    EXPECT_EQ(locked.body, "False");
+    EXPECT_EQ(locked.status, 429);
+    clock.advance(limits.signInFailuresPerAccount.seconds);
+    EXPECT_NE(call(Endpoint::SignIn, "4,lan,right", kHome).body, "False");
+
+    // Per address: one address trying many accounts.
+    for (int i = 0; i < limits.signInFailuresPerAddress.limit; ++i) {
+        call(Endpoint::SignIn, "4,user" + std::to_string(i) + ",pw", kElsewhere);
+    }
+    EXPECT_EQ(call(Endpoint::SignIn, "4,lan,right", kElsewhere).status, 429);
+    EXPECT_NE(call(Endpoint::SignIn, "4,lan,right", kHome).body, "False");
+}
+
+TEST_P(Security, AccountCreationIsLimitedPerAddress) {
+    for (int i = 0; i < limits.accountCreationsPerAddress.limit; ++i) {
+        std::string email = std::to_string(i) + "@example.org";
+        EXPECT_EQ(call(Endpoint::AccountCreation, net::accountCreationBody(email, "n", "p")).body, "Done");
+    }
+    Reply limited = call(Endpoint::AccountCreation, "4,one-more,n,p");
+    EXPECT_EQ(limited.body, "False");
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(call(Endpoint::AccountCreation, "4,one-more,n,p", kElsewhere).body, "Done");
+}
+
+TEST_P(Security, PasswordsAreStoredAsArgon2idHashes) {
+    call(Endpoint::AccountCreation, "4,lan,Lan,right");
+    std::optional<Account> account = store->findAccount("lan");
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->passwordHash.rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(account->passwordHash.find("right"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, Security, ::testing::Values(Backend::Sqlite));
+INSTANTIATE_TEST_SUITE_P(Postgres, Security, ::testing::Values(Backend::Postgres));
+
+TEST(RateKeys, IPv6AddressesShareTheirSlash64) {
+    EXPECT_EQ(rateKeyOf("198.51.100.7"), "198.51.100.7");
+    EXPECT_EQ(rateKeyOf("2001:db8:1:2:aaaa::1"), "2001:db8:1:2::/64");
+    EXPECT_EQ(rateKeyOf("2001:db8:1:2:bbbb::9"), "2001:db8:1:2::/64");
+    EXPECT_EQ(rateKeyOf("not an address"), "not an address");
+}
+
+}  // namespace
+}  // namespace nm::service::testing

@@ -1,0 +1,113 @@
+// What both stores must hold to under concurrent use: days sent at once from
+// many threads are all stored, the backup completes exactly once, and a day
+// the backup does not list fails alone.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "DayKeys.h"
+#include "ServiceTestSupport.h"
+#include "store/SqliteConnection.h"
+#include "store/SqliteStore.h"
+
+namespace nm::service::testing {
+namespace {
+
+class Stores : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        if (auto why = backendUnavailable(GetParam())) GTEST_SKIP() << *why;
+        store = openFreshStore(GetParam(), dir);
+    }
+    TempDir dir;
+    std::unique_ptr<Store> store;
+};
+
+TEST_P(Stores, ConcurrentDaysAreAllStoredAndCompleteTheBackupOnce) {
+    const auto keys = consecutiveDayKeys(400);
+    std::int64_t older = store->createBackup(1, "", {}, 100);
+    std::int64_t backup = store->createBackup(1, "index", keys, 200);
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> completed{0}, notListed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (std::size_t i; (i = next++) < keys.size();) {
+                if (store->addDay(backup, keys[i], "|" + keys[i] + "|||||||") == DayOutcome::Completed) {
+                    ++completed;
+                }
+                // A stray day in between must not spoil the ones around it.
+                if (i % 50 == 0 && store->addDay(backup, "1-1-1999", "||||||||") == DayOutcome::NotListed) {
+                    ++notListed;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(completed.load(), 1);
+    EXPECT_EQ(notListed.load(), 8);
+    auto days = store->daysOf(backup);
+    ASSERT_EQ(days.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(days[i].dayKey, keys[i]);  // in index order
+        EXPECT_EQ(days[i].value, "|" + keys[i] + "|||||||");
+    }
+    std::optional<Backup> newest = store->newestCompleteBackup(1);
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->id, backup);
+    EXPECT_TRUE(store->daysOf(older).empty());
+    EXPECT_EQ(store->addDay(backup, keys[0], "true||||||||"), DayOutcome::Stored);  // a resend
+}
+
+TEST_P(Stores, RateCountersCountPerBucketAndWindow) {
+    EXPECT_EQ(store->countEvent("a", 60), 1);
+    EXPECT_EQ(store->countEvent("a", 60), 2);
+    EXPECT_EQ(store->countEvent("b", 60), 1);
+    EXPECT_EQ(store->countEvent("a", 120), 1);
+    EXPECT_EQ(store->eventsIn("a", 60), 2);
+    store->sweep(1000, 100, 0);
+    EXPECT_EQ(store->eventsIn("a", 60), 0);
+    EXPECT_EQ(store->eventsIn("a", 120), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, Stores, ::testing::Values(Backend::Sqlite));
+INSTANTIATE_TEST_SUITE_P(Postgres, Stores, ::testing::Values(Backend::Postgres));
+
+TEST(SqliteFile, AForeignSqliteFileIsRefusedAndLeftUntouched) {
+    TempDir dir;
+    std::string path = dir.path() + "/service.db";
+    {
+        SqliteConnection other(path, SqliteConnection::Mode::ReadWrite);
+        other.exec("CREATE TABLE notes(x)");
+    }
+    auto size = std::filesystem::file_size(path);
+    EXPECT_THROW(SqliteStore(path, 1), StoreError);
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    // Our own file opens again, and is readable by its owner alone.
+    TempDir ours;
+    { SqliteStore first(ours.path() + "/service.db", 1); }
+    SqliteStore second(ours.path() + "/service.db", 1);
+    EXPECT_EQ(std::filesystem::status(ours.path() + "/service.db").permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(SqliteFile, ADatabaseFromANewerServiceIsRefused) {
+    TempDir dir;
+    std::string path = dir.path() + "/service.db";
+    { SqliteStore created(path, 1); }
+    {
+        SqliteConnection db(path, SqliteConnection::Mode::ReadWrite);
+        db.exec("UPDATE schema_version SET version = 99");
+    }
+    try {
+        SqliteStore reopened(path, 1);
+        ADD_FAILURE() << "opened a schema it does not know";
+    } catch (const StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("newer service"), std::string::npos) << error.what();
+    }
+}
+
+}  // namespace
+}  // namespace nm::service::testing
