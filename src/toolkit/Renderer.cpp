@@ -417,31 +417,69 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     // without blending, which gives the same pixels much faster.
     bool straight = opaque && mod == Color4B{255, 255, 255, 255};
     SDL_SetTextureBlendMode(texture, straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    // SDL truncates the rectangle's size to the pixels it scales to; a size
-    // that truncates to the texture's own is left as it is, since the turn
-    // of a rotated copy is taken about its exact centre.
     SDL_FRect d = p.rect;
-    if (int(d.w) != texW) d.w = float(texW);
-    if (int(d.h) != texH) d.h = float(texH);
     bool upright = p.degrees == 0 && !p.flipV;
+    // An upright copy lands on whole pixels. One a row or a column off the
+    // size its texture kept (a picture moved by a fraction of a pixel) is
+    // copied in two halves that meet at its middle, one row or column apart
+    // or overlapping: its edges land where a scaled copy's would, and only
+    // its middle, where pictures are plain, differs by a row.
+    struct Span { int from, to, length; };  // texture pixels to target pixels
+    auto spans = [](int kept, int natural, Span (&out)[2]) {
+        int middle = kept / 2, delta = natural - kept;
+        if (delta == 0 || kept < 4) {
+            out[0] = {0, 0, kept};
+            return 1;
+        }
+        out[0] = {0, 0, middle};
+        out[1] = {middle - delta, middle, natural - middle};
+        return 2;
+    };
+    Span xs[2], ys[2];
+    int nx = 1, ny = 1;
+    int naturalW = int(d.w), naturalH = int(d.h);
+    bool split = upright && std::abs(naturalW - texW) <= 1 && std::abs(naturalH - texH) <= 1;
+    if (split) {
+        nx = spans(texW, naturalW, xs);
+        ny = spans(texH, naturalH, ys);
+        // A picture too small to split keeps its own size.
+        if (nx == 1) naturalW = texW;
+        if (ny == 1) naturalH = texH;
+    } else {
+        // SDL truncates the rectangle's size to the pixels it scales to; a
+        // size that truncates to the texture's own is left as it is, since
+        // the turn of a rotated copy is taken about its exact centre.
+        if (int(d.w) != texW) d.w = float(texW);
+        if (int(d.h) != texH) d.h = float(texH);
+        naturalW = texW;
+        naturalH = texH;
+    }
     if (straight && upright && m_clips.empty() && m_pendingClear) {
         SDL_Rect v = visibleArea();
-        if (d.x <= float(v.x) && d.y <= float(v.y) && d.x + float(texW) >= float(v.x + v.w) &&
-            d.y + float(texH) >= float(v.y + v.h))
+        if (d.x <= float(v.x) && d.y <= float(v.y) && d.x + float(naturalW) >= float(v.x + v.w) &&
+            d.y + float(naturalH) >= float(v.y + v.h))
             m_pendingClear.reset();  // every visible pixel is about to be replaced
     }
     clearIfPending();
     auto copyPart = [&](const SDL_Rect& part) {
         if (part.w <= 0 || part.h <= 0) return;
-        SDL_FRect to{d.x + float(part.x), d.y + float(part.y), float(part.w), float(part.h)};
-        SDL_RenderCopyF(m_sdl, texture, &part, &to);
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j) {
+                int x0 = std::max(part.x, xs[i].from), x1 = std::min(part.x + part.w, xs[i].from + xs[i].length);
+                int y0 = std::max(part.y, ys[j].from), y1 = std::min(part.y + part.h, ys[j].from + ys[j].length);
+                if (x1 <= x0 || y1 <= y0) continue;
+                SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
+                SDL_FRect to{d.x + float(x0 - xs[i].from + xs[i].to), d.y + float(y0 - ys[j].from + ys[j].to),
+                             float(from.w), float(from.h)};
+                SDL_RenderCopyF(m_sdl, texture, &from, &to);
+            }
     };
-    if (upright && ink) {
+    if (split && ink) {
         for (const SDL_Rect& part : *ink) copyPart(part);
         return;
     }
     const SDL_Rect& c = coverage.core;
-    if (upright && !straight && c.w > 0 && mod == Color4B{255, 255, 255, 255}) {
+    if (split && !straight && c.w > 0 && mod == Color4B{255, 255, 255, 255}) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         copyPart(c);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -451,7 +489,8 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
         copyPart({c.x + c.w, c.y, texW - c.x - c.w, c.h});                // right
         return;
     }
-    if (upright) SDL_RenderCopyF(m_sdl, texture, nullptr, &d);
+    if (split) copyPart({0, 0, texW, texH});
+    else if (upright) SDL_RenderCopyF(m_sdl, texture, nullptr, &d);
     else SDL_RenderCopyExF(m_sdl, texture, nullptr, &d, p.degrees, nullptr, p.flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 

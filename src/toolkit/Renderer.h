@@ -20,10 +20,11 @@
 // one without blending. A picture keeps the pixel size it was first given for
 // as long as it is drawn at the same scale, so that moving it by a fraction
 // of a pixel (1012 rows here, 1013 there) never makes a second copy (the
-// drawer holds a KeptSize for that). Pictures
-// that lie wholly outside the target or the clip are neither drawn nor
-// decoded. Textures are kept up to a budget of a few screens, the least
-// recently drawn going first.
+// drawer holds a KeptSize for that); where it lands a row or a column off
+// its kept size, it is copied in two halves, so that its edges still fall
+// where a scaled copy's would. Pictures that lie wholly outside the target
+// or the clip are neither drawn nor decoded. Textures are kept up to a
+// budget of a few screens, the least recently drawn going first.
 //
 // Threading: UI thread only.
 #include <cstdint>

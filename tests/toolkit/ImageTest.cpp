@@ -2,6 +2,7 @@
 // once for the size they are drawn at, and kept within a budget.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "Support.h"
@@ -77,6 +78,38 @@ TEST(PictureCache, SpriteMovedByFractionsOfAPixelKeepsOneTexture) {
     for (int i = 1; i <= 12; ++i) {
         sprite->setPosition(300 + 0.3f * i, 300 + 0.45f * i);
         drive.frame();
+    }
+    EXPECT_EQ(drive.director().renderer()->cachedTextures(), 1u);
+}
+
+TEST(PictureCache, SpriteMovedByFractionsOfAPixelKeepsItsEdgesWhereAScaledCopyPutsThem) {
+    tktest::TempDir dir;
+    const Color3B green{0, 200, 0}, black{0, 0, 0};
+    std::string png = tktest::writeMarkerImage(dir, "e.png", 101, 57, green, green, green);
+    TestDriver drive(960, 640);  // one pixel per design unit
+    std::shared_ptr<Sprite> sprite;
+    drive.run(sceneWith(png, {300, 300}, 1.37f, &sprite));
+    const float w = 101 * 1.37f, h = 57 * 1.37f;
+    // The colour of the pixel at column x, row y (top-left origin).
+    auto at = [&](int x, int y) { return tktest::pixelAt(drive.director(), {x + 0.5f, 640 - (y + 0.5f)}); };
+    for (int i = 0; i <= 12; ++i) {
+        float x = 300 + 0.3f * i, y = 300 + 0.45f * i;
+        sprite->setPosition(x, y);
+        drive.frame();
+        // Where a copy scaled to the rounded edges would cover: the drawn
+        // picture keeps its first size but not its first edges.
+        int left = int(std::round(x - w / 2)), right = int(std::round(x + w / 2));
+        int top = int(std::round(640 - y - h / 2)), bottom = int(std::round(640 - y + h / 2));
+        int midX = (left + right) / 2, midY = (top + bottom) / 2;
+        SCOPED_TRACE("step " + std::to_string(i));
+        EXPECT_EQ(at(left, midY), green);
+        EXPECT_EQ(at(left - 1, midY), black);
+        EXPECT_EQ(at(right - 1, midY), green);
+        EXPECT_EQ(at(right, midY), black);
+        EXPECT_EQ(at(midX, top), green);
+        EXPECT_EQ(at(midX, top - 1), black);
+        EXPECT_EQ(at(midX, bottom - 1), green);
+        EXPECT_EQ(at(midX, bottom), black);
     }
     EXPECT_EQ(drive.director().renderer()->cachedTextures(), 1u);
 }
