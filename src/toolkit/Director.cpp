@@ -112,6 +112,10 @@ void Director::makeRenderer() {
     m_renderer.reset();
     if (m_sdlRenderer) m_renderer = std::make_unique<Renderer>(m_sdlRenderer, m_view);
     m_dirty = true;
+    // A new renderer (a resized window) has none of the pictures, which are
+    // all wanted again at the new scale: decode them side by side, as for a
+    // new scene.
+    m_sceneEntered = true;
 }
 
 void Director::setDesignResolution(float width, float height) {
