@@ -94,7 +94,12 @@ void SoundPlayer::playEffect(const std::string& name) {
     lock.lock();
     m_state = State::Loading;
     lock.unlock();
-    m_loader = std::thread([this, name] { load(name); });
+    m_loader = std::thread([this, name] {
+        load(name);
+        // SDL keeps per-thread data (its error text) for a thread it did not
+        // start until that thread lets it go.
+        SDL_TLSCleanup();
+    });
 }
 
 void SoundPlayer::load(std::string firstEffect) {
