@@ -30,16 +30,32 @@ TTF_Font* FontCache::get(const std::string& name, int pixelSize) {
     auto& cache = m_fonts;
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     std::string path = resolve(name);
-    TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* font = nullptr;
+    if (const File* file = path.empty() ? nullptr : fileAt(path))
+        font = TTF_OpenFontRW(SDL_RWFromConstMem(file->data, int(file->size)), 1, pixelSize);
     if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     cache.emplace(key, font);
     return font;
+}
+
+const FontCache::File* FontCache::fileAt(const std::string& path) {
+    // Read once into memory and shared by every size: FreeType reads a
+    // face's tables and glyphs piecemeal, and from a file each piece costs
+    // a seek and a read (thousands of system calls at a start).
+    if (auto it = m_files.find(path); it != m_files.end()) return it->second.data ? &it->second : nullptr;
+    File file;
+    file.data = SDL_LoadFile(path.c_str(), &file.size);
+    auto& kept = m_files.emplace(path, file).first->second;
+    return kept.data ? &kept : nullptr;
 }
 
 void FontCache::clear() {
     for (auto& [key, font] : m_fonts)
         if (font) TTF_CloseFont(font);
     m_fonts.clear();
+    // The fonts read from these are closed now.
+    for (auto& [path, file] : m_files) SDL_free(file.data);
+    m_files.clear();
 }
 
 std::shared_ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile,

@@ -15,6 +15,7 @@
 // ("Body.ttf"); a system font name ("Sans") is looked for as "<name>.ttf"
 // among the assets, and a font that cannot be found falls back to the font
 // the app names as its fallback, so a label always shows its text.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,7 +93,8 @@ private:
 
 class Resources;
 
-// Opens fonts by name and pixel size, once each, for one runtime.
+// Opens fonts by name and pixel size, once each, for one runtime; each font
+// file is read into memory once, for all its sizes.
 class FontCache {
 public:
     explicit FontCache(const Resources& resources) : m_resources(resources) {}
@@ -110,9 +112,17 @@ public:
     void clear();
 
 private:
+    // A font file's bytes, which its open fonts read from.
+    struct File {
+        void* data = nullptr;
+        std::size_t size = 0;
+    };
+    const File* fileAt(const std::string& path);
+
     const Resources& m_resources;
     std::string m_fallback;
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
+    std::map<std::string, File> m_files;  // by path; null data when unreadable
 };
 
 }  // namespace tk
