@@ -2,7 +2,7 @@
 // offscreen surface), builds the application context, loads the app module
 // and runs its frame loop.
 #include <SDL.h>
-#include <SDL_image.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include "desktop/Options.h"
 #include "desktop/Script.h"
 #include "model/Settings.h"
+#include "toolkit/ImageFile.h"
 #include "toolkit/TestDriver.h"
 #include "ui/AppContext.h"
 #include "ui/LocalizedString.h"
@@ -135,7 +136,7 @@ Status openSurface(AppContext& ctx, AppEntry& app, const desktop::Options& opt) 
     // its text would be too small to read.
     SDL_SetWindowMinimumSize(director.window(), kMinWindowWidth, kMinWindowHeight);
     std::string icon = ctx.resources().fullPath("img/icon.png");
-    if (SDL_Surface* s = icon.empty() ? nullptr : IMG_Load(icon.c_str())) {
+    if (SDL_Surface* s = icon.empty() ? nullptr : tk::decodeImage(icon)) {
         SDL_SetWindowIcon(director.window(), s);
         SDL_FreeSurface(s);
     }
@@ -157,6 +158,8 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
 
     if (Status opened = openSurface(ctx, *app, opt); !opened) return fail(1, opened.error());
     ctx.messages().setButtonText(LocalizedString("ok"));
+    // Told at most once, when the first sound finds no device.
+    ctx.sound().setNotice([](const std::string& why) { std::fprintf(stderr, "ninemoons: %s\n", why.c_str()); });
     ctx.director().setPresentHook(reportFirstFrame);
     if (!app->applicationDidFinishLaunching()) return fail(1, "the app could not start");
 
@@ -180,6 +183,12 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Pictures are decoded into large buffers that live for a moment. With
+    // glibc's default, freeing one such mapped buffer raises the threshold
+    // for mapping, so the next ones come from the heap and their freed
+    // space stays resident; a fixed threshold gives every large buffer back
+    // when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     auto parsed = desktop::parseOptions(argc, argv);
     if (!parsed) return fail(2, parsed.error());
     const desktop::Options& opt = *parsed;

@@ -1,5 +1,7 @@
 #include "toolkit/CustomDraw.h"
 
+#include "toolkit/Renderer.h"
+
 namespace tk {
 
 std::shared_ptr<CustomDraw> CustomDraw::create(std::function<void(DrawContext&)> onDraw) {
@@ -9,7 +11,8 @@ std::shared_ptr<CustomDraw> CustomDraw::create(std::function<void(DrawContext&)>
 }
 
 void CustomDraw::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
-    if (!onDraw) return;
+    // Primitives only: nothing for a pass that notes pictures to decode.
+    if (!onDraw || renderer.collecting()) return;
     DrawContext ctx(renderer, world, opacity);
     onDraw(ctx);
 }

@@ -1,11 +1,11 @@
 #include "toolkit/Director.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/ImageFile.h"
 #include "toolkit/Renderer.h"
 
 namespace tk {
@@ -112,6 +112,10 @@ void Director::makeRenderer() {
     m_renderer.reset();
     if (m_sdlRenderer) m_renderer = std::make_unique<Renderer>(m_sdlRenderer, m_view);
     m_dirty = true;
+    // A new renderer (a resized window) has none of the pictures, which are
+    // all wanted again at the new scale: decode them side by side, as for a
+    // new scene.
+    m_sceneEntered = true;
 }
 
 void Director::setDesignResolution(float width, float height) {
@@ -194,6 +198,7 @@ void Director::applyPendingScene() {
         next->enterTree(this);
         next->finishEntry();
         m_dirty = true;
+        m_sceneEntered = true;
     }
 }
 
@@ -261,17 +266,22 @@ bool Director::step(double dt) {
 }
 
 void Director::render() {
-    if (m_view.fillsSurface) {
-        m_renderer->clear({0, 0, 0, 255});
-    } else {
-        m_renderer->clear(m_letterbox);
-        const Rect& p = m_view.pixels;
-        SDL_Rect inside{int(p.origin.x), int(p.origin.y), int(p.size.width), int(p.size.height)};
-        SDL_SetRenderDrawColor(m_sdlRenderer, 0, 0, 0, 255);
-        SDL_RenderFillRect(m_sdlRenderer, &inside);
+    m_renderer->beginFrame();
+    if (m_sceneEntered) {
+        // A new scene's first frame needs all its pictures at once: note
+        // them first and decode them side by side.
+        m_sceneEntered = false;
+        m_renderer->beginCollecting();
+        if (m_running) m_running->visit(*m_renderer, Affine::identity(), 255);
+        m_overlay->visit(*m_renderer, Affine::identity(), 255);
+        m_renderer->decodeCollected();
     }
+    // Black behind the scene; a viewport that does not fill the surface has
+    // bars in the letterbox colour around it.
+    m_renderer->clear({0, 0, 0, 255}, m_letterbox);
     if (m_running) m_running->visit(*m_renderer, Affine::identity(), 255);
     m_overlay->visit(*m_renderer, Affine::identity(), 255);
+    m_renderer->endFrame();
 }
 
 SDL_Surface* Director::capture() {
@@ -290,7 +300,7 @@ SDL_Surface* Director::capture() {
 bool Director::saveScreenshot(const std::string& path) {
     SDL_Surface* shot = capture();
     if (!shot) return false;
-    bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    bool ok = writePng(shot, path);
     SDL_FreeSurface(shot);
     return ok;
 }

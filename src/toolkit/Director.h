@@ -198,6 +198,7 @@ private:
     double m_interval = 1.0 / 50;
     bool m_animating = true;
     bool m_dirty = true;
+    bool m_sceneEntered = false;  // until the first frame of a new scene or renderer
     std::uint64_t m_presented = 0;
     std::function<void()> m_presentHook;
     std::function<void()> m_wake;

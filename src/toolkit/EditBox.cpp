@@ -411,10 +411,8 @@ bool EditBox::scrollWheel(Vec2, float dy) {
 void EditBox::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
     Size s = getContentSize();
     if (m_background) {
-        SDL_Texture* tex = renderer.textureFor(*m_background);
         int inset = std::min(m_background->width, m_background->height) / 3;
-        renderer.drawNineSlice(tex, m_background->width, m_background->height, inset, Rect(0, 0, s.width, s.height),
-                               world, {255, 255, 255, opacity});
+        renderer.drawNineSlice(*m_background, inset, Rect(0, 0, s.width, s.height), world, {255, 255, 255, opacity});
     }
     if (!m_editing) return;
     // A soft focus frame; the selection and the composition under the text.

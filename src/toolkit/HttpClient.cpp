@@ -1,5 +1,6 @@
 #include "toolkit/HttpClient.h"
 
+#include <SDL_loadso.h>
 #include <curl/curl.h>
 
 #include <map>
@@ -7,6 +8,58 @@
 #include "toolkit/Director.h"
 
 namespace tk {
+
+// The functions of libcurl the client uses, looked up once it is loaded.
+// The library is not linked: it brings some thirty libraries (TLS, LDAP,
+// Kerberos, SSH...) whose loading costs every start about ten milliseconds
+// and a few megabytes, for a network most starts never use. The worker
+// loads it when the first request comes and keeps it.
+struct HttpClient::Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_multi_init) multiInit = nullptr;
+    decltype(&curl_multi_setopt) multiSetopt = nullptr;
+    decltype(&curl_multi_wakeup) multiWakeup = nullptr;
+    decltype(&curl_multi_cleanup) multiCleanup = nullptr;
+    decltype(&curl_multi_add_handle) multiAdd = nullptr;
+    decltype(&curl_multi_remove_handle) multiRemove = nullptr;
+    decltype(&curl_multi_perform) multiPerform = nullptr;
+    decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&curl_multi_poll) multiPoll = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+
+    bool load() {
+        // By the name its runtime package installs, then by the development link.
+        void* library = SDL_LoadObject("libcurl.so.4");
+        if (!library) library = SDL_LoadObject("libcurl.so");
+        if (!library) return false;
+        bool found = true;
+        auto find = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(library, name));
+            found = found && fn != nullptr;
+        };
+        find(globalInit, "curl_global_init");
+        find(multiInit, "curl_multi_init");
+        find(multiSetopt, "curl_multi_setopt");
+        find(multiWakeup, "curl_multi_wakeup");
+        find(multiCleanup, "curl_multi_cleanup");
+        find(multiAdd, "curl_multi_add_handle");
+        find(multiRemove, "curl_multi_remove_handle");
+        find(multiPerform, "curl_multi_perform");
+        find(multiInfoRead, "curl_multi_info_read");
+        find(multiPoll, "curl_multi_poll");
+        find(easyInit, "curl_easy_init");
+        find(easySetopt, "curl_easy_setopt");
+        find(easyCleanup, "curl_easy_cleanup");
+        find(slistAppend, "curl_slist_append");
+        find(slistFreeAll, "curl_slist_free_all");
+        // Left loaded: handles made by it may live until the client goes.
+        return found;
+    }
+};
 
 struct HttpClient::Request {
     std::string url;
@@ -18,9 +71,10 @@ struct HttpClient::Request {
     std::string reply;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+    const Curl* curl = nullptr;  // that made `easy` and `headers`
     ~Request() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headers) curl_slist_free_all(headers);
+        if (easy) curl->easyCleanup(easy);
+        if (headers) curl->slistFreeAll(headers);
     }
 };
 
@@ -31,31 +85,36 @@ std::size_t appendReply(char* data, std::size_t size, std::size_t count, void* u
     return size * count;
 }
 
-// curl's global set-up is not thread-safe and must happen once.
-void ensureCurl() {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)ready;
-}
-
 }  // namespace
 
-HttpClient::HttpClient(Director& director, Options options) : m_director(director), m_options(options) {
-    ensureCurl();
-    CURLM* multi = curl_multi_init();
-    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, m_options.maxPerHost);
-    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, m_options.maxTotal);
-    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, m_options.maxTotal);
-    m_multi = multi;
+const HttpClient::Curl* HttpClient::curlLibrary() {
+    // Loaded and set up once for the process: curl's global set-up is not
+    // thread-safe and must happen once. Null when it cannot be.
+    static const std::unique_ptr<Curl> curl = [] {
+        auto c = std::make_unique<Curl>();
+        if (!c->load() || c->globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.reset();
+        return c;
+    }();
+    return curl.get();
 }
+
+HttpClient::HttpClient(Director& director, Options options) : m_director(director), m_options(options) {}
 
 HttpClient::~HttpClient() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
     }
-    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    m_incomingChanged.notify_all();
+    wakeWorker();
     if (m_worker.joinable()) m_worker.join();
-    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+    if (void* multi = m_multi.load()) m_curl->multiCleanup(static_cast<CURLM*>(multi));
+}
+
+void HttpClient::wakeWorker() {
+    // Before the worker has its multi handle it has not looked at the
+    // requests yet, and will.
+    if (void* multi = m_multi.load()) m_curl->multiWakeup(static_cast<CURLM*>(multi));
 }
 
 void HttpClient::post(std::string url, std::string body, std::string tag, std::weak_ptr<const void> owner,
@@ -84,10 +143,11 @@ void HttpClient::post(std::string url, std::string body, std::string tag, std::w
         std::lock_guard<std::mutex> lock(m_mutex);
         m_incoming.push_back(std::move(r));
     }
+    m_incomingChanged.notify_all();
     // The worker starts with the first request: an app that never goes
-    // online never pays for a thread.
+    // online never pays for a thread, nor for libcurl.
     if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
-    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    wakeWorker();
 }
 
 void HttpClient::deliver(std::unique_ptr<Request> request, std::string reply) {
@@ -117,8 +177,42 @@ void HttpClient::waitForDelivery(long seen, std::chrono::steady_clock::time_poin
     m_deliveryChanged.wait_until(lock, deadline, [&] { return m_delivered > seen; });
 }
 
+bool HttpClient::startCurl() {
+    const Curl* curl = curlLibrary();
+    CURLM* multi = curl ? curl->multiInit() : nullptr;
+    if (!multi) return false;
+    curl->multiSetopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, m_options.maxPerHost);
+    curl->multiSetopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, m_options.maxTotal);
+    curl->multiSetopt(multi, CURLMOPT_MAXCONNECTS, m_options.maxTotal);
+    m_curl = curl;
+    m_multi.store(multi);
+    return true;
+}
+
+void HttpClient::failAll() {
+    // Without libcurl every transfer fails, as one without a network does.
+    for (;;) {
+        std::deque<std::unique_ptr<Request>> fresh;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_incomingChanged.wait(lock, [&] { return m_stopping || !m_incoming.empty(); });
+            if (m_stopping) {
+                m_incoming.clear();
+                return;
+            }
+            fresh.swap(m_incoming);
+        }
+        for (auto& r : fresh) deliver(std::move(r), {});
+    }
+}
+
 void HttpClient::run() {
-    CURLM* multi = static_cast<CURLM*>(m_multi);
+    if (!startCurl()) {
+        failAll();
+        return;
+    }
+    const Curl& curl = *m_curl;
+    CURLM* multi = static_cast<CURLM*>(m_multi.load());
     std::map<CURL*, std::unique_ptr<Request>> running;
     for (;;) {
         std::deque<std::unique_ptr<Request>> fresh;
@@ -128,36 +222,37 @@ void HttpClient::run() {
             fresh.swap(m_incoming);
         }
         for (auto& r : fresh) {
-            CURL* easy = curl_easy_init();
+            CURL* easy = curl.easyInit();
             if (!easy) {
                 deliver(std::move(r), {});
                 continue;
             }
             r->easy = easy;
+            r->curl = &curl;
             // No content type, and no "Expect: 100-continue" round trip before
             // a large body: the body is the request.
-            r->headers = curl_slist_append(nullptr, "Content-Type:");
-            r->headers = curl_slist_append(r->headers, "Expect:");
-            curl_easy_setopt(easy, CURLOPT_URL, r->url.c_str());
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r->body.data());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, r->headers);
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendReply);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r->reply);
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, m_options.connectTimeoutMs);
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, m_options.totalTimeoutMs);
-            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, m_options.verifyTls ? 1L : 0L);
-            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, m_options.verifyTls ? 2L : 0L);
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            r->headers = curl.slistAppend(nullptr, "Content-Type:");
+            r->headers = curl.slistAppend(r->headers, "Expect:");
+            curl.easySetopt(easy, CURLOPT_URL, r->url.c_str());
+            curl.easySetopt(easy, CURLOPT_POST, 1L);
+            curl.easySetopt(easy, CURLOPT_POSTFIELDS, r->body.data());
+            curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
+            curl.easySetopt(easy, CURLOPT_HTTPHEADER, r->headers);
+            curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, appendReply);
+            curl.easySetopt(easy, CURLOPT_WRITEDATA, &r->reply);
+            curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, m_options.connectTimeoutMs);
+            curl.easySetopt(easy, CURLOPT_TIMEOUT_MS, m_options.totalTimeoutMs);
+            curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, m_options.verifyTls ? 1L : 0L);
+            curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, m_options.verifyTls ? 2L : 0L);
+            curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
             // Only web addresses: a stored base address can never make the
             // client read a file or speak another protocol.
-            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_PRIVATE, r.get());
+            curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            curl.easySetopt(easy, CURLOPT_PRIVATE, r.get());
             // Waits for a connection of the per-host cap rather than failing.
-            curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 0L);
-            if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+            curl.easySetopt(easy, CURLOPT_PIPEWAIT, 0L);
+            if (curl.multiAdd(multi, easy) != CURLM_OK) {
                 deliver(std::move(r), {});
                 continue;
             }
@@ -165,13 +260,13 @@ void HttpClient::run() {
         }
 
         int stillRunning = 0;
-        curl_multi_perform(multi, &stillRunning);
+        curl.multiPerform(multi, &stillRunning);
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* msg = curl.multiInfoRead(multi, &queued)) {
             if (msg->msg != CURLMSG_DONE) continue;
             CURL* easy = msg->easy_handle;
             CURLcode result = msg->data.result;
-            curl_multi_remove_handle(multi, easy);
+            curl.multiRemove(multi, easy);
             auto it = running.find(easy);
             if (it == running.end()) continue;
             std::unique_ptr<Request> r = std::move(it->second);
@@ -179,9 +274,9 @@ void HttpClient::run() {
             std::string reply = result == CURLE_OK ? std::move(r->reply) : std::string();
             deliver(std::move(r), std::move(reply));
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl.multiPoll(multi, nullptr, 0, 1000, nullptr);
     }
-    for (auto& [easy, r] : running) curl_multi_remove_handle(multi, easy);
+    for (auto& [easy, r] : running) curl.multiRemove(multi, easy);
     running.clear();
     // Requests never started and transfers cut short are never answered;
     // nobody waits for them any more.

@@ -22,6 +22,9 @@
 //
 // Threading: post() and pending() on the UI thread; handlers run on it.
 // The worker thread (started by the first request) never touches the scene.
+// libcurl is loaded by the worker at the first request, not linked (start-up
+// and memory pay nothing for it until then); without it every transfer
+// fails.
 //
 // Tests put an interceptor in the network's place: every request then goes
 // to it instead, with a way to answer it that takes the same road as a real
@@ -100,14 +103,23 @@ public:
     void setInterceptor(Interceptor interceptor) { m_interceptor = std::move(interceptor); }
 
 private:
+    struct Curl;
     struct Request;
+    static const Curl* curlLibrary();
+    bool startCurl();
+    void failAll();
+    void wakeWorker();
     void run();
     void deliver(std::unique_ptr<Request> request, std::string reply);
 
     Director& m_director;
     Options m_options;
-    void* m_multi = nullptr;  // CURLM*, used by the worker only after start
+    // Set by the worker once libcurl is loaded: m_curl first, then the
+    // CURLM* (which post() and the destructor wake it through).
+    const Curl* m_curl = nullptr;
+    std::atomic<void*> m_multi{nullptr};
     std::mutex m_mutex;
+    std::condition_variable m_incomingChanged;  // only while libcurl is missing
     std::deque<std::unique_ptr<Request>> m_incoming;
     bool m_stopping = false;
     // Shared with the replies waiting in the director's queue, which may

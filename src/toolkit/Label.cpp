@@ -30,24 +30,47 @@ TTF_Font* FontCache::get(const std::string& name, int pixelSize) {
     auto& cache = m_fonts;
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     std::string path = resolve(name);
-    TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* font = nullptr;
+    if (const File* file = path.empty() ? nullptr : fileAt(path))
+        font = TTF_OpenFontRW(SDL_RWFromConstMem(file->data, int(file->size)), 1, pixelSize);
     if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     cache.emplace(key, font);
     return font;
+}
+
+const FontCache::File* FontCache::fileAt(const std::string& path) {
+    // Read once into memory and shared by every size: FreeType reads a
+    // face's tables and glyphs piecemeal, and from a file each piece costs
+    // a seek and a read (thousands of system calls at a start).
+    if (auto it = m_files.find(path); it != m_files.end()) return it->second.data ? &it->second : nullptr;
+    File file;
+    file.data = SDL_LoadFile(path.c_str(), &file.size);
+    auto& kept = m_files.emplace(path, file).first->second;
+    return kept.data ? &kept : nullptr;
 }
 
 void FontCache::clear() {
     for (auto& [key, font] : m_fonts)
         if (font) TTF_CloseFont(font);
     m_fonts.clear();
+    // The fonts read from these are closed now.
+    for (auto& [path, file] : m_files) SDL_free(file.data);
+    m_files.clear();
 }
 
 std::shared_ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile,
                                             float fontSize) {
+    return createWithTTF(text, fontFile, fontSize, 0, TextAlign::Left);
+}
+
+std::shared_ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                            float wrapWidth, TextAlign align) {
     auto l = std::make_shared<Label>();
     l->m_font = fontFile;
     l->m_fontSize = fontSize;
-    l->setString(text);
+    l->m_wrapWidth = wrapWidth;
+    l->m_align = align;
+    l->m_text = text;
     l->rasterise();
     return l;
 }
@@ -66,8 +89,12 @@ Label::~Label() {
 
 void Label::releaseTexture() {
     // A texture outlives nothing: once its renderer is gone it is gone too.
-    if (m_texture && !m_textureOwner.expired()) SDL_DestroyTexture(m_texture);
-    m_texture = nullptr;
+    if (!m_textureOwner.expired()) {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        if (m_stretched) SDL_DestroyTexture(m_stretched);
+    }
+    m_texture = m_stretched = nullptr;
+    m_stretchedW = m_stretchedH = 0;
     m_textureOwner.reset();
 }
 
@@ -93,6 +120,8 @@ void Label::rasterise() {
     releaseTexture();
     if (m_surface) SDL_FreeSurface(m_surface);
     m_surface = nullptr;
+    m_pixelW = m_pixelH = 0;
+    m_keptSize = {};
     m_lines = 0;
     m_lastLineEnd = 0;
     // A label is measured when it is made, before it joins any tree, so it
@@ -143,6 +172,8 @@ void Label::rasterise() {
         return;
     }
     m_surface = s;
+    m_pixelW = s->w;
+    m_pixelH = s->h;
     m_lines = int(lines.size());
     const TextLine& last = lines.back();
     m_lastLineEnd = multiLine ? textAdvance(font, std::string_view(text).substr(last.begin, last.end - last.begin)) / scale
@@ -151,18 +182,67 @@ void Label::rasterise() {
     requestRedraw();
 }
 
-void Label::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
-    if (m_rasterScale != renderer.pixelScale()) rasterise();
-    if (!m_surface) return;
-    if (!m_texture || !renderer.owns(m_textureOwner)) {
+SDL_Texture* Label::textureFor(Renderer& renderer, int width, int height) {
+    if (!renderer.owns(m_textureOwner)) {
         releaseTexture();
-        m_texture = renderer.createTexture(m_surface);
         m_textureOwner = renderer.token();
     }
+    bool own = width == m_pixelW && height == m_pixelH;
+    if (own && m_texture) return m_texture;
+    if (!own && m_stretched && m_stretchedW == width && m_stretchedH == height) return m_stretched;
+    if (!m_surface) {
+        // The pixels went with the first texture; this one needs them again.
+        rasterise();
+        m_textureOwner = renderer.token();
+        if (!m_surface) return nullptr;
+    }
+    if (own) {
+        m_texture = renderer.createTexture(m_surface);
+        m_ink = Renderer::inkBands(m_surface->pixels, m_surface->pitch, m_surface->w, m_surface->h);
+    } else {
+        if (m_stretched) SDL_DestroyTexture(m_stretched);
+        m_stretched = renderer.createTexture(m_surface, nullptr, width, height, &m_stretchedInk);
+        m_stretchedW = m_stretched ? width : 0;
+        m_stretchedH = m_stretched ? height : 0;
+    }
+    return own ? m_texture : m_stretched;
+}
+
+void Label::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
+    if (renderer.collecting()) return;
+    if (m_rasterScale != renderer.pixelScale()) rasterise();
+    if (m_pixelW <= 0 || m_pixelH <= 0) return;
     Color3B c = getColor();
+    Color4B mod{c.r, c.g, c.b, opacity};
     Size s = getContentSize();
-    renderer.drawTexture(m_texture, m_surface->w, m_surface->h, {}, Rect(0, 0, s.width, s.height), world,
-                         {c.r, c.g, c.b, opacity});
+    Rect box(0, 0, s.width, s.height);
+    auto p = renderer.place(box, world);
+    if (!p) return;
+    if (!p->copy) {
+        // Sheared: the text at its own size, mapped onto triangles.
+        if (SDL_Texture* tex = textureFor(renderer, m_pixelW, m_pixelH))
+            renderer.drawTexture(tex, m_pixelW, m_pixelH, {}, box, world, mod);
+        SDL_FreeSurface(m_surface);
+        m_surface = nullptr;
+        return;
+    }
+    int w = std::max(1, p->pixelWidth()), h = std::max(1, p->pixelHeight());
+    long sw = std::lround(p->width * 8), sh = std::lround(p->height * 8);
+    if (m_keptSize.scaledWidth == sw && m_keptSize.scaledHeight == sh) {
+        w = m_keptSize.width;
+        h = m_keptSize.height;
+    } else {
+        m_keptSize = {sw, sh, w, h};
+    }
+    SDL_Texture* tex = textureFor(renderer, w, h);
+    if (!tex) return;
+    bool own = w == m_pixelW && h == m_pixelH;
+    Renderer::Coverage coverage;
+    coverage.ink = own ? &m_ink : &m_stretchedInk;
+    renderer.copyPlaced(tex, w, h, *p, mod, coverage);
+    // The texture it is drawn with exists: the pixels can go.
+    SDL_FreeSurface(m_surface);
+    m_surface = nullptr;
 }
 
 }  // namespace tk

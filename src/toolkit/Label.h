@@ -6,16 +6,24 @@
 // unit (TextLayout.h), so it keeps the same lines, and about the same size,
 // at every pixel scale.
 //
+// The rasterised text becomes a texture the first time it is drawn, and a
+// second one of exactly the stretched size when the label is drawn
+// stretched; the rasterised pixels are dropped once the texture exists and
+// made again only when another texture is needed.
+//
 // Fonts are found by bare file name through the resource search paths
 // ("Body.ttf"); a system font name ("Sans") is looked for as "<name>.ttf"
 // among the assets, and a font that cannot be found falls back to the font
 // the app names as its fallback, so a label always shows its text.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "toolkit/Node.h"
+#include "toolkit/Renderer.h"
 
 struct SDL_Texture;
 struct SDL_Surface;
@@ -29,6 +37,11 @@ class Label : public Node {
 public:
     static std::shared_ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
                                                 float fontSize);
+    // The same, wrapped at `wrapWidth` (design units) and aligned at once:
+    // rasterised once instead of again for each setting.
+    static std::shared_ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
+                                                float fontSize, float wrapWidth,
+                                                TextAlign align = TextAlign::Left);
     static std::shared_ptr<Label> createWithSystemFont(const std::string& text, const std::string& fontName,
                                                        float fontSize);
     Label();
@@ -56,6 +69,9 @@ public:
 private:
     void rasterise();
     void releaseTexture();
+    // The texture for this copy: the text's own, or one stretched to the
+    // copy's size; null when it cannot be made.
+    SDL_Texture* textureFor(Renderer& renderer, int width, int height);
 
     std::string m_text;
     std::string m_font;
@@ -65,14 +81,20 @@ private:
     float m_rasterScale = 0;  // pixel scale the surface was made at
     int m_lines = 0;
     float m_lastLineEnd = 0;
-    SDL_Surface* m_surface = nullptr;
-    SDL_Texture* m_texture = nullptr;
-    std::weak_ptr<const void> m_textureOwner;  // the renderer that made m_texture
+    SDL_Surface* m_surface = nullptr;  // until the textures are made
+    int m_pixelW = 0, m_pixelH = 0;    // of the rasterised text
+    SDL_Texture* m_texture = nullptr;  // the text at its own size
+    SDL_Texture* m_stretched = nullptr;
+    int m_stretchedW = 0, m_stretchedH = 0;
+    std::vector<SDL_Rect> m_ink, m_stretchedInk;  // of the two textures (Renderer::inkBands)
+    KeptSize m_keptSize;
+    std::weak_ptr<const void> m_textureOwner;  // the renderer that made the textures
 };
 
 class Resources;
 
-// Opens fonts by name and pixel size, once each, for one runtime.
+// Opens fonts by name and pixel size, once each, for one runtime; each font
+// file is read into memory once, for all its sizes.
 class FontCache {
 public:
     explicit FontCache(const Resources& resources) : m_resources(resources) {}
@@ -90,9 +112,17 @@ public:
     void clear();
 
 private:
+    // A font file's bytes, which its open fonts read from.
+    struct File {
+        void* data = nullptr;
+        std::size_t size = 0;
+    };
+    const File* fileAt(const std::string& path);
+
     const Resources& m_resources;
     std::string m_fallback;
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
+    std::map<std::string, File> m_files;  // by path; null data when unreadable
 };
 
 }  // namespace tk

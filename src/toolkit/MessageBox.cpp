@@ -34,9 +34,7 @@ void MessageBox::present(const Box& box) {
     float w = v.width * 0.84f;
     auto title = Label::createWithTTF(m.title, m_font, 52);
     title->setColor(st.title);
-    auto text = Label::createWithTTF(m.text, m_font, 42);
-    text->setMaxLineWidth(w - 80);
-    text->setAlignment(TextAlign::Center);
+    auto text = Label::createWithTTF(m.text, m_font, 42, w - 80, TextAlign::Center);
     text->setColor(st.text);
 
     float h = 48 + title->getContentSize().height + kGap + text->getContentSize().height + kGap + kButtonHeight + kMargin;

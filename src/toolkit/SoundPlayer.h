@@ -1,10 +1,27 @@
 #pragma once
 // SoundPlayer: short sound effects through SDL_mixer, found through the
-// resource search paths. Without a sound device it stays silent; every
-// request is still remembered so tests can read what was played. The device
-// is opened at the first effect, not at start.
+// resource search paths. Every request is remembered, so tests can read
+// what was played, whether or not a sound was heard.
+//
+// SDL_mixer is not linked: it pulls in some thirty libraries (MIDI, module,
+// Ogg, FLAC, JACK, GLib...) whose loading and constructors cost every start
+// a few milliseconds before any sound plays. It is loaded at the first
+// effect instead, on a thread of its own, which then opens the device and
+// plays that effect (a few milliseconds late, once); later effects play at
+// once. Without a sound device, or without the library, the player says so
+// once through its notice and stays silent.
+//
+//   runtime.sound().setNotice([](const std::string& s) { std::fprintf(stderr, "%s\n", s.c_str()); });
+//   runtime.sound().playEffect("touch.mp3");
+//
+// Threading: the calls are for the UI thread; the notice may come from the
+// loading thread.
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct Mix_Chunk;
@@ -15,7 +32,7 @@ class Resources;
 
 class SoundPlayer {
 public:
-    explicit SoundPlayer(const Resources& resources) : m_resources(resources) {}
+    explicit SoundPlayer(const Resources& resources);
     ~SoundPlayer();
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
@@ -27,14 +44,29 @@ public:
     const std::vector<std::string>& playedEffects() const { return m_played; }
     void clearHistory() { m_played.clear(); }
 
+    // Told once, in one sentence, when sound turns out to be off.
+    void setNotice(std::function<void(const std::string&)> notice) { m_notice = std::move(notice); }
+    // Waits until the library is loaded and the device opened (or found
+    // missing); true when effects can be heard.
+    bool finishLoading();
+
 private:
-    bool ensureOpen();
+    enum class State { Unloaded, Loading, On, Off };
+    struct Mixer;
+
+    void load(std::string firstEffect);
+    void playNow(const std::string& name);
+    void turnOff(const std::string& why);
 
     const Resources& m_resources;
-    bool m_tried = false;
-    bool m_open = false;
-    std::map<std::string, Mix_Chunk*> m_chunks;
+    std::function<void(const std::string&)> m_notice;
     std::vector<std::string> m_played;
+    std::thread m_loader;
+    mutable std::mutex m_mutex;  // guards m_state and m_waiting while the loader runs
+    State m_state = State::Unloaded;
+    std::vector<std::string> m_waiting;  // asked for while loading
+    std::unique_ptr<Mixer> m_mixer;      // the loader's until the state is On
+    std::map<std::string, Mix_Chunk*> m_chunks;
 };
 
 }  // namespace tk

@@ -18,6 +18,7 @@ bool Sprite::setTexture(const std::string& file) {
     if (!image) return false;
     m_image = std::move(image);
     m_file = file;
+    m_keptSize = {};
     setContentSize(Size(float(m_image->width), float(m_image->height)));
     requestRedraw();
     return true;
@@ -25,11 +26,9 @@ bool Sprite::setTexture(const std::string& file) {
 
 void Sprite::draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) {
     if (!m_image) return;
-    SDL_Texture* tex = renderer.textureFor(*m_image);
     Color3B c = getColor();
     Size s = getContentSize();
-    renderer.drawTexture(tex, m_image->width, m_image->height, {}, Rect(0, 0, s.width, s.height), world,
-                         {c.r, c.g, c.b, opacity});
+    renderer.drawImage(*m_image, {}, Rect(0, 0, s.width, s.height), world, {c.r, c.g, c.b, opacity}, &m_keptSize);
 }
 
 }  // namespace tk

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "toolkit/Node.h"
+#include "toolkit/Renderer.h"
 
 namespace tk {
-
-struct Image;
 
 class Sprite : public Node {
 public:
@@ -28,6 +27,7 @@ public:
 private:
     std::shared_ptr<Image> m_image;
     std::string m_file;
+    KeptSize m_keptSize;
 };
 
 }  // namespace tk

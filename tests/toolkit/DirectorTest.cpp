@@ -6,6 +6,7 @@
 #include "toolkit/Action.h"
 #include "toolkit/Button.h"
 #include "toolkit/Layer.h"
+#include "toolkit/Sprite.h"
 #include "toolkit/TestDriver.h"
 
 using namespace tk;
@@ -153,6 +154,40 @@ TEST(Director, AResizedSurfaceKeepsTheLayoutWholeAndClicksLandOnWhatIsDrawn) {
         }
         EXPECT_EQ(taps, 1) << c.name;
     }
+}
+
+TEST(Director, ALetterboxedFrameKeepsItsBarsAndClearsWhatItsPictureLeaves) {
+    constexpr Color3B kBars{70, 40, 60}, kPicture{30, 120, 200}, kBlack{0, 0, 0};
+    TestDriver drive(960, 640);
+    tktest::TempDir dir;
+    Director& d = drive.director();
+    d.setLetterboxColor({kBars.r, kBars.g, kBars.b, 255});
+    // An opaque picture as large as the visible area: drawn first, it
+    // replaces every pixel of it.
+    auto scene = Scene::create();
+    auto picture = Sprite::create(tktest::writeMarkerImage(dir, "p.png", 960, 640, kPicture, kPicture, kPicture));
+    picture->setPosition(480, 320);
+    scene->addChild(picture);
+    drive.run(scene);
+    drive.resize(960, 900);  // bars above and below
+    const Rect& view = d.viewport().pixels;
+    ASSERT_GE(view.minY(), 2);
+    // The colour of the surface's pixel at column x, row y.
+    auto at = [&](float x, float y) {
+        SDL_Surface* shot = d.capture();
+        auto* p = static_cast<Uint8*>(shot->pixels) + int(y) * shot->pitch + int(x) * 3;
+        Color3B c{p[0], p[1], p[2]};
+        SDL_FreeSurface(shot);
+        return c;
+    };
+    EXPECT_EQ(at(480, view.minY() / 2), kBars);
+    EXPECT_EQ(at(480, 450), kPicture);
+    // Moved half out of view, it leaves black behind, and the bars stay.
+    picture->setPosition(480 + 480, 320);
+    drive.frame();
+    EXPECT_EQ(at(200, 450), kBlack);
+    EXPECT_EQ(at(700, 450), kPicture);
+    EXPECT_EQ(at(480, view.maxY() + view.minY() / 2), kBars);
 }
 
 TEST(Director, LifecycleHooksRunInOrderAndEntryFinishesOnce) {

@@ -2,9 +2,14 @@
 // stretched sizes, opacity cascading, and sharp text at the pixel scale.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
 #include "Support.h"
 #include "toolkit/Label.h"
 #include "toolkit/Layer.h"
+#include "toolkit/Renderer.h"
 #include "toolkit/Sprite.h"
 #include "toolkit/TestDriver.h"
 
@@ -162,6 +167,52 @@ TEST(Rendering, MissingFontFallsBackAndStillShowsText) {
     EXPECT_GT(l->getContentSize().width, 50);
     auto m = Label::createWithTTF("still here", "no-such-font.ttf", 30);
     EXPECT_GT(m->getContentSize().width, 30);
+}
+
+// ARGB pixels from rows of characters: '.' transparent, 'o' opaque, '+'
+// half transparent.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<Uint32> argb;
+    explicit Pixels(std::initializer_list<const char*> rows) {
+        for (const char* row : rows) {
+            width = int(std::strlen(row));
+            ++height;
+            for (const char* c = row; *c; ++c) argb.push_back(*c == 'o' ? 0xFF808080u : *c == '+' ? 0x80808080u : 0);
+        }
+    }
+    int pitch() const { return width * 4; }
+};
+
+bool operator==(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+TEST(Rendering, InkBandsAreTheRowsATextInksCutToTheirColumns) {
+    Pixels text({"..........",
+                 "..o+o.....",
+                 "...+......",
+                 "..........",
+                 ".......+..",
+                 ".........."});
+    auto bands = Renderer::inkBands(text.argb.data(), text.pitch(), text.width, text.height);
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_TRUE(bands[0] == (SDL_Rect{2, 1, 3, 2}));
+    EXPECT_TRUE(bands[1] == (SDL_Rect{7, 4, 1, 1}));
+    Pixels air({"....", "...."});
+    EXPECT_TRUE(Renderer::inkBands(air.argb.data(), air.pitch(), air.width, air.height).empty());
+}
+
+TEST(Rendering, OpaqueCoreIsTheBlockThatNeedsNoBlending) {
+    // A panel with rounded, half-transparent corners.
+    Pixels panel({"+oooooo+",
+                  "oooooooo",
+                  "oooooooo",
+                  "oooooooo",
+                  "+oooooo+"});
+    EXPECT_TRUE(Renderer::opaqueCore(panel.argb.data(), panel.pitch(), panel.width, panel.height) ==
+                (SDL_Rect{1, 0, 6, 5}));
+    // Mostly see-through: no core worth the extra copies.
+    Pixels ring({"+oo+", "o..o", "o..o", "+oo+"});
+    EXPECT_EQ(Renderer::opaqueCore(ring.argb.data(), ring.pitch(), ring.width, ring.height).w, 0);
 }
 
 }  // namespace

@@ -79,9 +79,8 @@ void GameStart::addControlFirst() {
 
     // Which date to enter, and what the second reading does with it, between
     // the title and the first option; on a short frame it shrinks to fit.
-    auto help = tk::Label::createWithTTF(LocalizedString("LbSetupHelp"), theme::font::kUi, 34);
+    auto help = tk::Label::createWithTTF(LocalizedString("LbSetupHelp"), theme::font::kUi, 34, W - 60);
     help->setColor(theme::kText);
-    help->setMaxLineWidth(W - 60);
     help->setAnchorPoint({0, 1});
     help->setName("setupHelp");
     const float gap = 20;
@@ -105,10 +104,9 @@ void GameStart::addControlFirst() {
     addCaptionedButton(*menu, *container, {kConfirm, "LbBtContinue", {0.5f * W, 0.3f * H}, W, "confirm"}, report);
 
     // The guidance that follows is general; say so before it is first shown.
-    auto disclaimer = tk::Label::createWithTTF(LocalizedString("LbDisclaimer"), theme::font::kUi, 36);
+    auto disclaimer = tk::Label::createWithTTF(LocalizedString("LbDisclaimer"), theme::font::kUi, 36, 0.85f * W,
+                                               tk::TextAlign::Center);
     disclaimer->setColor(theme::kQuiet);
-    disclaimer->setMaxLineWidth(0.85f * W);
-    disclaimer->setAlignment(tk::TextAlign::Center);
     disclaimer->setName("disclaimer");
     float buttonHalf = 60;
     disclaimer->setPosition(0.5f * W, 0.3f * H - buttonHalf - 30 - disclaimer->getContentSize().height / 2);

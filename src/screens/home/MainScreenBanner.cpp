@@ -79,10 +79,9 @@ void MainScreen::AddTopLbBanner() {
     for (int i = 0; i < 5; ++i) {
         const float y = float(m_y1 - kGuidanceDrop[i]);
         auto& label = m_guidance[i];
-        label = tk::Label::createWithTTF("", theme::font::kUi, 40);
+        label = tk::Label::createWithTTF("", theme::font::kUi, 40, 0.8f * W);
         label->setColor(theme::kGuidance);
         label->setAnchorPoint({0, 1});
-        label->setMaxLineWidth(0.8f * W);
         label->setPosition(kTextX, y);
         label->setName(kGuidanceNames[i]);
         m_container->addChild(label, 5);
