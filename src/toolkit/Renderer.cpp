@@ -10,6 +10,7 @@
 #include <numbers>
 #include <thread>
 
+#include "toolkit/Blend.h"
 #include "toolkit/ImageFile.h"
 #include "toolkit/Resources.h"
 
@@ -419,6 +420,18 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     SDL_SetTextureBlendMode(texture, straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect d = p.rect;
     bool upright = p.degrees == 0 && !p.flipV;
+    // The texture's pixels, when this copy can be made straight into the
+    // target (pixels for pixels, onto a surface we hold).
+    const void* pixels = nullptr;
+    int pitch = 0;
+    Uint32 format = 0;
+    bool direct = m_target && upright && d.x == std::floor(d.x) && d.y == std::floor(d.y) &&
+                  SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 &&
+                  format == SDL_PIXELFORMAT_ARGB8888 &&
+                  SDL_LockTexture(texture, nullptr, const_cast<void**>(&pixels), &pitch) == 0;
+    // The software renderer's lock hands out the texture's own memory and
+    // its unlock only ends the lock: the pixels stay readable there.
+    if (direct) SDL_UnlockTexture(texture);
     // An upright copy lands on whole pixels. One a row or a column off the
     // size its texture kept (a picture moved by a fraction of a pixel) is
     // copied in two halves that meet at its middle, one row or column apart
@@ -471,7 +484,8 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
                 SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
                 SDL_FRect to{d.x + float(x0 - xs[i].from + xs[i].to), d.y + float(y0 - ys[j].from + ys[j].to),
                              float(from.w), float(from.h)};
-                SDL_RenderCopyF(m_sdl, texture, &from, &to);
+                if (direct) copyDirect(pixels, pitch, from, int(to.x), int(to.y), blendOf(texture), mod);
+                else SDL_RenderCopyF(m_sdl, texture, &from, &to);
             }
     };
     if (split && ink) {
@@ -492,6 +506,36 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     if (split) copyPart({0, 0, texW, texH});
     else if (upright) SDL_RenderCopyF(m_sdl, texture, nullptr, &d);
     else SDL_RenderCopyExF(m_sdl, texture, nullptr, &d, p.degrees, nullptr, p.flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+void Renderer::drawInto(SDL_Surface* target) {
+    m_target = target && target->format->format == SDL_PIXELFORMAT_RGB888 ? target : nullptr;
+}
+
+blend::Mode Renderer::blendOf(SDL_Texture* texture) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &mode);
+    return mode == SDL_BLENDMODE_NONE ? blend::Mode::Straight : blend::Mode::Blend;
+}
+
+void Renderer::copyDirect(const void* pixels, int pitch, const SDL_Rect& from, int x, int y, blend::Mode mode,
+                          Color4B mod) {
+    // Cut to the clip (which the software renderer would apply) and to the
+    // target, the source cut alike.
+    SDL_Rect bounds{0, 0, m_target->w, m_target->h}, clip;
+    if (SDL_RenderIsClipEnabled(m_sdl)) {
+        SDL_RenderGetClipRect(m_sdl, &clip);
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return;
+    }
+    SDL_Rect to{x, y, from.w, from.h}, shown;
+    if (!SDL_IntersectRect(&to, &bounds, &shown)) return;
+    // Whatever the software renderer still has queued lands first.
+    SDL_RenderFlush(m_sdl);
+    const auto* src = static_cast<const Uint8*>(pixels) + std::ptrdiff_t(from.y + shown.y - y) * pitch +
+                      std::ptrdiff_t(from.x + shown.x - x) * 4;
+    auto* dst = static_cast<Uint8*>(m_target->pixels) + std::ptrdiff_t(shown.y) * m_target->pitch +
+                std::ptrdiff_t(shown.x) * 4;
+    blend::copy(src, pitch, dst, m_target->pitch, shown.w, shown.h, mode, mod);
 }
 
 void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& world, Color4B mod, KeptSize* keep) {
