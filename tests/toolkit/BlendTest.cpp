@@ -17,7 +17,10 @@ using namespace tk;
 
 namespace {
 
-constexpr int kSize = 256;  // one column per alpha value
+// Each row runs through every alpha, shifted by one from the row above, so
+// that every alpha also lands in the last columns of a row, which are not a
+// whole group of four.
+constexpr int kSize = 256, kWidth = 255;
 
 struct BlendCase {
     const char* name;
@@ -33,7 +36,7 @@ TEST_P(BlendMatchesSdl, GivesSdlsSoftwareCopyToTheLastLevel) {
     std::vector<std::uint32_t> source(kSize * kSize), beneath(kSize * kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
-            source[std::size_t(y) * kSize + x] = (std::uint32_t(x) << 24) | (random() & 0xFFFFFFu);
+            source[std::size_t(y) * kSize + x] = (std::uint32_t((x + y) % 256) << 24) | (random() & 0xFFFFFFu);
             beneath[std::size_t(y) * kSize + x] = random() & 0xFFFFFFu;
         }
 
@@ -51,11 +54,12 @@ TEST_P(BlendMatchesSdl, GivesSdlsSoftwareCopyToTheLastLevel) {
     SDL_SetTextureBlendMode(texture, c.mode == blend::Mode::Straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, c.mod.r, c.mod.g, c.mod.b);
     SDL_SetTextureAlphaMod(texture, c.mod.a);
-    SDL_RenderCopy(sdl, texture, nullptr, nullptr);
+    SDL_Rect part{0, 0, kWidth, kSize};
+    SDL_RenderCopy(sdl, texture, &part, &part);
     SDL_RenderFlush(sdl);
 
     std::vector<std::uint32_t> ours = beneath;
-    blend::copy(source.data(), kSize * 4, ours.data(), kSize * 4, kSize, kSize, c.mode, c.mod);
+    blend::copy(source.data(), kSize * 4, ours.data(), kSize * 4, kWidth, kSize, c.mode, c.mod);
 
     long differing = 0;
     for (int y = 0; y < kSize; ++y)
@@ -65,7 +69,7 @@ TEST_P(BlendMatchesSdl, GivesSdlsSoftwareCopyToTheLastLevel) {
                                                        std::ptrdiff_t(y) * target->pitch)[x];
             std::uint32_t ourPixel = ours[std::size_t(y) * kSize + x];
             if ((sdlPixel & 0xFFFFFFu) != (ourPixel & 0xFFFFFFu) && differing++ < 3)
-                ADD_FAILURE() << "alpha " << x << " over " << std::hex << beneath[std::size_t(y) * kSize + x]
+                ADD_FAILURE() << "alpha " << (source[std::size_t(y) * kSize + x] >> 24) << " over " << std::hex << beneath[std::size_t(y) * kSize + x]
                               << ": SDL " << (sdlPixel & 0xFFFFFFu) << ", ours " << (ourPixel & 0xFFFFFFu);
         }
     EXPECT_EQ(differing, 0);
