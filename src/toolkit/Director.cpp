@@ -7,6 +7,7 @@
 
 #include "toolkit/ImageFile.h"
 #include "toolkit/Renderer.h"
+#include "toolkit/Runtime.h"
 
 namespace tk {
 
@@ -112,6 +113,7 @@ void Director::makeRenderer() {
     m_renderer.reset();
     if (m_sdlRenderer) m_renderer = std::make_unique<Renderer>(m_sdlRenderer, m_view);
     if (m_renderer && m_offscreen) m_renderer->drawInto(m_offscreen);
+    if (m_renderer) m_renderer->keepPicturesIn(&m_runtime.pictureFiles());
     m_dirty = true;
     // A new renderer (a resized window) has none of the pictures, which are
     // all wanted again at the new scale: decode them side by side, as for a

@@ -12,6 +12,7 @@
 
 #include "toolkit/Blend.h"
 #include "toolkit/ImageFile.h"
+#include "toolkit/PictureFiles.h"
 #include "toolkit/Resources.h"
 
 namespace tk {
@@ -119,6 +120,21 @@ bool decodeInto(const std::string& path, const SDL_Rect& part, bool whole, void*
     bool filled = fillPixels(decoded, &cut, pixels, pitch, width, height);
     SDL_FreeSurface(decoded);
     if (filled && !opaque) coverage.core = Renderer::opaqueCore(pixels, pitch, width, height);
+    return filled;
+}
+
+// A picture read from the files it was kept in on an earlier run, or
+// decoded (and kept there for the next).
+bool makePicture(const std::string& path, const SDL_Rect& part, bool whole, void* pixels, int pitch, int width,
+                 int height, Renderer::Coverage& coverage, const PictureFiles* files, const std::string& key) {
+    PictureFiles::Coverage kept;
+    if (files && files->load(key, path, pixels, pitch, width, height, kept)) {
+        coverage.opaque = kept.opaque;
+        coverage.core = kept.core;
+        return true;
+    }
+    bool filled = decodeInto(path, part, whole, pixels, pitch, width, height, coverage);
+    if (filled && files) files->save(key, path, pixels, pitch, width, height, {coverage.opaque, coverage.core});
     return filled;
 }
 
@@ -266,7 +282,7 @@ Renderer::Picture* Renderer::pictureFor(const Image& image, const SDL_Rect& src,
     SDL_Texture* tex = newPictureTexture(w, h, pixels, pitch);
     if (!tex) return nullptr;
     Coverage coverage;
-    bool filled = decodeInto(image.path, src, isWhole(image, src), pixels, pitch, w, h, coverage);
+    bool filled = makePicture(image.path, src, isWhole(image, src), pixels, pitch, w, h, coverage, m_files, key);
     SDL_UnlockTexture(tex);
     if (!filled) {
         SDL_DestroyTexture(tex);
@@ -316,12 +332,14 @@ void Renderer::decodeCollected() {
             jobs[i].texture = newPictureTexture(jobs[i].request->width, jobs[i].request->height, jobs[i].pixels,
                                                 jobs[i].pitch);
         std::atomic<std::size_t> next{start};
-        auto work = [&jobs, &next, end] {
+        const PictureFiles* files = m_files;
+        auto work = [&jobs, &next, end, files] {
             for (std::size_t i; (i = next++) < end;) {
                 Job& j = jobs[i];
                 const Request& r = *j.request;
                 if (j.texture)
-                    j.done = decodeInto(r.path, r.part, r.whole, j.pixels, j.pitch, r.width, r.height, j.coverage);
+                    j.done = makePicture(r.path, r.part, r.whole, j.pixels, j.pitch, r.width, r.height, j.coverage,
+                                         files, r.key);
             }
         };
         // Helper threads only for pictures worth one; this thread works too.

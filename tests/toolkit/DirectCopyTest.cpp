@@ -41,15 +41,7 @@ std::string writeTranslucentImage(const tktest::TempDir& dir, int w, int h) {
 std::vector<Uint8> frameOf(TestDriver& drive) {
     drive.director().requestRedraw();
     drive.frame();
-    SDL_Surface* shot = drive.director().capture();
-    if (!shot) return {};
-    std::vector<Uint8> bytes;
-    for (int y = 0; y < shot->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch;
-        bytes.insert(bytes.end(), row, row + shot->w * 3);
-    }
-    SDL_FreeSurface(shot);
-    return bytes;
+    return tktest::frameBytes(drive.director());
 }
 
 TEST(DirectCopy, DrawsTheSameFrameAsSdlsSoftwareRenderer) {
