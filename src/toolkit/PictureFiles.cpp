@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace tk {
 namespace {
@@ -72,6 +75,37 @@ bool writeAll(int fd, const void* from, std::size_t bytes) {
 
 }  // namespace
 
+void PictureFiles::setFolder(std::string folder, std::size_t budgetBytes) {
+    m_folder = std::move(folder);
+    if (m_folder.empty()) return;
+    struct Kept {
+        std::string path;
+        std::int64_t used;
+        std::uintmax_t bytes;
+    };
+    std::vector<Kept> kept;
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, ec)) {
+        std::string path = entry.path().string();
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".part") == 0) {
+            ::unlink(path.c_str());  // a save that never finished
+            continue;
+        }
+        kept.push_back({path, std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                        std::uintmax_t(st.st_size)});
+        total += std::uintmax_t(st.st_size);
+    }
+    if (total <= budgetBytes) return;
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    for (const Kept& k : kept) {
+        if (total <= budgetBytes) break;
+        if (::unlink(k.path.c_str()) == 0) total -= k.bytes;
+    }
+}
+
 std::string PictureFiles::fileFor(const std::string& key) const {
     char name[32];
     std::snprintf(name, sizeof name, "%016llx.px", static_cast<unsigned long long>(std::hash<std::string>{}(key)));
@@ -109,6 +143,7 @@ bool PictureFiles::load(const std::string& key, const std::string& source, void*
         ok = readAll(fd, into, row);
         sum.add(into, row);
     }
+    if (ok && sum.value == h.checksum) (void)::futimens(fd, nullptr);  // used now: trimmed last; failing only ages it
     ::close(fd);
     if (!ok || sum.value != h.checksum) return false;
     coverage.opaque = h.opaque != 0;

@@ -12,10 +12,15 @@
 // Files are written under a temporary name and renamed into place, so a
 // run stopped half-way leaves no half file under the real name.
 //
+// The folder is held to a budget: when it is given, the files least
+// recently used (a file read is marked used) go first until the rest fit,
+// and pieces a stopped run left behind go too.
+//
 // Off until given a folder (tests and tools keep nothing).
 //
 // Threading: load and save from any threads at once (the renderer decodes
 // on helper threads); setFolder on the UI thread before any drawing.
+#include <cstddef>
 #include <string>
 
 #include <SDL_rect.h>
@@ -24,8 +29,10 @@ namespace tk {
 
 class PictureFiles {
 public:
+    static constexpr std::size_t kDefaultBudget = std::size_t(128) << 20;
     // Where the files go; made (owner only) on the first save. Empty: off.
-    void setFolder(std::string folder) { m_folder = std::move(folder); }
+    // Trims what is kept there to `budgetBytes`.
+    void setFolder(std::string folder, std::size_t budgetBytes = kDefaultBudget);
     const std::string& folder() const { return m_folder; }
     bool enabled() const { return !m_folder.empty(); }
 

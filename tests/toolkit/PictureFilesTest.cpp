@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <vector>
 
@@ -152,6 +153,45 @@ TEST(PictureFilesOff, WithoutAFolderNothingIsKept) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
+TEST(PictureFilesBudget, TheLeastRecentlyUsedGoFirstAndUnfinishedPiecesGo) {
+    tktest::TempDir dir;
+    std::string source = dir.file("p.png"), folder = dir.file("kept");
+    std::ofstream(source) << "bytes";
+    PictureFiles files;
+    files.setFolder(folder);
+    auto pixels = somePixels();
+    // Three pictures made long ago, oldest first; the oldest then read.
+    const char* keys[] = {"oldest", "middle", "newest"};
+    for (int i = 0; i < 3; ++i) files.save(keys[i], source, pixels.data(), kW * 4, kW, kH, {});
+    std::vector<fs::path> made;
+    for (const auto& e : fs::directory_iterator(folder)) made.push_back(e.path());
+    ASSERT_EQ(made.size(), 3u);
+    // A file is named by its key's hash: found by the key inside it.
+    auto fileOf = [&](const char* key) {
+        for (const auto& p : made) {
+            std::ifstream in(p, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (bytes.find(key) != std::string::npos) return p;
+        }
+        return fs::path();
+    };
+    for (int i = 0; i < 3; ++i) {
+        struct timespec times[2] = {{1000 + i, 0}, {1000 + i, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, fileOf(keys[i]).c_str(), times, 0), 0);
+    }
+    std::uintmax_t one = fs::file_size(made[0]);
+    PictureFiles::Coverage coverage;
+    ASSERT_TRUE(files.load("oldest", source, pixels.data(), kW * 4, kW, kH, coverage));
+    std::ofstream(folder + "/0123456789abcdef.px.77.part") << "half a picture";
+
+    PictureFiles next;
+    next.setFolder(folder, 2 * one);
+    EXPECT_TRUE(fs::exists(fileOf("oldest")));  // read just now
+    EXPECT_FALSE(fs::exists(fileOf("middle")));
+    EXPECT_TRUE(fs::exists(fileOf("newest")));
+    EXPECT_FALSE(fs::exists(folder + "/0123456789abcdef.px.77.part"));
+}
+
 std::vector<Uint8> frameWithPictures(const std::string& picture, const std::string& folder, bool& kept) {
     TestDriver drive(960, 640);
     drive.runtime().pictureFiles().setFolder(folder);
@@ -191,6 +231,27 @@ TEST(PictureFilesInUse, AFrameFromKeptPicturesIsTheFrameFromDecodedOnes) {
     ASSERT_EQ(utimensat(AT_FDCWD, picture.c_str(), times, 0), 0);
     bool kept = false;
     EXPECT_TRUE(frameWithPictures(picture, folder, kept) == decoded);
+}
+
+TEST(PictureFilesInUse, PicturesAreKeptOnlyAtTheSizeTheSurfaceOpenedAt) {
+    tktest::TempDir dir;
+    std::string picture = tktest::writeMarkerImage(dir, "m.png", 300, 200, {220, 30, 30}, {30, 30, 220}, {30, 200, 30});
+    std::string folder = dir.file("kept");
+    TestDriver drive(960, 640);
+    drive.runtime().pictureFiles().setFolder(folder);
+    ASSERT_TRUE(drive.director().resizeOffscreen(700, 500));
+    auto scene = Scene::create();
+    auto sprite = Sprite::create(picture);
+    sprite->setPosition(480, 320);
+    scene->addChild(sprite);
+    drive.run(scene);
+    drive.frame();
+    EXPECT_FALSE(fs::exists(folder) && !fs::is_empty(folder));  // a window dragged through sizes writes nothing
+
+    ASSERT_TRUE(drive.director().resizeOffscreen(960, 640));
+    drive.director().requestRedraw();
+    drive.frame();
+    EXPECT_TRUE(fs::exists(folder) && !fs::is_empty(folder));
 }
 
 }  // namespace
