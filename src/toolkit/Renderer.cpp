@@ -443,7 +443,7 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     const void* pixels = nullptr;
     int pitch = 0;
     Uint32 format = 0;
-    bool direct = m_target && upright && d.x == std::floor(d.x) && d.y == std::floor(d.y) &&
+    bool direct = m_target && upright && d.x == std::floor(d.x) && d.y == std::floor(d.y) && sdlMapsPixelsAsIs() &&
                   SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 &&
                   format == SDL_PIXELFORMAT_ARGB8888 &&
                   SDL_LockTexture(texture, nullptr, const_cast<void**>(&pixels), &pitch) == 0;
@@ -528,6 +528,16 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
 
 void Renderer::drawInto(SDL_Surface* target) {
     m_target = target && target->format->format == SDL_PIXELFORMAT_RGB888 ? target : nullptr;
+}
+
+bool Renderer::sdlMapsPixelsAsIs() const {
+    // Our copies land where our own mapping puts them; one SDL would move
+    // or scale (a viewport or a scale set on it) goes through SDL.
+    SDL_Rect view;
+    float sx = 1, sy = 1;
+    SDL_RenderGetViewport(m_sdl, &view);
+    SDL_RenderGetScale(m_sdl, &sx, &sy);
+    return view.x == 0 && view.y == 0 && view.w == m_target->w && view.h == m_target->h && sx == 1 && sy == 1;
 }
 
 blend::Mode Renderer::blendOf(SDL_Texture* texture) {

@@ -236,6 +236,7 @@ private:
     SDL_Texture* newPictureTexture(int width, int height, void*& pixels, int& pitch);
     void trimPictures();
     static blend::Mode blendOf(SDL_Texture* texture);
+    bool sdlMapsPixelsAsIs() const;
     void copyDirect(const void* pixels, int pitch, const SDL_Rect& from, int x, int y, blend::Mode mode, Color4B mod);
 
     // A picture a collecting pass found missing.

@@ -44,11 +44,9 @@ std::vector<Uint8> frameOf(TestDriver& drive) {
     return tktest::frameBytes(drive.director());
 }
 
-TEST(DirectCopy, DrawsTheSameFrameAsSdlsSoftwareRenderer) {
-    tktest::TempDir dir;
-    std::string marker = tktest::writeMarkerImage(dir, "m.png", 300, 200, {220, 30, 30}, {30, 30, 220}, {30, 200, 30});
-    std::string translucent = writeTranslucentImage(dir, 128, 60);
-    TestDriver drive(960, 640);
+// Tinted and faded text, translucent pictures, a clip and the target's
+// edges: everything a direct copy handles.
+void showEverything(TestDriver& drive, const std::string& marker, const std::string& translucent) {
     tktest::useShippedAssets(drive.runtime());
     auto scene = Scene::create();
     auto backdrop = Sprite::create(marker);
@@ -95,6 +93,14 @@ TEST(DirectCopy, DrawsTheSameFrameAsSdlsSoftwareRenderer) {
     view->addChild(clippedGlass);
     scene->addChild(view);
     drive.run(scene);
+}
+
+TEST(DirectCopy, DrawsTheSameFrameAsSdlsSoftwareRenderer) {
+    tktest::TempDir dir;
+    std::string marker = tktest::writeMarkerImage(dir, "m.png", 300, 200, {220, 30, 30}, {30, 30, 220}, {30, 200, 30});
+    std::string translucent = writeTranslucentImage(dir, 128, 60);
+    TestDriver drive(960, 640);
+    showEverything(drive, marker, translucent);
 
     std::vector<Uint8> direct = frameOf(drive);
     ASSERT_FALSE(direct.empty());
@@ -113,6 +119,22 @@ TEST(DirectCopy, DrawsTheSameFrameAsSdlsSoftwareRenderer) {
         colours.insert(Uint32(direct[i]) << 16 | Uint32(direct[i + 1]) << 8 | direct[i + 2]);
     EXPECT_GT(colours.size(), 500u);
     if (const char* keep = std::getenv("NM_KEEP_SHOT")) (void)drive.screenshot(keep);  // to look at it
+}
+
+TEST(DirectCopy, LeavesCopiesToSdlWhenSdlMovesOrScalesThem) {
+    tktest::TempDir dir;
+    std::string marker = tktest::writeMarkerImage(dir, "m.png", 300, 200, {220, 30, 30}, {30, 30, 220}, {30, 200, 30});
+    std::string translucent = writeTranslucentImage(dir, 128, 60);
+    TestDriver drive(960, 640);
+    showEverything(drive, marker, translucent);
+    SDL_Renderer* sdl = drive.director().renderer()->sdl();
+    SDL_Rect moved{40, 30, 900, 600};
+    SDL_RenderSetViewport(sdl, &moved);
+    std::vector<Uint8> direct = frameOf(drive);
+    drive.director().renderer()->drawInto(nullptr);
+    std::vector<Uint8> throughSdl = frameOf(drive);
+    ASSERT_FALSE(direct.empty());
+    EXPECT_TRUE(direct == throughSdl);
 }
 
 }  // namespace
