@@ -28,18 +28,27 @@ struct Header {
 };
 constexpr char kMagic[8] = {'N', 'M', 'P', 'I', 'C', 'T', '1', '\0'};
 
-// FNV-1a over 32-bit words (whole pixels, so that rows summed one by one
-// or end to end give the same): quick, and any damaged or missing stretch
-// of the pixels changes it.
+// FNV-1a over 32-bit words, dealt round four lanes so that a read is not
+// held up by one long chain of multiplications; words are counted across
+// calls, so rows summed one by one or end to end give the same. Quick, and
+// any damaged or missing stretch of the pixels changes it.
 struct Checksum {
-    std::uint64_t value = 1469598103934665603ull;
+    std::uint64_t lanes[4] = {1469598103934665603ull, 1469598103934665603ull ^ 1, 1469598103934665603ull ^ 2,
+                              1469598103934665603ull ^ 3};
+    std::size_t words = 0;
     void add(const void* data, std::size_t bytes) {
         const auto* p = static_cast<const std::uint8_t*>(data);
-        for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+        for (std::size_t i = 0; i + 4 <= bytes; i += 4, ++words) {
             std::uint32_t w;
             std::memcpy(&w, p + i, 4);
-            value = (value ^ w) * 1099511628211ull;
+            std::uint64_t& lane = lanes[words & 3];
+            lane = (lane ^ w) * 1099511628211ull;
         }
+    }
+    std::uint64_t value() const {
+        std::uint64_t v = words;
+        for (std::uint64_t lane : lanes) v = (v ^ lane) * 1099511628211ull;
+        return v;
     }
 };
 
@@ -143,9 +152,9 @@ bool PictureFiles::load(const std::string& key, const std::string& source, void*
         ok = readAll(fd, into, row);
         sum.add(into, row);
     }
-    if (ok && sum.value == h.checksum) (void)::futimens(fd, nullptr);  // used now: trimmed last; failing only ages it
+    if (ok && sum.value() == h.checksum) (void)::futimens(fd, nullptr);  // used now: trimmed last; failing only ages it
     ::close(fd);
-    if (!ok || sum.value != h.checksum) return false;
+    if (!ok || sum.value() != h.checksum) return false;
     coverage.opaque = h.opaque != 0;
     coverage.core = {h.coreX, h.coreY, h.coreW, h.coreH};
     return true;
@@ -172,7 +181,7 @@ void PictureFiles::save(const std::string& key, const std::string& source, const
     else
         for (int y = 0; y < height; ++y)
             sum.add(static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch, row);
-    h.checksum = sum.value;
+    h.checksum = sum.value();
 
     (void)::mkdir(m_folder.c_str(), 0700);  // it may exist; the open below says whether it can be used
     std::string path = fileFor(key);
