@@ -328,13 +328,14 @@ void Renderer::decodeCollected() {
     for (std::size_t start = 0; start < jobs.size();) {
         std::size_t end = start + 1, held = jobs[start].transient;
         while (end < jobs.size() && held + jobs[end].transient <= kGroupBudget) held += jobs[end++].transient;
-        for (std::size_t i = start; i < end; ++i)
-            jobs[i].texture = newPictureTexture(jobs[i].request->width, jobs[i].request->height, jobs[i].pixels,
-                                                jobs[i].pitch);
-        std::atomic<std::size_t> next{start};
+        // Textures are made here, one after the other (SDL's renderer is
+        // this thread's), while the helpers already fill the ones made:
+        // making a texture is mostly the kernel handing out its memory.
+        std::atomic<std::size_t> next{start}, made{start};
         const PictureFiles* files = m_files;
-        auto work = [&jobs, &next, end, files] {
+        auto work = [&jobs, &next, &made, end, files] {
             for (std::size_t i; (i = next++) < end;) {
+                while (made.load(std::memory_order_acquire) <= i) std::this_thread::yield();
                 Job& j = jobs[i];
                 const Request& r = *j.request;
                 if (j.texture)
@@ -349,6 +350,11 @@ void Renderer::decodeCollected() {
         std::size_t helpers = std::min<std::size_t>({large > 0 ? large - 1 : 0, cores - 1, 3});
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+        for (std::size_t i = start; i < end; ++i) {
+            jobs[i].texture = newPictureTexture(jobs[i].request->width, jobs[i].request->height, jobs[i].pixels,
+                                                jobs[i].pitch);
+            made.store(i + 1, std::memory_order_release);
+        }
         work();
         for (auto& t : threads) t.join();
         for (std::size_t i = start; i < end; ++i) {
