@@ -13,6 +13,9 @@
 //   first run      a fresh data folder (lock, home, first-run setup);
 //   home, 30       a returning user with a pregnancy and 30 days of notes;
 //   home, 3,650    ten years of daily notes.
+// The home cases keep their data folders from run to run, so they start, as
+// a returning user does, with the pictures kept by the run before
+// (toolkit/PictureFiles.h); a first run has none and keeps them.
 // Each case runs the two programs in turn, A B A B ..., and prints the
 // medians and the median of the pairwise ratios ninemoons ÷ bare.
 //

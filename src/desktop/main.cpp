@@ -101,9 +101,14 @@ void makePrivateFolder(const fs::path& dir) {
     if (::mkdir(dir.c_str(), 0700) == 0) (void)::chmod(dir.c_str(), 0700);  // the store refuses a folder it cannot use
 }
 
-Result<std::unique_ptr<KeyValueStore>> openStore(const desktop::Options& opt) {
+fs::path dataDirOf(const desktop::Options& opt) {
     fs::path dataDir = fs::path(opt.dataDir.empty() ? defaultDataDir() : opt.dataDir).lexically_normal();
     if (!dataDir.has_filename()) dataDir = dataDir.parent_path();  // "dir/"
+    return dataDir;
+}
+
+Result<std::unique_ptr<KeyValueStore>> openStore(const desktop::Options& opt) {
+    fs::path dataDir = dataDirOf(opt);
     makePrivateFolder(dataDir);
     if (!fs::is_directory(dataDir)) return Failure{"cannot use the data directory " + dataDir.string()};
     auto opened = KeyValueStore::open((dataDir / "ninemoons.db").string());
@@ -154,6 +159,9 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
                                                                   [&running] { running = false; }));
     ctx.resources().setRoots({findAssets(argv0)});
     ctx.resources().setSearchPaths({"fonts", "lang"});
+    // Beside the store: the pictures as drawn at this size, so that the next
+    // start reads them instead of decoding them again.
+    ctx.pictureFiles().setFolder((dataDirOf(opt) / "pictures").string());
     std::unique_ptr<AppEntry> app = moduleEntry(ctx);
 
     if (Status opened = openSurface(ctx, *app, opt); !opened) return fail(1, opened.error());

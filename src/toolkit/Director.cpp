@@ -7,6 +7,7 @@
 
 #include "toolkit/ImageFile.h"
 #include "toolkit/Renderer.h"
+#include "toolkit/Runtime.h"
 
 namespace tk {
 
@@ -42,6 +43,8 @@ nm::Status Director::openWindow(const std::string& title, int width, int height)
     // Text input is on when SDL starts; it belongs to focused edit boxes only.
     SDL_StopTextInput();
     readSurfaceSize();
+    m_openedW = m_pixelW;
+    m_openedH = m_pixelH;
     updateVisible();
     makeRenderer();
     return {};
@@ -60,6 +63,8 @@ nm::Status Director::openOffscreen(int width, int height) {
         return failed;
     }
     readSurfaceSize();
+    m_openedW = m_pixelW;
+    m_openedH = m_pixelH;
     updateVisible();
     makeRenderer();
     return {};
@@ -111,6 +116,11 @@ void Director::surfaceResized() {
 void Director::makeRenderer() {
     m_renderer.reset();
     if (m_sdlRenderer) m_renderer = std::make_unique<Renderer>(m_sdlRenderer, m_view);
+    if (m_renderer && m_offscreen) m_renderer->drawInto(m_offscreen);
+    // Pictures are kept at the size the surface opened at only: a window
+    // dragged through many sizes would write them at every one.
+    if (m_renderer && m_pixelW == m_openedW && m_pixelH == m_openedH)
+        m_renderer->keepPicturesIn(&m_runtime.pictureFiles());
     m_dirty = true;
     // A new renderer (a resized window) has none of the pictures, which are
     // all wanted again at the new scale: decode them side by side, as for a

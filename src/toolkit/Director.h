@@ -185,6 +185,7 @@ private:
     SDL_Surface* m_offscreen = nullptr;
     std::unique_ptr<Renderer> m_renderer;
     int m_pixelW = 0, m_pixelH = 0;
+    int m_openedW = 0, m_openedH = 0;  // the surface's size when it was opened
     Size m_design{960, 640};
     Size m_visible{960, 640};
     Viewport m_view{1, 640, Rect(0, 0, 960, 640), true};

@@ -197,8 +197,9 @@ SDL_Texture* Label::textureFor(Renderer& renderer, int width, int height) {
         if (!m_surface) return nullptr;
     }
     if (own) {
-        m_texture = renderer.createTexture(m_surface);
-        m_ink = Renderer::inkBands(m_surface->pixels, m_surface->pitch, m_surface->w, m_surface->h);
+        // Made as a picture is (its pixels stay readable), not from the
+        // surface: a copy into a surface we hold can read it.
+        m_texture = renderer.createTexture(m_surface, nullptr, m_pixelW, m_pixelH, &m_ink);
     } else {
         if (m_stretched) SDL_DestroyTexture(m_stretched);
         m_stretched = renderer.createTexture(m_surface, nullptr, width, height, &m_stretchedInk);

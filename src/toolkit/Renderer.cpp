@@ -10,7 +10,9 @@
 #include <numbers>
 #include <thread>
 
+#include "toolkit/Blend.h"
 #include "toolkit/ImageFile.h"
+#include "toolkit/PictureFiles.h"
 #include "toolkit/Resources.h"
 
 namespace tk {
@@ -118,6 +120,21 @@ bool decodeInto(const std::string& path, const SDL_Rect& part, bool whole, void*
     bool filled = fillPixels(decoded, &cut, pixels, pitch, width, height);
     SDL_FreeSurface(decoded);
     if (filled && !opaque) coverage.core = Renderer::opaqueCore(pixels, pitch, width, height);
+    return filled;
+}
+
+// A picture read from the files it was kept in on an earlier run, or
+// decoded (and kept there for the next).
+bool makePicture(const std::string& path, const SDL_Rect& part, bool whole, void* pixels, int pitch, int width,
+                 int height, Renderer::Coverage& coverage, const PictureFiles* files, const std::string& key) {
+    PictureFiles::Coverage kept;
+    if (files && files->load(key, path, pixels, pitch, width, height, kept)) {
+        coverage.opaque = kept.opaque;
+        coverage.core = kept.core;
+        return true;
+    }
+    bool filled = decodeInto(path, part, whole, pixels, pitch, width, height, coverage);
+    if (filled && files) files->save(key, path, pixels, pitch, width, height, {coverage.opaque, coverage.core});
     return filled;
 }
 
@@ -265,7 +282,7 @@ Renderer::Picture* Renderer::pictureFor(const Image& image, const SDL_Rect& src,
     SDL_Texture* tex = newPictureTexture(w, h, pixels, pitch);
     if (!tex) return nullptr;
     Coverage coverage;
-    bool filled = decodeInto(image.path, src, isWhole(image, src), pixels, pitch, w, h, coverage);
+    bool filled = makePicture(image.path, src, isWhole(image, src), pixels, pitch, w, h, coverage, m_files, key);
     SDL_UnlockTexture(tex);
     if (!filled) {
         SDL_DestroyTexture(tex);
@@ -311,16 +328,19 @@ void Renderer::decodeCollected() {
     for (std::size_t start = 0; start < jobs.size();) {
         std::size_t end = start + 1, held = jobs[start].transient;
         while (end < jobs.size() && held + jobs[end].transient <= kGroupBudget) held += jobs[end++].transient;
-        for (std::size_t i = start; i < end; ++i)
-            jobs[i].texture = newPictureTexture(jobs[i].request->width, jobs[i].request->height, jobs[i].pixels,
-                                                jobs[i].pitch);
-        std::atomic<std::size_t> next{start};
-        auto work = [&jobs, &next, end] {
+        // Textures are made here, one after the other (SDL's renderer is
+        // this thread's), while the helpers already fill the ones made:
+        // making a texture is mostly the kernel handing out its memory.
+        std::atomic<std::size_t> next{start}, made{start};
+        const PictureFiles* files = m_files;
+        auto work = [&jobs, &next, &made, end, files] {
             for (std::size_t i; (i = next++) < end;) {
+                while (made.load(std::memory_order_acquire) <= i) std::this_thread::yield();
                 Job& j = jobs[i];
                 const Request& r = *j.request;
                 if (j.texture)
-                    j.done = decodeInto(r.path, r.part, r.whole, j.pixels, j.pitch, r.width, r.height, j.coverage);
+                    j.done = makePicture(r.path, r.part, r.whole, j.pixels, j.pitch, r.width, r.height, j.coverage,
+                                         files, r.key);
             }
         };
         // Helper threads only for pictures worth one; this thread works too.
@@ -330,6 +350,11 @@ void Renderer::decodeCollected() {
         std::size_t helpers = std::min<std::size_t>({large > 0 ? large - 1 : 0, cores - 1, 3});
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+        for (std::size_t i = start; i < end; ++i) {
+            jobs[i].texture = newPictureTexture(jobs[i].request->width, jobs[i].request->height, jobs[i].pixels,
+                                                jobs[i].pitch);
+            made.store(i + 1, std::memory_order_release);
+        }
         work();
         for (auto& t : threads) t.join();
         for (std::size_t i = start; i < end; ++i) {
@@ -419,6 +444,18 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     SDL_SetTextureBlendMode(texture, straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect d = p.rect;
     bool upright = p.degrees == 0 && !p.flipV;
+    // The texture's pixels, when this copy can be made straight into the
+    // target (pixels for pixels, onto a surface we hold).
+    const void* pixels = nullptr;
+    int pitch = 0;
+    Uint32 format = 0;
+    bool direct = m_target && upright && d.x == std::floor(d.x) && d.y == std::floor(d.y) && sdlMapsPixelsAsIs() &&
+                  SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) == 0 &&
+                  format == SDL_PIXELFORMAT_ARGB8888 &&
+                  SDL_LockTexture(texture, nullptr, const_cast<void**>(&pixels), &pitch) == 0;
+    // The software renderer's lock hands out the texture's own memory and
+    // its unlock only ends the lock: the pixels stay readable there.
+    if (direct) SDL_UnlockTexture(texture);
     // An upright copy lands on whole pixels. One a row or a column off the
     // size its texture kept (a picture moved by a fraction of a pixel) is
     // copied in two halves that meet at its middle, one row or column apart
@@ -471,7 +508,8 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
                 SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
                 SDL_FRect to{d.x + float(x0 - xs[i].from + xs[i].to), d.y + float(y0 - ys[j].from + ys[j].to),
                              float(from.w), float(from.h)};
-                SDL_RenderCopyF(m_sdl, texture, &from, &to);
+                if (direct) copyDirect(pixels, pitch, from, int(to.x), int(to.y), blendOf(texture), mod);
+                else SDL_RenderCopyF(m_sdl, texture, &from, &to);
             }
     };
     if (split && ink) {
@@ -492,6 +530,46 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     if (split) copyPart({0, 0, texW, texH});
     else if (upright) SDL_RenderCopyF(m_sdl, texture, nullptr, &d);
     else SDL_RenderCopyExF(m_sdl, texture, nullptr, &d, p.degrees, nullptr, p.flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+void Renderer::drawInto(SDL_Surface* target) {
+    m_target = target && target->format->format == SDL_PIXELFORMAT_RGB888 ? target : nullptr;
+}
+
+bool Renderer::sdlMapsPixelsAsIs() const {
+    // Our copies land where our own mapping puts them; one SDL would move
+    // or scale (a viewport or a scale set on it) goes through SDL.
+    SDL_Rect view;
+    float sx = 1, sy = 1;
+    SDL_RenderGetViewport(m_sdl, &view);
+    SDL_RenderGetScale(m_sdl, &sx, &sy);
+    return view.x == 0 && view.y == 0 && view.w == m_target->w && view.h == m_target->h && sx == 1 && sy == 1;
+}
+
+blend::Mode Renderer::blendOf(SDL_Texture* texture) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &mode);
+    return mode == SDL_BLENDMODE_NONE ? blend::Mode::Straight : blend::Mode::Blend;
+}
+
+void Renderer::copyDirect(const void* pixels, int pitch, const SDL_Rect& from, int x, int y, blend::Mode mode,
+                          Color4B mod) {
+    // Cut to the clip (which the software renderer would apply) and to the
+    // target, the source cut alike.
+    SDL_Rect bounds{0, 0, m_target->w, m_target->h}, clip;
+    if (SDL_RenderIsClipEnabled(m_sdl)) {
+        SDL_RenderGetClipRect(m_sdl, &clip);
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return;
+    }
+    SDL_Rect to{x, y, from.w, from.h}, shown;
+    if (!SDL_IntersectRect(&to, &bounds, &shown)) return;
+    // Whatever the software renderer still has queued lands first.
+    SDL_RenderFlush(m_sdl);
+    const auto* src = static_cast<const Uint8*>(pixels) + std::ptrdiff_t(from.y + shown.y - y) * pitch +
+                      std::ptrdiff_t(from.x + shown.x - x) * 4;
+    auto* dst = static_cast<Uint8*>(m_target->pixels) + std::ptrdiff_t(shown.y) * m_target->pitch +
+                std::ptrdiff_t(shown.x) * 4;
+    blend::copy(src, pitch, dst, m_target->pitch, shown.w, shown.h, mode, mod);
 }
 
 void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& world, Color4B mod, KeptSize* keep) {

@@ -26,6 +26,11 @@
 // or the clip are neither drawn nor decoded. Textures are kept up to a
 // budget of a few screens, the least recently drawn going first.
 //
+// Onto an offscreen software target, pictures and text copied pixel for
+// pixel are blended by our own loops (Blend.h) instead of SDL's, to the
+// same levels: SDL's tinted copies take its slowest, per-pixel generic path,
+// and ours skip the air and copy the opaque.
+//
 // Threading: UI thread only.
 #include <cstdint>
 #include <memory>
@@ -35,6 +40,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "toolkit/Blend.h"
 #include "toolkit/Geometry.h"
 
 #include <SDL_rect.h>
@@ -63,6 +69,7 @@ struct KeptSize {
 };
 
 class Resources;
+class PictureFiles;
 
 // The images of one runtime, by the name the screens use, each loaded once.
 class ImageCache {
@@ -102,6 +109,16 @@ public:
     // renderer once it cannot (SDL frees a renderer's textures with it).
     std::weak_ptr<const void> token() const { return m_token; }
     bool owns(const std::weak_ptr<const void>& token) const { return token.lock() == m_token; }
+
+    // The surface the software renderer behind `sdl` draws into, when we
+    // hold it (an offscreen target): upright pixel-for-pixel copies of
+    // ARGB8888 textures are then written straight into it (Blend.h), with
+    // SDL's own arithmetic but without its per-pixel generic paths. Only an
+    // XRGB8888 (SDL_PIXELFORMAT_RGB888) surface is taken; null stops it.
+    void drawInto(SDL_Surface* target);
+    // Pictures are read from these files when kept there, and kept there
+    // when decoded (null: always decoded).
+    void keepPicturesIn(const PictureFiles* files) { m_files = files; }
 
     // A frame's drawing goes between these; the end trims the textures kept
     // to their budget.
@@ -218,6 +235,9 @@ private:
     // it cannot be made.
     SDL_Texture* newPictureTexture(int width, int height, void*& pixels, int& pitch);
     void trimPictures();
+    static blend::Mode blendOf(SDL_Texture* texture);
+    bool sdlMapsPixelsAsIs() const;
+    void copyDirect(const void* pixels, int pitch, const SDL_Rect& from, int x, int y, blend::Mode mode, Color4B mod);
 
     // A picture a collecting pass found missing.
     struct Request {
@@ -228,6 +248,8 @@ private:
     };
 
     SDL_Renderer* m_sdl;
+    SDL_Surface* m_target = nullptr;
+    const PictureFiles* m_files = nullptr;
     Viewport m_view;
     int m_outputW = 0, m_outputH = 0;
     std::shared_ptr<const void> m_token = std::make_shared<int>(0);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "toolkit/Director.h"
 #include "toolkit/Geometry.h"
@@ -64,6 +65,20 @@ inline tk::Color3B pixelAt(tk::Director& d, tk::Vec2 design) {
     tk::Color3B c{p[0], p[1], p[2]};
     SDL_FreeSurface(shot);
     return c;
+}
+
+// The RGB bytes of the frame drawn now, row after row (empty when it cannot
+// be read): frames compared byte for byte.
+inline std::vector<Uint8> frameBytes(tk::Director& d) {
+    std::vector<Uint8> bytes;
+    SDL_Surface* shot = d.capture();
+    if (!shot) return bytes;
+    for (int y = 0; y < shot->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch;
+        bytes.insert(bytes.end(), row, row + shot->w * 3);
+    }
+    SDL_FreeSurface(shot);
+    return bytes;
 }
 
 inline bool near(tk::Color3B a, tk::Color3B b, int tolerance = 40) {

@@ -1,0 +1,257 @@
+// Pictures kept from one run to the next: read back exactly as they were
+// made, and never when anything about them has changed or their file is
+// damaged; and a frame drawn from kept pictures is the frame drawn from
+// decoded ones.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <vector>
+
+#include "Support.h"
+#include "toolkit/PictureFiles.h"
+#include "toolkit/Sprite.h"
+#include "toolkit/TestDriver.h"
+
+using namespace tk;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kW = 7, kH = 5;  // an odd width: rows are not 8-byte multiples
+
+std::vector<std::uint32_t> somePixels() {
+    std::vector<std::uint32_t> p(kW * kH);
+    for (int i = 0; i < kW * kH; ++i) p[std::size_t(i)] = 0x01020304u * std::uint32_t(i + 1) ^ 0x80FF0000u;
+    return p;
+}
+
+class PictureFilesTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        m_source = m_dir.file("picture.png");
+        std::ofstream(m_source) << "the image file's bytes";
+        m_files.setFolder(m_dir.file("kept"));
+        m_coverage.opaque = false;
+        m_coverage.core = {1, 1, 4, 3};
+        m_files.save("key", m_source, m_pixels.data(), kW * 4, kW, kH, m_coverage);
+    }
+    bool loadInto(std::vector<std::uint32_t>& into, PictureFiles::Coverage& coverage, const std::string& key = "key",
+                  int w = kW, int h = kH) {
+        into.assign(std::size_t(w) * h, 0);
+        return m_files.load(key, m_source, into.data(), w * 4, w, h, coverage);
+    }
+    fs::path keptFile() {
+        for (const auto& entry : fs::directory_iterator(m_dir.file("kept"))) return entry.path();
+        return {};
+    }
+
+    tktest::TempDir m_dir;
+    std::string m_source;
+    PictureFiles m_files;
+    PictureFiles::Coverage m_coverage;
+    std::vector<std::uint32_t> m_pixels = somePixels();
+};
+
+TEST_F(PictureFilesTest, AKeptPictureReadsBackAsItWasMade) {
+    std::vector<std::uint32_t> read;
+    PictureFiles::Coverage coverage;
+    ASSERT_TRUE(loadInto(read, coverage));
+    EXPECT_EQ(read, m_pixels);
+    EXPECT_FALSE(coverage.opaque);
+    EXPECT_EQ(coverage.core.x, 1);
+    EXPECT_EQ(coverage.core.w, 4);
+    EXPECT_EQ(coverage.core.h, 3);
+}
+
+TEST_F(PictureFilesTest, APictureIsReadIntoRowsOfAnyPitch) {
+    std::vector<std::uint32_t> wide(std::size_t(kW + 3) * kH, 0);
+    PictureFiles::Coverage coverage;
+    ASSERT_TRUE(m_files.load("key", m_source, wide.data(), (kW + 3) * 4, kW, kH, coverage));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            EXPECT_EQ(wide[std::size_t(y) * (kW + 3) + x], m_pixels[std::size_t(y) * kW + x]);
+}
+
+struct StaleCase {
+    const char* name;
+    std::function<void(PictureFilesTest&, std::string& key, int& w, int& h)> change;
+};
+
+class KeptPictureNotUsed : public PictureFilesTest, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(KeptPictureNotUsed, WhenAnythingAboutItChanged) {
+    std::string key = "key";
+    int w = kW, h = kH;
+    GetParam().change(*this, key, w, h);
+    std::vector<std::uint32_t> read;
+    PictureFiles::Coverage coverage;
+    EXPECT_FALSE(loadInto(read, coverage, key, w, h));
+}
+
+void damageByte(const fs::path& file, std::uintmax_t at) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(std::streamoff(at));
+    char c = 0;
+    f.get(c);
+    f.seekp(std::streamoff(at));
+    f.put(char(c ^ 0x5A));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeptPictureNotUsed,
+    ::testing::Values(
+        StaleCase{"AnotherPicture", [](PictureFilesTest&, std::string& key, int&, int&) { key = "kez"; }},
+        StaleCase{"AnotherSize", [](PictureFilesTest&, std::string&, int& w, int&) { w = kW + 1; }},
+        StaleCase{"ImageFileRewritten",
+                  [](PictureFilesTest& test, std::string&, int&, int&) {
+                      std::ofstream(test.m_source) << "an updated image, longer than before";
+                  }},
+        StaleCase{"ImageFileTouched",
+                  [](PictureFilesTest& test, std::string&, int&, int&) {
+                      struct timespec times[2] = {{1000, 0}, {1000, 0}};
+                      ASSERT_EQ(utimensat(AT_FDCWD, test.m_source.c_str(), times, 0), 0);
+                  }},
+        StaleCase{"ImageFileGone",
+                  [](PictureFilesTest& test, std::string&, int&, int&) {
+                      fs::remove(test.m_source);
+                  }},
+        StaleCase{"FileCutShort",
+                  [](PictureFilesTest& test, std::string&, int&, int&) {
+                      fs::path f = test.keptFile();
+                      fs::resize_file(f, fs::file_size(f) - 4);
+                  }},
+        StaleCase{"APixelDamaged",
+                  [](PictureFilesTest& test, std::string&, int&, int&) {
+                      fs::path f = test.keptFile();
+                      damageByte(f, fs::file_size(f) - 9);
+                  }},
+        StaleCase{"HeaderDamaged",
+                  [](PictureFilesTest& test, std::string&, int&, int&) {
+                      damageByte(test.keptFile(), 2);
+                  }}),
+    [](const ::testing::TestParamInfo<StaleCase>& param) { return std::string(param.param.name); });
+
+TEST(PictureFilesOff, WithoutAFolderNothingIsKept) {
+    tktest::TempDir dir;
+    std::string source = dir.file("p.png");
+    std::ofstream(source) << "bytes";
+    PictureFiles files;
+    auto pixels = somePixels();
+    files.save("key", source, pixels.data(), kW * 4, kW, kH, {});
+    PictureFiles::Coverage coverage;
+    EXPECT_FALSE(files.load("key", source, pixels.data(), kW * 4, kW, kH, coverage));
+    // Nothing but the image file itself.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+TEST(PictureFilesBudget, TheLeastRecentlyUsedGoFirstAndUnfinishedPiecesGo) {
+    tktest::TempDir dir;
+    std::string source = dir.file("p.png"), folder = dir.file("kept");
+    std::ofstream(source) << "bytes";
+    PictureFiles files;
+    files.setFolder(folder);
+    auto pixels = somePixels();
+    // Three pictures made long ago, oldest first; the oldest then read.
+    const char* keys[] = {"oldest", "middle", "newest"};
+    for (int i = 0; i < 3; ++i) files.save(keys[i], source, pixels.data(), kW * 4, kW, kH, {});
+    std::vector<fs::path> made;
+    for (const auto& e : fs::directory_iterator(folder)) made.push_back(e.path());
+    ASSERT_EQ(made.size(), 3u);
+    // A file is named by its key's hash: found by the key inside it.
+    auto fileOf = [&](const char* key) {
+        for (const auto& p : made) {
+            std::ifstream in(p, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (bytes.find(key) != std::string::npos) return p;
+        }
+        return fs::path();
+    };
+    for (int i = 0; i < 3; ++i) {
+        struct timespec times[2] = {{1000 + i, 0}, {1000 + i, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, fileOf(keys[i]).c_str(), times, 0), 0);
+    }
+    std::uintmax_t one = fs::file_size(made[0]);
+    PictureFiles::Coverage coverage;
+    ASSERT_TRUE(files.load("oldest", source, pixels.data(), kW * 4, kW, kH, coverage));
+    std::ofstream(folder + "/0123456789abcdef.px.77.part") << "half a picture";
+
+    PictureFiles next;
+    next.setFolder(folder, 2 * one);
+    EXPECT_TRUE(fs::exists(fileOf("oldest")));  // read just now
+    EXPECT_FALSE(fs::exists(fileOf("middle")));
+    EXPECT_TRUE(fs::exists(fileOf("newest")));
+    EXPECT_FALSE(fs::exists(folder + "/0123456789abcdef.px.77.part"));
+}
+
+std::vector<Uint8> frameWithPictures(const std::string& picture, const std::string& folder, bool& kept) {
+    TestDriver drive(960, 640);
+    drive.runtime().pictureFiles().setFolder(folder);
+    auto scene = Scene::create();
+    auto sprite = Sprite::create(picture);
+    sprite->setScale(1.37f);  // scaled, so that what is kept is the scaled copy
+    sprite->setPosition(480, 320);
+    scene->addChild(sprite);
+    drive.run(scene);
+    drive.frame();
+    kept = fs::exists(folder) && !fs::is_empty(folder);
+    return tktest::frameBytes(drive.director());
+}
+
+TEST(PictureFilesInUse, AFrameFromKeptPicturesIsTheFrameFromDecodedOnes) {
+    tktest::TempDir dir;
+    std::string picture = tktest::writeMarkerImage(dir, "m.png", 300, 200, {220, 30, 30}, {30, 30, 220}, {30, 200, 30});
+    std::string folder = dir.file("kept");
+    bool keptFirst = false, keptSecond = false;
+    std::vector<Uint8> decoded = frameWithPictures(picture, folder, keptFirst);
+    ASSERT_TRUE(keptFirst);
+    std::vector<Uint8> fromFiles = frameWithPictures(picture, folder, keptSecond);
+    ASSERT_FALSE(decoded.empty());
+    EXPECT_TRUE(decoded == fromFiles);
+
+    // And the second run did read them: a picture kept, then its image
+    // file replaced by its mirror image (the same size of file) with the
+    // same time, still shows as it was kept.
+    struct stat before {};
+    ASSERT_EQ(::stat(picture.c_str(), &before), 0);
+    std::string other = tktest::writeMarkerImage(dir, "o.png", 300, 200, {30, 30, 220}, {220, 30, 30}, {30, 200, 30});
+    fs::rename(other, picture);
+    struct stat after {};
+    ASSERT_EQ(::stat(picture.c_str(), &after), 0);
+    if (after.st_size != before.st_size) GTEST_SKIP() << "the other picture compressed to another size";
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, picture.c_str(), times, 0), 0);
+    bool kept = false;
+    EXPECT_TRUE(frameWithPictures(picture, folder, kept) == decoded);
+}
+
+TEST(PictureFilesInUse, PicturesAreKeptOnlyAtTheSizeTheSurfaceOpenedAt) {
+    tktest::TempDir dir;
+    std::string picture = tktest::writeMarkerImage(dir, "m.png", 300, 200, {220, 30, 30}, {30, 30, 220}, {30, 200, 30});
+    std::string folder = dir.file("kept");
+    TestDriver drive(960, 640);
+    drive.runtime().pictureFiles().setFolder(folder);
+    ASSERT_TRUE(drive.director().resizeOffscreen(700, 500));
+    auto scene = Scene::create();
+    auto sprite = Sprite::create(picture);
+    sprite->setPosition(480, 320);
+    scene->addChild(sprite);
+    drive.run(scene);
+    drive.frame();
+    EXPECT_FALSE(fs::exists(folder) && !fs::is_empty(folder));  // a window dragged through sizes writes nothing
+
+    ASSERT_TRUE(drive.director().resizeOffscreen(960, 640));
+    drive.director().requestRedraw();
+    drive.frame();
+    EXPECT_TRUE(fs::exists(folder) && !fs::is_empty(folder));
+}
+
+}  // namespace
