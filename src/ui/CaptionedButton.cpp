@@ -24,34 +24,34 @@ float captionedButtonHeight() {
 }
 
 std::shared_ptr<MyMenuItemSprite> addCaptionedButton(tk::Menu& menu, tk::Node& captions,
-                                                     const CaptionedButtonSpec& spec,
+                                                     const CaptionedButtonLook& look,
                                                      std::function<void(tk::MenuItem&)> onActivate) {
     auto item = MyMenuItemSprite::create(kCaptionedButtonImage, std::move(onActivate));
     if (item) {
-        item->setTag(spec.tag);
-        if (spec.name) item->setName(spec.name);
-        if (spec.turned) item->setRotation(180);
-        item->setScaleX(spec.width / item->getContentSize().width);
-        item->setPosition(spec.centre);
-        item->setColor(spec.role == ButtonRole::Primary     ? theme::kButtonPrimary
-                       : spec.role == ButtonRole::Secondary ? theme::kButtonSecondary
+        item->setTag(look.tag);
+        if (look.name) item->setName(look.name);
+        if (look.turned) item->setRotation(180);
+        item->setScaleX(look.width / item->getContentSize().width);
+        item->setPosition(look.centre);
+        item->setColor(look.role == ButtonRole::Primary     ? theme::kButtonPrimary
+                       : look.role == ButtonRole::Secondary ? theme::kButtonSecondary
                                                             : theme::kButtonOnDark);
         menu.addChild(item, 5);
     }
-    auto caption = tk::Label::createWithTTF(LocalizedString(spec.captionKey), theme::font::kUi, spec.captionSize);
-    caption->setColor(spec.role == ButtonRole::OnDark ? theme::kTextOnDark : theme::kText);
+    auto caption = tk::Label::createWithTTF(LocalizedString(look.captionKey), theme::font::kUi, look.captionSize);
+    caption->setColor(look.role == ButtonRole::OnDark ? theme::kTextOnDark : theme::kText);
     caption->setScaleX(kCaptionStretch);
     // A caption longer than the body shrinks to fit inside it rather than
     // run over its edges.
     auto image = tk::Runtime::current().images().get(kCaptionedButtonImage);
     float pictureWidth = image ? float(image->width) : 480.f;
-    float room = spec.width * (1 - 2 * (kPictureMargin + kCaptionClearance) / pictureWidth);
+    float room = look.width * (1 - 2 * (kPictureMargin + kCaptionClearance) / pictureWidth);
     float wide = caption->getContentSize().width * kCaptionStretch;
     if (wide > room && wide > 0) {
         caption->setScaleX(kCaptionStretch * room / wide);
         caption->setScaleY(room / wide);
     }
-    caption->setPosition(spec.centre);
+    caption->setPosition(look.centre);
     captions.addChild(caption, 6);
     return item;
 }

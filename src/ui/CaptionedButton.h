@@ -30,7 +30,7 @@ class MyMenuItemSprite;
 // side by side differ at a glance.
 enum class ButtonRole { Primary, Secondary, OnDark };
 
-struct CaptionedButtonSpec {
+struct CaptionedButtonLook {
     int tag;
     const char* captionKey;   // looked up with LocalizedString
     tk::Vec2 centre;
@@ -48,7 +48,7 @@ float captionedButtonHeight();
 // The item, or null when the picture is missing (the caption is shown all
 // the same, so the screen still says what it offers).
 std::shared_ptr<MyMenuItemSprite> addCaptionedButton(tk::Menu& menu, tk::Node& captions,
-                                                     const CaptionedButtonSpec& spec,
+                                                     const CaptionedButtonLook& look,
                                                      std::function<void(tk::MenuItem&)> onActivate);
 
 }  // namespace nm

@@ -201,16 +201,16 @@ void ListNote::buildRows() {
     const tk::Vec2 ref = rowReference();
     bool abstinence = settings::isAbs(store());
 
-    struct RowSpec {
+    struct RowLook {
         int tag;
         const char* titleKey;
         const char* icon;
     };
-    std::array<RowSpec, 7> specs{{{kIntercourse, "intercourse", kInterOff}}};
-    for (int i = 0; i < kDialogCount; ++i) specs[i + 1] = {noteRows()[i].tag, noteRows()[i].titleKey, kAddIcon};
+    std::array<RowLook, 7> rows{{{kIntercourse, "intercourse", kInterOff}}};
+    for (int i = 0; i < kDialogCount; ++i) rows[i + 1] = {noteRows()[i].tag, noteRows()[i].titleKey, kAddIcon};
 
     for (int i = 0; i < 7; ++i) {
-        const RowSpec& row = specs[i];
+        const RowLook& row = rows[i];
         bool hidden = abstinence && row.tag == kIntercourse;
         // In abstinence mode the note rows move up into the intercourse row's place.
         int k = abstinence ? i - 1 : i;

@@ -21,20 +21,20 @@ constexpr float kGap = 16;  // between the title and the home button
 
 }  // namespace
 
-ServiceHeader addServiceHeader(tk::Node& parent, tk::Size size, const ServiceHeaderSpec& spec,
+ServiceHeader addServiceHeader(tk::Node& parent, tk::Size size, const ServiceHeaderLook& look,
                                std::function<void(tk::MenuItem&)> onActivate) {
     ServiceHeader header;
     header.layer = tk::Layer::create();
     header.layer->setName("header");
     header.layer->setContentSize(size);
-    header.layer->setPosition(0, spec.offsetY);
+    header.layer->setPosition(0, look.offsetY);
     parent.addChild(header.layer);
 
-    header.bannerY = size.height - spec.bannerDrop * kBannerHeightFallback;
+    header.bannerY = size.height - look.bannerDrop * kBannerHeightFallback;
     if (auto banner = tk::Sprite::create(kBanner)) {
         tk::Size s = banner->getContentSize();
         banner->setScaleX(size.width / s.width);
-        header.bannerY = size.height - spec.bannerDrop * s.height * banner->getScaleY();
+        header.bannerY = size.height - look.bannerDrop * s.height * banner->getScaleY();
         banner->setPosition(size.width / 2, header.bannerY);
         header.layer->addChild(banner);
     }
@@ -54,7 +54,7 @@ ServiceHeader addServiceHeader(tk::Node& parent, tk::Size size, const ServiceHea
         header.menu->addChild(home);
     }
 
-    auto title = tk::Label::createWithTTF(LocalizedString(spec.titleKey), theme::font::kUi, kTitleSize);
+    auto title = tk::Label::createWithTTF(LocalizedString(look.titleKey), theme::font::kUi, kTitleSize);
     title->setName("title");
     title->setColor(theme::kTextOnDark);
     title->setScale(kTitleScale);

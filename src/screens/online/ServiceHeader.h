@@ -24,16 +24,16 @@ class Node;
 
 namespace nm {
 
-struct ServiceHeaderSpec {
+struct ServiceHeaderLook {
     const char* titleKey;  // looked up with LocalizedString
     float offsetY;         // where the header layer sits, below 0 to move it down
     // The banner's centre sits this many banner heights below the top.
     float bannerDrop;
 };
 
-inline constexpr ServiceHeaderSpec kSignUpHeader{"signin", -200, 0.7f};
-inline constexpr ServiceHeaderSpec kBackupHeader{"backup", 0, 0.7f};
-inline constexpr ServiceHeaderSpec kChatHeader{"chat", -200, 0.2f};
+inline constexpr ServiceHeaderLook kSignUpHeader{"signin", -200, 0.7f};
+inline constexpr ServiceHeaderLook kBackupHeader{"backup", 0, 0.7f};
+inline constexpr ServiceHeaderLook kChatHeader{"chat", -200, 0.2f};
 
 // The tag of the header's home button.
 inline constexpr int kServiceHomeTag = 1;
@@ -46,7 +46,7 @@ struct ServiceHeader {
 
 // Builds the header for a layout of `size` (design units) into `parent`.
 // A missing image leaves its part out; the title is shown all the same.
-ServiceHeader addServiceHeader(tk::Node& parent, tk::Size size, const ServiceHeaderSpec& spec,
+ServiceHeader addServiceHeader(tk::Node& parent, tk::Size size, const ServiceHeaderLook& look,
                                std::function<void(tk::MenuItem&)> onActivate);
 
 }  // namespace nm

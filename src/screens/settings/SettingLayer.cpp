@@ -24,13 +24,13 @@ constexpr char kBarImage[] = "img/banner2.png";
 constexpr char kRowImage[] = "img/bannerBT2.png";
 constexpr char kHeaderImage[] = "img/bannerBT.png";
 
-struct RowSpec {
+struct RowLook {
     int tag;
     const char* titleKey;
     const char* descriptionKey;
 };
 // Top to bottom.
-constexpr RowSpec kRows[SettingLayer::kRowCount] = {
+constexpr RowLook kRows[SettingLayer::kRowCount] = {
     {SettingLayer::kWeekStartRow, "firstDOW", "firstDOWN"},
     {SettingLayer::kAbstinenceRow, "abstine", "abstineN"},
     {SettingLayer::kBackupRow, "backup", "backupN"},
@@ -177,7 +177,7 @@ void SettingLayer::buildList() {
     m_content->addChild(header, 2);
 
     for (int n = 1; n <= kRowCount; ++n) {
-        const RowSpec& row = kRows[n - 1];
+        const RowLook& row = kRows[n - 1];
         addRow(*m_content, row.tag, row.titleKey, row.descriptionKey, barY - float(n + 2) * pitch);
     }
 }
