@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "LayoutCheck.h"
 #include "OnlineTestSupport.h"
 #include "model/Settings.h"
 #include "screens/online/SaveData.h"
@@ -12,26 +13,6 @@
 
 namespace nmtest {
 namespace {
-
-tk::Rect screenBox(const tk::Node& node) {
-    return tk::transformedHull(node.nodeToWorldTransform(), node.getContentSize());
-}
-// A hair of tolerance: a caption's box ends where its edit box begins.
-constexpr float kHair = 0.5f;
-bool overlap(const tk::Rect& a, const tk::Rect& b) {
-    return a.minX() < b.maxX() - kHair && b.minX() < a.maxX() - kHair && a.minY() < b.maxY() - kHair &&
-           b.minY() < a.maxY() - kHair;
-}
-bool inside(const tk::Rect& inner, const tk::Rect& outer) {
-    return inner.minX() >= outer.minX() - kHair && inner.maxX() <= outer.maxX() + kHair &&
-           inner.minY() >= outer.minY() - kHair && inner.maxY() <= outer.maxY() + kHair;
-}
-std::string describe(const tk::Node& node) {
-    tk::Rect r = screenBox(node);
-    return std::string(node.className()) + " " + node.getName() + " \"" + node.describedText() + "\" at " +
-           std::to_string(r.minX()) + "," + std::to_string(r.minY()) + " " + std::to_string(r.size.width) + "x" +
-           std::to_string(r.size.height);
-}
 
 constexpr char kLongTexts[] = "Localized_long.json";
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "LayoutCheck.h"
 #include "ScreenTestSupport.h"
 #include "model/DayRecord.h"
 #include "model/Passcode.h"
@@ -438,24 +439,6 @@ TEST(SettingsWrites, ARefusedChoiceOrDeletionIsReportedAndChangesNothingShown) {
 
 // --- Layout: every text inside its control, no control under another ---
 
-tk::Rect screenBox(const tk::Node& node) {
-    return tk::transformedHull(node.nodeToWorldTransform(), node.getContentSize());
-}
-// A hair of tolerance: rows stand 130.2 apart and are 130 tall.
-constexpr float kHair = 0.5f;
-bool overlap(const tk::Rect& a, const tk::Rect& b) {
-    return a.minX() < b.maxX() - kHair && b.minX() < a.maxX() - kHair && a.minY() < b.maxY() - kHair &&
-           b.minY() < a.maxY() - kHair;
-}
-bool inside(const tk::Rect& inner, const tk::Rect& outer) {
-    return inner.minX() >= outer.minX() - kHair && inner.maxX() <= outer.maxX() + kHair &&
-           inner.minY() >= outer.minY() - kHair && inner.maxY() <= outer.maxY() + kHair;
-}
-std::string describe(const tk::Node& node) {
-    tk::Rect r = screenBox(node);
-    return node.getName() + " \"" + node.describedText() + "\" at " + std::to_string(r.minX()) + "," +
-           std::to_string(r.minY()) + " " + std::to_string(r.size.width) + "x" + std::to_string(r.size.height);
-}
 void collect(const tk::NodePtr& root, const std::function<bool(const tk::Node&)>& pred, std::vector<tk::NodePtr>& out) {
     if (!root) return;
     if (pred(*root)) out.push_back(root);
