@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/DayKey.h"
+#include "DayKeys.h"
 #include "net/Replies.h"
 #include "net/Requests.h"
 #include "store/SqliteStore.h"
@@ -61,21 +61,6 @@ http::request<http::string_body> postRequest(const std::string& path, std::strin
     request.body() = std::move(body);
     request.prepare_payload();
     return request;
-}
-
-std::vector<std::string> dayKeys(int count) {
-    std::vector<std::string> keys;
-    std::tm date{};
-    date.tm_year = 100;
-    date.tm_mday = 1;
-    std::time_t start = timegm(&date);
-    for (int i = 0; i < count; ++i) {
-        std::time_t day = start + static_cast<std::time_t>(i) * 86400;
-        std::tm broken{};
-        gmtime_r(&day, &broken);
-        keys.push_back(nm::dayKeyOf(broken));
-    }
-    return keys;
 }
 
 std::string dayValue(int i) {
@@ -205,7 +190,7 @@ int burst(unsigned short port, int days, int connections) {
     callSync(socket, buffer, "/Adduser.ashx", nm::net::accountCreationBody(email, "Bench", "pw"));
     auto signIn = nm::net::parseSignInReply(callSync(socket, buffer, "/UserLogin.ashx",
                                                      nm::net::signInBody(email, "pw")));
-    auto keys = dayKeys(days);
+    auto keys = nm::service::testing::consecutiveDayKeys(days);
     std::string index;
     for (const auto& key : keys) index += key + ",";
     std::string dataId =
@@ -245,7 +230,7 @@ int rawSqlite(const std::string& dir, int rows) {
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO days VALUES (1, ?, ?)", -1, &insert, nullptr);
-    auto keys = dayKeys(rows);
+    auto keys = nm::service::testing::consecutiveDayKeys(rows);
     auto started = Clock::now();
     for (int i = 0; i < rows; ++i) {
         std::string value = dayValue(i);
