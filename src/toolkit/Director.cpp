@@ -42,48 +42,51 @@ nm::Status Director::openWindow(const std::string& title, int width, int height)
     }
     // Text input is on when SDL starts; it belongs to focused edit boxes only.
     SDL_StopTextInput();
-    readSurfaceSize();
-    m_openedW = m_pixelW;
-    m_openedH = m_pixelH;
-    updateVisible();
-    makeRenderer();
+    surfaceOpened();
     return {};
 }
 
-nm::Status Director::openOffscreen(int width, int height) {
-    closeSurface();
-    // An RGB target: blending into ARGB would lower the stored alpha.
-    m_offscreen = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-    if (!m_offscreen) return nm::Failure{std::string("cannot make an offscreen surface: ") + SDL_GetError()};
-    m_sdlRenderer = SDL_CreateSoftwareRenderer(m_offscreen);
-    if (!m_sdlRenderer) {
+namespace {
+
+struct OffscreenTarget {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+// An RGB target: blending into ARGB would lower the stored alpha.
+nm::Result<OffscreenTarget> makeOffscreenTarget(int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (!surface) return nm::Failure{std::string("cannot make an offscreen surface: ") + SDL_GetError()};
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
         nm::Failure failed{std::string("cannot draw offscreen: ") + SDL_GetError()};
-        SDL_FreeSurface(m_offscreen);
-        m_offscreen = nullptr;
+        SDL_FreeSurface(surface);
         return failed;
     }
-    readSurfaceSize();
-    m_openedW = m_pixelW;
-    m_openedH = m_pixelH;
-    updateVisible();
-    makeRenderer();
+    return OffscreenTarget{surface, renderer};
+}
+
+}  // namespace
+
+nm::Status Director::openOffscreen(int width, int height) {
+    closeSurface();
+    auto target = makeOffscreenTarget(width, height);
+    if (!target) return nm::Failure{target.error()};
+    m_offscreen = target->surface;
+    m_sdlRenderer = target->renderer;
+    surfaceOpened();
     return {};
 }
 
 nm::Status Director::resizeOffscreen(int width, int height) {
     if (!m_offscreen || m_window) return nm::Failure{"there is no offscreen surface to resize"};
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-    if (!surface) return nm::Failure{std::string("cannot make an offscreen surface: ") + SDL_GetError()};
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    if (!sdl) {
-        SDL_FreeSurface(surface);
-        return nm::Failure{std::string("cannot draw offscreen: ") + SDL_GetError()};
-    }
+    auto target = makeOffscreenTarget(width, height);
+    if (!target) return nm::Failure{target.error()};
     m_renderer.reset();
     SDL_DestroyRenderer(m_sdlRenderer);
     SDL_FreeSurface(m_offscreen);
-    m_offscreen = surface;
-    m_sdlRenderer = sdl;
+    m_offscreen = target->surface;
+    m_sdlRenderer = target->renderer;
     surfaceResized();
     return {};
 }
@@ -104,6 +107,14 @@ void Director::readSurfaceSize() {
     if (w <= 0 || h <= 0) return;
     m_pixelW = w;
     m_pixelH = h;
+}
+
+void Director::surfaceOpened() {
+    readSurfaceSize();
+    m_openedW = m_pixelW;
+    m_openedH = m_pixelH;
+    updateVisible();
+    makeRenderer();
 }
 
 void Director::surfaceResized() {

@@ -175,6 +175,7 @@ private:
     void dispatchTouch(TouchPhase phase, Vec2 p);
     void collectListeners(const NodePtr& node, std::vector<std::pair<NodePtr, std::shared_ptr<TouchListener>>>& out);
     void readSurfaceSize();
+    void surfaceOpened();  // a new window or offscreen surface: its size, the visible area, the renderer
     void updateVisible();
     void fitViewport();
     void makeRenderer();
