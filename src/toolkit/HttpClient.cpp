@@ -1,11 +1,11 @@
 #include "toolkit/HttpClient.h"
 
-#include <SDL_loadso.h>
 #include <curl/curl.h>
 
 #include <map>
 
 #include "toolkit/Director.h"
+#include "toolkit/LateLibrary.h"
 
 namespace tk {
 
@@ -32,15 +32,10 @@ struct HttpClient::Curl {
     decltype(&curl_slist_free_all) slistFreeAll = nullptr;
 
     bool load() {
-        // By the name its runtime package installs, then by the development link.
-        void* library = SDL_LoadObject("libcurl.so.4");
-        if (!library) library = SDL_LoadObject("libcurl.so");
+        void* library = loadFirstLibrary({"libcurl.so.4", "libcurl.so"});
         if (!library) return false;
         bool found = true;
-        auto find = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(library, name));
-            found = found && fn != nullptr;
-        };
+        auto find = [&](auto& fn, const char* name) { found = findFunction(library, fn, name) && found; };
         find(globalInit, "curl_global_init");
         find(multiInit, "curl_multi_init");
         find(multiSetopt, "curl_multi_setopt");

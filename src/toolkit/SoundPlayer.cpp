@@ -3,14 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "toolkit/LateLibrary.h"
 #include "toolkit/Resources.h"
 
 namespace tk {
 namespace {
-
-// The library by the name its runtime package installs, then by the
-// development link.
-const char* const kMixerLibraries[] = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
 
 // ALSA's own complaints (a missing card, an unknown PCM) would otherwise go
 // to stderr line by line before SDL reports that no device could be opened.
@@ -40,13 +37,9 @@ struct SoundPlayer::Mixer {
     decltype(&Mix_HaltMusic) haltMusic = nullptr;
 
     bool resolve() {
-        for (const char* name : kMixerLibraries)
-            if ((library = SDL_LoadObject(name))) break;
+        library = loadFirstLibrary({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"});
         if (!library) return false;
-        auto find = [this](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(library, name));
-            return fn != nullptr;
-        };
+        auto find = [this](auto& fn, const char* name) { return findFunction(library, fn, name); };
         return find(init, "Mix_Init") && find(openAudio, "Mix_OpenAudio") && find(closeAudio, "Mix_CloseAudio") &&
                find(loadWavRw, "Mix_LoadWAV_RW") && find(freeChunk, "Mix_FreeChunk") &&
                find(playChannelTimed, "Mix_PlayChannelTimed") && find(playingMusic, "Mix_PlayingMusic") &&
