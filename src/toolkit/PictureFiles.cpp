@@ -82,6 +82,24 @@ bool writeAll(int fd, const void* from, std::size_t bytes) {
     return true;
 }
 
+// Names as fileFor and save make them: sixteen hex digits and ".px", or that
+// and ".<digits>.part" while a save is under way. The folder is the user's
+// to name (a data folder may be any folder), so trimming touches nothing else.
+bool isKeptName(const std::string& name, bool& part) {
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (name.size() < 19 || !std::all_of(name.begin(), name.begin() + 16, hex) || name.compare(16, 3, ".px") != 0)
+        return false;
+    if (name.size() == 19) {
+        part = false;
+        return true;
+    }
+    const std::size_t digitsEnd = name.size() - 5;
+    if (name.size() < 26 || name[19] != '.' || name.compare(digitsEnd, 5, ".part") != 0) return false;
+    part = true;
+    return std::all_of(name.begin() + 20, name.begin() + std::ptrdiff_t(digitsEnd),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 void PictureFiles::setFolder(std::string folder, std::size_t budgetBytes) {
@@ -97,9 +115,11 @@ void PictureFiles::setFolder(std::string folder, std::size_t budgetBytes) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(m_folder, ec)) {
         std::string path = entry.path().string();
+        bool part = false;
+        if (!isKeptName(entry.path().filename().string(), part)) continue;
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".part") == 0) {
+        if (part) {
             ::unlink(path.c_str());  // a save that never finished
             continue;
         }

@@ -183,6 +183,15 @@ TEST(PictureFilesBudget, TheLeastRecentlyUsedGoFirstAndUnfinishedPiecesGo) {
     PictureFiles::Coverage coverage;
     ASSERT_TRUE(files.load("oldest", source, pixels.data(), kW * 4, kW, kH, coverage));
     std::ofstream(folder + "/0123456789abcdef.px.77.part") << "half a picture";
+    // What is not ours stays, however old: the folder is under a data folder
+    // the user may have named anywhere.
+    const std::string strangers[] = {folder + "/holiday.jpg", folder + "/notes.part",
+                                     folder + "/0123456789abcdef.png"};
+    for (const std::string& stranger : strangers) {
+        std::ofstream(stranger) << std::string(4 * one, 'x');
+        struct timespec old[2] = {{10, 0}, {10, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, stranger.c_str(), old, 0), 0);
+    }
 
     PictureFiles next;
     next.setFolder(folder, 2 * one);
@@ -190,6 +199,7 @@ TEST(PictureFilesBudget, TheLeastRecentlyUsedGoFirstAndUnfinishedPiecesGo) {
     EXPECT_FALSE(fs::exists(fileOf("middle")));
     EXPECT_TRUE(fs::exists(fileOf("newest")));
     EXPECT_FALSE(fs::exists(folder + "/0123456789abcdef.px.77.part"));
+    for (const std::string& stranger : strangers) EXPECT_TRUE(fs::exists(stranger)) << stranger;
 }
 
 std::vector<Uint8> frameWithPictures(const std::string& picture, const std::string& folder, bool& kept) {
