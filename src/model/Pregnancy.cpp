@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <cstdio>
-
 namespace nm {
 
 namespace {
@@ -83,15 +81,14 @@ WeekGuidance weekGuidance(std::time_t now, int startDate) {
     return guidance;
 }
 
-std::string timeLeftText(std::time_t now, int endDate) {
+TimeLeft timeLeft(std::time_t now, int endDate) {
     long long left = endDate - static_cast<long long>(now);
     if (left < 0) left = 0;
-    long long months = left / kSecondsPerMonth;
-    long long days = (left % kSecondsPerMonth) / kSecondsPerDay;
-    long long hours = (left % kSecondsPerMonth % kSecondsPerDay) / kSecondsPerHour;
-    char text[96];
-    std::snprintf(text, sizeof text, "%lld Month  %lld day  %lld Hours left", months, days, hours);
-    return text;
+    TimeLeft t;
+    t.months = left / kSecondsPerMonth;
+    t.days = (left % kSecondsPerMonth) / kSecondsPerDay;
+    t.hours = (left % kSecondsPerMonth % kSecondsPerDay) / kSecondsPerHour;
+    return t;
 }
 
 }  // namespace nm

@@ -76,8 +76,14 @@ struct WeekGuidance {
 };
 WeekGuidance weekGuidance(std::time_t now, int startDate);
 
-// "%d Month  %d day  %d Hours left" (30-day months), counted from `now` to
-// `endDate`; all zero once the due instant has passed. Not localized.
-std::string timeLeftText(std::time_t now, int endDate);
+// The time from `now` to `endDate` in 30-day months, days and hours (each
+// rounded down); all zero once the due instant has passed. The home screen
+// writes it out in the current language (ui/DateText.h).
+struct TimeLeft {
+    long long months = 0;
+    long long days = 0;
+    long long hours = 0;
+};
+TimeLeft timeLeft(std::time_t now, int endDate);
 
 }  // namespace nm

@@ -20,4 +20,28 @@ std::string longDateText(const std::tm& date, bool dayBeforeMonth) {
     return text;
 }
 
+namespace {
+
+// The text of `key` with its first `mark` replaced by `value`. The pattern
+// comes from a language file, so it is never handed to printf.
+std::string filled(const char* key, const char* mark, const std::string& value) {
+    std::string text = LocalizedString(std::string(key));
+    if (auto at = text.find(mark); at != std::string::npos) text.replace(at, std::char_traits<char>::length(mark), value);
+    return text;
+}
+
+std::string countText(long long n, const char* one, const char* many) {
+    return filled(countKey(n, one, many), "%d", std::to_string(n));
+}
+
+}  // namespace
+
+const char* countKey(long long n, const char* one, const char* many) { return n == 1 ? one : many; }
+
+std::string countdownText(const TimeLeft& left) {
+    std::string parts = countText(left.months, "cdMonth", "cdMonths") + "  " +
+                        countText(left.days, "cdDay", "cdDays") + "  " + countText(left.hours, "cdHour", "cdHours");
+    return filled("cdLeft", "%s", parts);
+}
+
 }  // namespace nm

@@ -32,7 +32,7 @@ std::vector<std::string> keysTheAppLooksUp() {
         "ePW", "ePWN", "wPWN", "login", "close", "LbFirst", "duedate", "LbStartDate", "LbSetupHelp",
         "LbBtContinue", "LbDisclaimer",
         // home
-        "today",
+        "today", "reminder", "cdMonth", "cdMonths", "cdDay", "cdDays", "cdHour", "cdHours", "cdLeft",
         // day notes and their dialogs
         "intercourse", "symptoms", "moods", "temperrature", "weight", "medicine", "editNote", "save",
         // settings list and panels

@@ -122,18 +122,21 @@ TEST(TimeLeft, CountsThirtyDayMonthsDaysAndHoursAndNeverGoesBelowZero) {
     const int due = 1500000000;
     struct Case {
         long long before;
-        const char* text;
+        long long months, days, hours;
     };
     const Case cases[] = {
-        {0, "0 Month  0 day  0 Hours left"},
-        {-86400, "0 Month  0 day  0 Hours left"},  // the due instant has passed
-        {3599, "0 Month  0 day  0 Hours left"},
-        {2 * 2592000LL + 3 * 86400 + 5 * 3600 + 59, "2 Month  3 day  5 Hours left"},
-        {2592000LL - 1, "0 Month  29 day  23 Hours left"},
-        {10 * 2592000LL, "10 Month  0 day  0 Hours left"},
+        {0, 0, 0, 0},
+        {-86400, 0, 0, 0},  // the due instant has passed
+        {3599, 0, 0, 0},
+        {2 * 2592000LL + 3 * 86400 + 5 * 3600 + 59, 2, 3, 5},
+        {2592000LL - 1, 0, 29, 23},
+        {10 * 2592000LL, 10, 0, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(timeLeftText(static_cast<std::time_t>(due - c.before), due), c.text) << c.before;
+        TimeLeft left = timeLeft(static_cast<std::time_t>(due - c.before), due);
+        EXPECT_EQ(left.months, c.months) << c.before;
+        EXPECT_EQ(left.days, c.days) << c.before;
+        EXPECT_EQ(left.hours, c.hours) << c.before;
     }
 }
 

@@ -240,14 +240,39 @@ TEST_F(HomeScreen, CountdownCountsThirtyDayMonthsDaysAndHoursToTheDueInstant) {
     std::time_t now = clock().now();
     EXPECT_TRUE(nm::settings::setEndDate(*m_store, int(now + 2 * 2592000 + 3 * 86400 + 5 * 3600 + 59)));
     openHome();
-    EXPECT_EQ(drive().findByName("countdown")->describedText(), "2 Month  3 day  5 Hours left");
+    EXPECT_EQ(drive().findByName("countdown")->describedText(), "2 months  3 days  5 hours left");
 }
 
 TEST_F(HomeScreen, CountdownIsZeroOnceTheDueInstantHasPassed) {
     EXPECT_TRUE(nm::settings::setEndDate(*m_store, int(clock().now() - 86400)));
     openHome();
-    EXPECT_EQ(drive().findByName("countdown")->describedText(), "0 Month  0 day  0 Hours left");
+    EXPECT_EQ(drive().findByName("countdown")->describedText(), "0 months  0 days  0 hours left");
 }
+
+TEST_F(HomeScreen, CountdownAndReminderReadInVietnameseWhenVietnameseIsChosen) {
+    std::time_t now = clock().now();
+    EXPECT_TRUE(nm::settings::setEndDate(*m_store, int(now + 1 * 2592000 + 2 * 86400 + 1 * 3600)));
+    EXPECT_TRUE(nm::settings::setLanguage(*m_store, nm::kLanguageVietnamese));
+    openHome();
+    EXPECT_EQ(drive().findByName("countdown")->describedText(), "Còn 1 tháng  2 ngày  1 giờ");
+    EXPECT_EQ(drive().findByName("reminder")->describedText(), "Lời nhắc");
+}
+
+class HomeBanner : public HomeScreen, public ::testing::WithParamInterface<PixelSize> {};
+
+TEST_P(HomeBanner, LongestCountdownStaysInsideTheScreenInBothLanguages) {
+    EXPECT_TRUE(nm::settings::setEndDate(*m_store, int(clock().now() + 10 * 2592000 + 29 * 86400 + 23 * 3600)));
+    for (const char* language : {nm::kLanguageEnglish, nm::kLanguageVietnamese}) {
+        m_drive.reset();
+        EXPECT_TRUE(nm::settings::setLanguage(*m_store, language));
+        openHome(GetParam());
+        auto box = drive().findByName("countdown")->getBoundingBox();
+        EXPECT_GE(box.minX(), 0) << language;
+        EXPECT_LE(box.maxX(), home().frame().size.width) << language;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HomeBanner, ::testing::Values(kPhone, kLandscape), sizeName);
 
 TEST_F(HomeScreen, TodaysLinePutsTheDayFirstOnlyInVietnamese) {
     auto word = [](const char* key) { return nm::LocalizedString(std::string(key)); };

@@ -19,7 +19,7 @@ has() { grep -q -- "$2" "$1" || fail "$1 lacks $2"; }
 has 1-setup.json '"class":"GameStart"'
 has 1-setup.json '"name":"confirm"'
 has 2-home.json '"class":"MainScreen"'
-has 2-home.json '"name":"countdown","text":"[0-9]* Month  [0-9]* day  [0-9]* Hours left"'
+has 2-home.json '"name":"countdown","text":"[0-9]* months*  [0-9]* days*  [0-9]* hours* left"'
 has 2-home.json '"name":"today","text":"[^"]*: [^"]*, [0-9]\{4\}"'
 has 2-home.json '"name":"monthTitle"'
 has 2-home.json '"class":"Button","tag":15,'

@@ -186,7 +186,7 @@ def home(h, open_drawer=False):
     cover(s, "bg3.jpg", W / 2, h / 2)
     slide_menu(s)
     y0 = int(h - 108)
-    s.label("8 Month  12 day  23 Hours left", 65, BLUE, W / 2, y0 - 75, anchor=(0.5, 0), name=TIMES, z=5)
+    s.label("8 months  12 days  23 hours left", 65, BLUE, W / 2, y0 - 75, anchor=(0.5, 0), name=TIMES, z=5)
     strip_h = image("bg_Item_title.png").size[1]
     strip_y = y0 - 150
     s.sprite("bg_Item_title.png", W / 2, strip_y, sx=1.5, z=1)

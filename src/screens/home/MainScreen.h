@@ -1,6 +1,6 @@
 #pragma once
 // MainScreen: the home screen. From the top: the countdown to the due date,
-// the "Reminder" strip with today's date, the week's guidance (stage, two
+// the reminder strip with today's date, the week's guidance (stage, two
 // texts about the week, from week 5 a food tip), then a month calendar that
 // the user pages through with two arrows. Days with a record are marked
 // (whatever the year of the record), today is ringed, and a tap on any day

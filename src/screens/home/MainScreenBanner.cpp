@@ -1,4 +1,4 @@
-// The upper half of the home screen: the countdown, the "Reminder" strip
+// The upper half of the home screen: the countdown, the reminder strip
 // with today's line, and the five guidance lines of the current week.
 #include <cstdio>
 
@@ -34,11 +34,16 @@ void MainScreen::AddTopLbBanner() {
     const float W = m_frame.size.width;
     const int y0 = int(m_frame.size.height - 108);
 
-    m_countdown = tk::Label::createWithTTF(timeLeftText(ctx().clock().now(), settings::endDate(store())),
+    m_countdown = tk::Label::createWithTTF(countdownText(timeLeft(ctx().clock().now(), settings::endDate(store()))),
                                            theme::font::kDisplay, 65);
     m_countdown->setColor(theme::kCountdown);
     m_countdown->setAnchorPoint({0.5f, 0});
     m_countdown->setPosition(W / 2, y0 - 75);
+    // Plural units ("10 months  29 days  23 hours left") run longer than the
+    // old fixed words; a line that would touch the edges is drawn smaller.
+    const float countdownRoom = W - 2 * kBulletX;
+    if (float width = m_countdown->getContentSize().width; width > countdownRoom)
+        m_countdown->setScale(countdownRoom / width);
     m_countdown->setName("countdown");
     m_container->addChild(m_countdown, 5);
 
@@ -57,10 +62,11 @@ void MainScreen::AddTopLbBanner() {
         m_container->addChild(note, 0);
     }
 
-    auto reminder = tk::Label::createWithTTF("Reminder", theme::font::kUi, 50);
+    auto reminder = tk::Label::createWithTTF(LocalizedString("reminder"), theme::font::kUi, 50);
     reminder->setColor(theme::kTextOnDark);
     reminder->setAnchorPoint({0, 0.5f});
     reminder->setPosition(24, stripY);
+    reminder->setName("reminder");
     m_container->addChild(reminder, 5);
 
     m_y1 = int(stripY - stripHeight - 48);
