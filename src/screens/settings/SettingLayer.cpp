@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/Settings.h"
+#include "screens/settings/MidwifeExport.h"
 #include "screens/settings/SettingsPanel.h"
 #include "toolkit/Button.h"
 #include "toolkit/EditBox.h"
@@ -39,6 +40,7 @@ constexpr RowLook kRows[SettingLayer::kRowCount] = {
     {SettingLayer::kDeleteRow, "deleteRs", "deleteRsN"},
     {SettingLayer::kRateRow, "rate", "rateN"},
     {SettingLayer::kShareRow, "share", "shareN"},
+    {SettingLayer::kExportRow, "exportRow", "exportRowN"},
 };
 
 // The list's content hangs this far below the top of the screen when it is
@@ -267,6 +269,7 @@ void SettingLayer::onCalenderTouch(tk::Button& control, tk::TouchPhase phase) {
             // registered the row does nothing.
             if (ctx().navigation().isRegistered(ScreenId::Backup)) goTo(ScreenId::Backup);
             break;
+        case kExportRow: exportForMidwife(); break;
         default: onChoicePress(control.getTag()); break;
     }
 }
@@ -315,6 +318,26 @@ void SettingLayer::closeLayer() {
     }
     advert(AdScreen::Settings, AdMoment::Left);
     goTo(ScreenId::Home);
+}
+
+}  // namespace nm
+
+namespace nm {
+
+void SettingLayer::exportForMidwife() {
+    const std::string folder = ctx().exportFolder();
+    if (folder.empty()) {
+        ctx().messages().show(LocalizedString("Message"), LocalizedString("exportUnavailable"));
+        return;
+    }
+    auto written = exportIntoFolder(ctx(), folder);
+    if (!written) {
+        ctx().messages().show(LocalizedString("Message"), LocalizedString("exportFailed"));
+        return;
+    }
+    std::string shown = LocalizedString("exportDone");
+    for (const std::string& path : *written) shown += "\n" + path;
+    ctx().messages().show(LocalizedString("Message"), shown);
 }
 
 }  // namespace nm
