@@ -98,6 +98,13 @@ Status saveKickSession(KeyValueStore& store, const KickSession& session) {
     return store.setString(keys::kKickSessions, formatKickSessions(withKickSession(loadKickSessions(store), session)));
 }
 
+Status markLastKickSession(KeyValueStore& store, bool lessThanUsual) {
+    std::vector<KickSession> sessions = loadKickSessions(store);
+    if (sessions.empty()) return {};
+    sessions.back().lessThanUsual = lessThanUsual;
+    return store.setString(keys::kKickSessions, formatKickSessions(sessions));
+}
+
 std::string clockText(int seconds) {
     if (seconds < 0) seconds = 0;
     char text[32];

@@ -79,6 +79,9 @@ private:
 
 std::vector<KickSession> loadKickSessions(const KeyValueStore& store);
 Status saveKickSession(KeyValueStore& store, const KickSession& session);
+// Marks (or unmarks) the newest kept session as "less than usual"; nothing
+// when none is kept.
+Status markLastKickSession(KeyValueStore& store, bool lessThanUsual);
 
 // "m:ss" (or "h:mm:ss" from an hour on) of a number of seconds; negative
 // reads as 0.

@@ -85,6 +85,9 @@ TEST_F(KickStore, SavedSessionsAppendUnderTheirKeyAndDeletingAllDataRemovesBothT
     EXPECT_TRUE(saveKickSession(store(), {"6-3-2016", 1457254800, 60, 3, true}));
     EXPECT_EQ(store().getString(keys::kKickSessions, ""),
               "5-3-2016,1457168400,754,10,0;6-3-2016,1457254800,60,3,1;");
+    EXPECT_TRUE(markLastKickSession(store(), false));
+    EXPECT_EQ(store().getString(keys::kKickSessions, ""),
+              "5-3-2016,1457168400,754,10,0;6-3-2016,1457254800,60,3,0;");
     EXPECT_TRUE(store().setString(keys::kContractionSessions, "1457168400/55;"));
 
     EXPECT_TRUE(settings::deleteAllData(store()));

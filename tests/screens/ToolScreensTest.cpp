@@ -55,16 +55,26 @@ TEST_P(ToolScreens, AKickSessionCountsEachTapAndIsKeptWithItsDayAndTimeWhenStopp
 TEST_P(ToolScreens, MarkingFewerMovementsTurnsThePlainLineIntoTheCallAndTheSessionKeepsTheMark) {
     run(nm::KickLayer::createScene, GetParam());
     EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString("kickLine"));
-    tapNamed("less");
+    tapNamed("big");
+    tapNamed("big");
+    tapNamed("less");  // while the session runs
     EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString("kickCallNow"));
     EXPECT_NE(textOf(drive(), "line").find("call your maternity unit now"), std::string::npos);
-    tapNamed("big");
-    tapNamed("big");
     tapNamed("stop");
-    auto kept = nm::loadKickSessions(*m_store);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_TRUE(kept[0].lessThanUsual);
+    ASSERT_EQ(nm::loadKickSessions(*m_store).size(), 1u);
+    EXPECT_TRUE(nm::loadKickSessions(*m_store)[0].lessThanUsual);
+
+    // Between sessions the box changes the session just kept.
     tapNamed("less");
+    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString("kickLine"));
+    EXPECT_FALSE(nm::loadKickSessions(*m_store)[0].lessThanUsual);
+    tapNamed("less");
+    EXPECT_TRUE(nm::loadKickSessions(*m_store)[0].lessThanUsual);
+
+    // Opened again, the screen shows the last mark; a new session starts unmarked.
+    run(nm::KickLayer::createScene, GetParam());
+    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString("kickCallNow"));
+    tapNamed("big");
     EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString("kickLine"));
 }
 

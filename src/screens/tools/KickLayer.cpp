@@ -26,6 +26,8 @@ bool KickLayer::init() {
     if (!Layer::init()) return false;
     if (!initScreen({ScreenId::KickCounter, "img/bg3.jpg", true, std::nullopt})) return false;
     m_layout = ToolLayout::forVisible(m_visibleSize);
+    auto kept = loadKickSessions(store());
+    m_less = !kept.empty() && kept.back().lessThanUsual;
     addControlFirst();
     return true;
 }
@@ -37,6 +39,7 @@ void KickLayer::addControlFirst() {
     addChild(menu, 3);
     addControls(*menu);
     addInfo(*menu);
+    setLess(m_less);
     showCounter();
     showSessions();
 }
@@ -118,20 +121,28 @@ void KickLayer::onButtonTouch(int tag) {
                 m_counter.tap();
             } else {
                 m_counter.start(now);
+                setLess(false);  // each session is marked on its own
                 schedule([this](float) { showCounter(); }, 1.0f, kTick);
             }
             break;
         case kStop: stopAndKeep(); break;
         case kLess:
-            m_less = !m_less;
-            if (m_lessBox) {
-                m_lessBox->setNormalImage(m_less ? kCheckOn : kCheckOff);
-                m_lessBox->setSelectedImage(m_less ? kCheckOn : kCheckOff);
-            }
+            // While a session runs the mark goes with it when it stops;
+            // between sessions it changes the one she has just kept.
+            if (!m_counter.isRunning() && !saved(markLastKickSession(store(), !m_less))) break;
+            setLess(!m_less);
+            showSessions();
             break;
         default: return;
     }
     showCounter();
+}
+
+void KickLayer::setLess(bool less) {
+    m_less = less;
+    if (!m_lessBox) return;
+    m_lessBox->setNormalImage(m_less ? kCheckOn : kCheckOff);
+    m_lessBox->setSelectedImage(m_less ? kCheckOn : kCheckOff);
 }
 
 void KickLayer::stopAndKeep() {

@@ -5,6 +5,9 @@
 // count and the time taken, the last sessions, a check box "the baby moves
 // less than usual" and a plain line under it that, once she ticks the box,
 // tells her to call her maternity unit now. It says nothing beyond that.
+// The box marks the running session, or between sessions the last one kept
+// (and shows that one's mark when the screen opens); a new session starts
+// unmarked.
 //
 // Reached from the slide-out menu and, from week 24 on, from home. The back
 // key leaves for home; leaving while a session runs stops and keeps it, so
@@ -54,6 +57,7 @@ private:
     void addControls(tk::Menu& menu);
     void addInfo(tk::Menu& menu);
     void stopAndKeep();
+    void setLess(bool less);
     void showCounter();
     void showSessions();
 
