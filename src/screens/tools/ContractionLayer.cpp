@@ -77,6 +77,7 @@ void ContractionLayer::addInfo() {
 
     auto heading = addToolText(*this, "listHeading", localText("ctList"), 48 * s, theme::kText);
     heading->setPosition(c.x, c.take(90));
+    m_lineWidth = c.width - 40;
     std::size_t shown = m_layout.sideBySide ? 4 : kShownContractions;
     for (std::size_t i = 0; i < shown; ++i) {
         std::string name = "contraction." + std::to_string(i);
@@ -104,11 +105,13 @@ void ContractionLayer::refresh() {
     static const ContractionSession kNone;
     const ContractionSession& session = m_sessions.empty() ? kNone : m_sessions.back();
     HourSummary hour = lastHourSummary(session, now);
-    m_hourCount->setString(localText("ctCount") + " " + std::to_string(hour.count));
-    m_hourLength->setString(localText("ctAverageLength") + " " +
-                            (hour.count ? clockText(hour.averageSeconds) : std::string("–")));
-    m_hourGap->setString(localText("ctAverageGap") + " " +
-                         (hour.gaps ? clockText(hour.averageGapSeconds) : std::string("–")));
+    setFittedText(*m_hourCount, localText("ctCount") + " " + std::to_string(hour.count), m_lineWidth);
+    setFittedText(*m_hourLength,
+                  localText("ctAverageLength") + " " + (hour.count ? clockText(hour.averageSeconds) : std::string("–")),
+                  m_lineWidth);
+    setFittedText(*m_hourGap,
+                  localText("ctAverageGap") + " " + (hour.gaps ? clockText(hour.averageGapSeconds) : std::string("–")),
+                  m_lineWidth);
     m_notice->setVisible(fiveOneOne(session, now));
 
     const auto& list = session.contractions;
@@ -124,7 +127,7 @@ void ContractionLayer::refresh() {
         } else if (i == 0) {
             text = localText("ctNone");
         }
-        m_lines[i]->setString(text);
+        setFittedText(*m_lines[i], text, m_lineWidth);
     }
 }
 

@@ -51,6 +51,7 @@ private:
 
     ToolLayout m_layout;
     std::vector<ContractionSession> m_sessions;
+    float m_lineWidth = 0;  // what one line may take
     std::shared_ptr<tk::Label> m_bigCaption, m_running, m_hourCount, m_hourLength, m_hourGap, m_notice;
     std::vector<std::shared_ptr<tk::Label>> m_lines;
 };

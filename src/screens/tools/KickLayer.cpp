@@ -103,6 +103,7 @@ void KickLayer::addInfo(tk::Menu& menu) {
 
     auto heading = addToolText(*this, "lastHeading", localText("kickLast"), 50 * s, theme::kText);
     heading->setPosition(c.x, c.take(90));
+    m_lineWidth = c.width - 40;
     std::size_t shown = m_layout.sideBySide ? 3 : kShownSessions;
     for (std::size_t i = 0; i < shown; ++i) {
         std::string name = "session." + std::to_string(i);
@@ -182,7 +183,7 @@ void KickLayer::showSessions() {
         } else if (i == 0) {
             text = localText("kickNone");
         }
-        m_sessionLines[i]->setString(text);
+        setFittedText(*m_sessionLines[i], text, m_lineWidth);
     }
 }
 

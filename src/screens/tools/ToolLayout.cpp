@@ -72,6 +72,12 @@ std::shared_ptr<tk::Label> addToolText(tk::Node& parent, const char* name, const
     return label;
 }
 
+void setFittedText(tk::Label& label, const std::string& text, float maxWidth) {
+    label.setString(text);
+    float width = label.getContentSize().width;
+    label.setScale(width > maxWidth ? maxWidth / width : 1.f);
+}
+
 std::string localText(const char* key) { return LocalizedString(key); }
 
 std::string timeOfDayText(std::int64_t instant) {

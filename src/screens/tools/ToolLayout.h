@@ -71,6 +71,10 @@ void addToolTitle(tk::Node& screen, const ToolLayout& layout, const char* titleK
 std::shared_ptr<tk::Label> addToolText(tk::Node& parent, const char* name, const std::string& text, float size,
                                        tk::Color3B colour, float wrap = 0);
 
+// Sets a one-line label's text, drawn narrower (scaled down) when it would be
+// wider than `maxWidth`.
+void setFittedText(tk::Label& label, const std::string& text, float maxWidth);
+
 // The text of a key in the current language, as a string to build on.
 std::string localText(const char* key);
 
