@@ -50,7 +50,7 @@ void ContractionLayer::addControls(tk::Menu& menu) {
         big->setPosition(c.x, roundY);
         menu.addChild(big);
     }
-    m_bigCaption = addToolText(*this, "bigCaption", "", 48 * s, theme::kText, 380 * s);
+    m_bigCaption = addToolText(*this, "bigCaption", "", 48 * s, theme::kText, 300 * s);
     m_bigCaption->setPosition(c.x, roundY + 45 * s);
     m_bigCaption->setLocalZOrder(4);
     m_running = addToolText(*this, "running", "", 60 * s, theme::kCountdown);
@@ -70,10 +70,11 @@ void ContractionLayer::addControls(tk::Menu& menu) {
 void ContractionLayer::addInfo() {
     ToolColumn c = m_layout.info();
     const float s = c.scale;
+    // Each wrapped text takes the room its lines need, in whichever language.
     m_notice = addToolText(*this, "notice", localText("ctNotice"), 44 * s, theme::kAlert, c.width - 80);
-    m_notice->setPosition(c.x, c.take(190));
+    m_notice->setPosition(c.x, c.take(m_notice->getContentSize().height / s + 24));
     auto call = addToolText(*this, "callLine", localText("ctCallAtOnce"), 40 * s, theme::kText, c.width - 80);
-    call->setPosition(c.x, c.take(160));
+    call->setPosition(c.x, c.take(call->getContentSize().height / s + 24));
 
     auto heading = addToolText(*this, "listHeading", localText("ctList"), 48 * s, theme::kText);
     heading->setPosition(c.x, c.take(90));

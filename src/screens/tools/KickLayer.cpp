@@ -1,5 +1,7 @@
 #include "screens/tools/KickLayer.h"
 
+#include <algorithm>
+
 #include "model/Settings.h"
 #include "toolkit/Label.h"
 #include "toolkit/Layer.h"
@@ -98,8 +100,12 @@ void KickLayer::addInfo(tk::Menu& menu) {
     lessText->setAnchorPoint({0, 0.5f});
     lessText->setPosition(textLeft, rowY);
 
-    m_line = addToolText(*this, "line", "", 42 * s, theme::kText, c.width - 80);
-    m_line->setPosition(c.x, c.take(170));
+    // The line takes the room of the longer of its two texts.
+    m_line = addToolText(*this, "line", localText("kickLine"), 42 * s, theme::kText, c.width - 80);
+    float lineHeight = m_line->getContentSize().height;
+    m_line->setString(localText("kickCallNow"));
+    lineHeight = std::max(lineHeight, m_line->getContentSize().height);
+    m_line->setPosition(c.x, c.take(lineHeight / s + 24));
 
     auto heading = addToolText(*this, "lastHeading", localText("kickLast"), 50 * s, theme::kText);
     heading->setPosition(c.x, c.take(90));
