@@ -55,6 +55,9 @@ public:
             return;
         }
         use(st);
+        // A heading goes with at least two lines of what follows it.
+        if (b.kind == ReportBlock::Kind::Heading || b.kind == ReportBlock::Kind::Subheading)
+            room(st.size * kLineGap + 2 * styleOf(ReportBlock::Kind::Text).size * kLineGap);
         for (const std::string& line : wrap(b.text, kPageW - 2 * kMargin)) {
             room(st.size * kLineGap);
             m_y += st.size;
