@@ -182,7 +182,7 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     // Beside the store: the pictures as drawn at this size, so that the next
     // start reads them instead of decoding them again.
     ctx.pictureFiles().setFolder((dataDirOf(opt) / "pictures").string());
-    ctx.setExportFolder((dataDirOf(opt) / "exports").string());
+    ctx.setExportFolder(fs::absolute(dataDirOf(opt) / "exports").lexically_normal().string());
     std::unique_ptr<AppEntry> app = moduleEntry(ctx);
 
     if (Status opened = openSurface(ctx, *app, opt); !opened) return fail(1, opened.error());

@@ -104,7 +104,6 @@ run export.txt
 row=$(centre 7-settings.json '"class":"Button","tag":21,')
 printf '%s\ntap %s\nwait 0.1\ndump 8-exported.json\n' "$(cat export.txt)" "$row" > export2.txt
 run export2.txt
-has 8-exported.json 'Saved for your midwife:'
-has 8-exported.json "$work/data/exports/ninemoons-"
+has 8-exported.json "Saved for your midwife in\\\\n$work/data/exports\\\\nninemoons-[0-9-]*.csv\\\\nninemoons-[0-9-]*.pdf"
 ls data/exports/ninemoons-*.csv data/exports/ninemoons-*.pdf >/dev/null || fail "exports/ lacks the files"
 echo "tools: kicks and a contraction kept; the CSV and the PDF read back with the Vietnamese note; the passcode guards the export"

@@ -1,6 +1,7 @@
 #include "screens/settings/SettingLayer.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "model/Settings.h"
 #include "screens/settings/MidwifeExport.h"
@@ -335,8 +336,15 @@ void SettingLayer::exportForMidwife() {
         ctx().messages().show(LocalizedString("Message"), LocalizedString("exportFailed"));
         return;
     }
+    // The folder once, then the file names: a path broken across lines in
+    // the middle of a name is hard to read back.
     std::string shown = LocalizedString("exportDone");
-    for (const std::string& path : *written) shown += "\n" + path;
+    shown += '\n';
+    shown += folder;
+    for (const std::string& path : *written) {
+        shown += '\n';
+        shown += std::filesystem::path(path).filename().string();
+    }
     ctx().messages().show(LocalizedString("Message"), shown);
 }
 
