@@ -9,6 +9,8 @@
 #include "screens/online/SaveData.h"
 #include "screens/online/SignUpLayer.h"
 #include "screens/settings/SettingLayer.h"
+#include "screens/tools/ContractionLayer.h"
+#include "screens/tools/KickLayer.h"
 #include "ui/AppContext.h"
 
 namespace nm {
@@ -23,6 +25,8 @@ void registerAllScreens(AppContext& ctx) {
     nav.registerScreen(ScreenId::Backup, [] { return SaveData::createScene(); });
     nav.registerScreen(ScreenId::SignUp, [] { return SignUpLayer::createScene(); });
     nav.registerScreen(ScreenId::Chat, [] { return ChatLayer::createScene(); });
+    nav.registerScreen(ScreenId::KickCounter, [] { return KickLayer::createScene(); });
+    nav.registerScreen(ScreenId::Contractions, [] { return ContractionLayer::createScene(); });
     nav.registerDayNote([](const std::tm& date) { return ListNote::createScene(date); });
 }
 

@@ -15,6 +15,8 @@ const char* usageText() {
            "  --script FILE      drive the app from FILE: tap X Y | drag X1 Y1 X2 Y2 | back | enter |\n"
            "                     type TEXT | wait SECONDS | shot PATH | dump PATH   (# starts a comment;\n"
            "                     coordinates in design units, origin bottom left)\n"
+           "  --export FILE      write the notes for the midwife to FILE (.csv or .pdf) and end, without\n"
+           "                     a window; with a passcode set, it is read from standard input\n"
            "  --offline          report no internet connection\n"
            "  --version          print the version\n"
            "  --help             print this text\n";
@@ -74,6 +76,11 @@ Result<Options> parseOptions(int argc, char** argv) {
             const char* v = value("--script");
             if (!v) return Failure{error};
             o.script = v;
+        } else if (a == "--export") {
+            const char* v = value("--export");
+            if (!v) return Failure{error};
+            o.exportFile = v;
+            if (o.exportFile.empty()) return Failure{"--export needs a file name ending in .csv or .pdf"};
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--offline") {

@@ -13,6 +13,7 @@ struct Options {
     bool headless = false;
     bool offline = false;
     std::string script;
+    std::string exportFile;     // --export: write this .csv or .pdf and end, no window
     bool version = false;
     bool help = false;
 };

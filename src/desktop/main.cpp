@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "app/AppEntry.h"
@@ -19,7 +20,9 @@
 #include "desktop/Loops.h"
 #include "desktop/Options.h"
 #include "desktop/Script.h"
+#include "model/Passcode.h"
 #include "model/Settings.h"
+#include "screens/settings/MidwifeExport.h"
 #include "toolkit/ImageFile.h"
 #include "toolkit/TestDriver.h"
 #include "ui/AppContext.h"
@@ -148,6 +151,23 @@ Status openSurface(AppContext& ctx, AppEntry& app, const desktop::Options& opt) 
     return {};
 }
 
+// --export: the files for the midwife, written without a window. A store
+// with a passcode gives its notes only to whoever knows it: the code is read
+// as one line from standard input, and a wrong or missing one writes nothing.
+int runExport(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store, const char* argv0) {
+    if (settings::hasPasscode(*store)) {
+        std::string code;
+        if (!std::getline(std::cin, code)) return fail(1, "a passcode is set: give it on standard input");
+        if (!code.empty() && code.back() == '\r') code.pop_back();
+        if (!CheckPasscode(*store, code)) return fail(1, "wrong passcode");
+    }
+    AppContext ctx(std::move(store));
+    ctx.resources().setRoots({findAssets(argv0)});
+    ctx.resources().setSearchPaths({"fonts", "lang"});
+    if (Status written = writeMidwifeExport(ctx, opt.exportFile); !written) return fail(1, written.error());
+    return 0;
+}
+
 // Everything from the context's birth to its end; the context is gone when
 // this returns, before SDL is shut down.
 int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
@@ -162,6 +182,7 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     // Beside the store: the pictures as drawn at this size, so that the next
     // start reads them instead of decoding them again.
     ctx.pictureFiles().setFolder((dataDirOf(opt) / "pictures").string());
+    ctx.setExportFolder(fs::absolute(dataDirOf(opt) / "exports").lexically_normal().string());
     std::unique_ptr<AppEntry> app = moduleEntry(ctx);
 
     if (Status opened = openSurface(ctx, *app, opt); !opened) return fail(1, opened.error());
@@ -176,6 +197,7 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
         // the same store gives the same pictures.
         ctx.random().seed(1);
         tk::TestDriver driver(ctx, 0, 0, tk::TestDriver::Surface::Existing);
+        ctx.clock().follow(std::time(nullptr), [&driver] { return driver.now(); });
         driver.frame();
         if (Status ran = desktop::runScript(script, driver, desktop::stopSignal); !ran) {
             int signal = desktop::stopSignal();
@@ -223,6 +245,7 @@ int main(int argc, char** argv) {
 
     auto store = openStore(opt);
     if (!store) return fail(1, store.error());
+    if (!opt.exportFile.empty()) return runExport(opt, std::move(*store), argv[0]);
     if (!opt.serviceUrl.empty()) {
         if (Status set = settings::setServiceBaseUrl(**store, opt.serviceUrl); !set) return fail(1, set.error());
     }

@@ -77,7 +77,8 @@ Status deleteAllData(KeyValueStore& store) {
             if (!isDayKey(key)) continue;
             if (Status s = store.remove(key); !s) return s;
         }
-        for (const char* key : {keys::kListNote, keys::kStartDate, keys::kEndDate, keys::kUserName}) {
+        for (const char* key : {keys::kListNote, keys::kStartDate, keys::kEndDate, keys::kUserName, keys::kKickSessions,
+                                keys::kContractionSessions}) {
             if (Status s = store.remove(key); !s) return s;
         }
         return {};

@@ -33,6 +33,10 @@ inline constexpr char kUserName[] = "kUserName";
 inline constexpr char kEmail[] = "kEmail";
 inline constexpr char kUId[] = "kUId";
 inline constexpr char kAd[] = "ad";
+// The kick counter's and the contraction timer's sessions (formats in
+// KickSessions.h and Contractions.h).
+inline constexpr char kKickSessions[] = "kickSessions";
+inline constexpr char kContractionSessions[] = "contractionSessions";
 inline constexpr char kServiceBaseUrl[] = "ServiceBaseUrl";
 inline constexpr char kStoreUrl[] = "StoreUrl";
 }  // namespace keys
@@ -99,12 +103,13 @@ Status setUserId(KeyValueStore& store, const std::string& id);
 bool adAllowed(const KeyValueStore& store);
 Status setAdAllowed(KeyValueStore& store, bool allowed);
 
-// Data deletion: removes "listNote", "kStartDate", "kEndDate" and
-// "kUserName", and the day values the index listed (read before it goes), so
-// that deleted notes do not linger in the store. Entries that are not day
-// keys as dayKeyOf writes them are never treated as keys to remove. Every
-// other key keeps its value: passcode, week start, abstinence, language,
-// e-mail, account id, adverts. One transaction: all of it or nothing.
+// Data deletion: removes "listNote", "kStartDate", "kEndDate",
+// "kUserName", the kick and contraction sessions, and the day values the
+// index listed (read before it goes), so that deleted notes do not linger
+// in the store. Entries that are not day keys as dayKeyOf writes them are
+// never treated as keys to remove. Every other key keeps its value:
+// passcode, week start, abstinence, language, e-mail, account id, adverts.
+// One transaction: all of it or nothing.
 Status deleteAllData(KeyValueStore& store);
 
 // The two web addresses the app uses, kept as settings so that a build or a

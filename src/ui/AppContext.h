@@ -24,6 +24,7 @@
 //
 // Threading: UI thread only.
 #include <memory>
+#include <string>
 
 #include "platform/PlatformsHelper.h"
 #include "store/KeyValueStore.h"
@@ -52,6 +53,10 @@ public:
     Navigator& navigation() { return m_navigation; }
     LocalizedTexts& texts() { return m_texts; }
     FastCode& fastCode() { return m_fastCode; }
+    // Where exports for the midwife go ("" where the host has no folder for
+    // them); the desktop program sets its data folder's exports/.
+    const std::string& exportFolder() const { return m_exportFolder; }
+    void setExportFolder(std::string folder) { m_exportFolder = std::move(folder); }
 
 private:
     std::unique_ptr<KeyValueStore> m_store;
@@ -60,6 +65,7 @@ private:
     Navigator m_navigation;
     LocalizedTexts m_texts;
     FastCode m_fastCode;
+    std::string m_exportFolder;
 };
 
 }  // namespace nm

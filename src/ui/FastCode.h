@@ -123,6 +123,9 @@ public:
         kMenuRate = 6,      // the store page (setting StoreUrl)
         kMenuShare = 7,     // the host's share of the app link
         kMenuHome = 8,
+        // Beyond the first nine, clear of the tags the screens use.
+        kMenuKick = 60,         // the kick counter
+        kMenuContractions = 61, // the contraction timer
     };
     static constexpr float kDrawerOpenSeconds = 0.3f;
     static constexpr float kDrawerCloseSeconds = 0.2f;

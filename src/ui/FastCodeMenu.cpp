@@ -38,6 +38,8 @@ constexpr ColumnButton kLeftColumn[] = {
     {FastCode::kMenuChart, "img/menu/btChart.png", 5.5f},
     {FastCode::kMenuChat, "img/menu/btChat.png", 7.0f},
     {FastCode::kMenuSettings, "img/menu/btSt.png", 8.5f},
+    {FastCode::kMenuKick, "img/menu/btKick.png", 10.0f},
+    {FastCode::kMenuContractions, "img/menu/btContraction.png", 11.5f},
 };
 constexpr ColumnButton kRightColumn[] = {
     {FastCode::kMenuRate, "img/menu/btRate.png", 3.5f},
@@ -210,6 +212,8 @@ void FastCode::onButtonTouch(int tag) {
         case kMenuChart: m_ctx.navigation().goTo(ScreenId::Chart); break;
         case kMenuChat: m_ctx.navigation().goTo(ScreenId::Chat); break;
         case kMenuSettings: m_ctx.navigation().goTo(ScreenId::Settings); break;
+        case kMenuKick: m_ctx.navigation().goTo(ScreenId::KickCounter); break;
+        case kMenuContractions: m_ctx.navigation().goTo(ScreenId::Contractions); break;
         case kMenuRate: m_ctx.urls().open(settings::storeUrl(m_ctx.store())); break;
         case kMenuShare: m_ctx.platform().shareAppLink(); break;
         case kMenuLeftCorner:

@@ -14,7 +14,9 @@ BackAction backActionFor(ScreenId screen) {
         case ScreenId::Settings: return BackAction::CloseLayer;
         case ScreenId::Chat:
         case ScreenId::SignUp:
-        case ScreenId::Chart: return BackAction::LeaveToHome;
+        case ScreenId::Chart:
+        case ScreenId::KickCounter:
+        case ScreenId::Contractions: return BackAction::LeaveToHome;
         case ScreenId::Backup: return BackAction::LeaveToSettings;
     }
     return BackAction::QuitGame;

@@ -21,7 +21,11 @@ class Director;
 
 namespace nm {
 
-enum class ScreenId { PassLogin, Home, Setup, DayNote, Chart, Chat, Settings, SignUp, Backup, Placeholder };
+enum class ScreenId {
+    PassLogin, Home, Setup, DayNote, Chart, Chat, Settings, SignUp, Backup,
+    KickCounter, Contractions,
+    Placeholder
+};
 
 enum class BackAction {
     QuitGame,        // ask the host to handle leaving the application

@@ -17,14 +17,18 @@
 #include <vector>
 
 #include "ScreenTestSupport.h"
+#include "model/Contractions.h"
 #include "model/DayRecord.h"
+#include "model/KickSessions.h"
 #include "model/Passcode.h"
+#include "screens/charts/ShowChart.h"
 #include "screens/home/GameStart.h"
 #include "screens/home/MainScreen.h"
 #include "screens/home/PassLogin.h"
-#include "screens/charts/ShowChart.h"
 #include "screens/notes/ListNote.h"
 #include "screens/settings/SettingLayer.h"
+#include "screens/tools/ContractionLayer.h"
+#include "screens/tools/KickLayer.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
 
@@ -191,6 +195,30 @@ TEST_P(Contrast, EveryTextOfTheChartsReads) {
     ASSERT_TRUE(weight);
     drive().tap(*weight);
     checkTexts("weight chart");
+}
+
+TEST_P(Contrast, EveryTextOfTheKickCounterTheContractionTimerAndTheirWayFromHomeReads) {
+    storePregnancyStartedDaysAgo(7 * 30);
+    run(nm::MainScreen::createScene, size());
+    checkTexts("home with the kick counter's chip");
+    ASSERT_TRUE(nm::saveKickSession(*m_store, {"14-3-2016", localTime(14, 3, 2016, 9, 0), 754, 10, true}));
+    run(nm::KickLayer::createScene, size());
+    drive().tap(*drive().findByName("big"));
+    drive().tap(*drive().findByName("less"));
+    checkTexts("kick counter, running, marked");
+
+    const std::time_t t = localTime(15, 3, 2016, 9, 0);
+    std::vector<nm::ContractionSession> sessions;
+    for (int i = 0; i < 13; ++i) {
+        nm::toggleContraction(sessions, t + i * 300);
+        nm::toggleContraction(sessions, t + i * 300 + 60);
+    }
+    nm::toggleContraction(sessions, t + 13 * 300);
+    ASSERT_TRUE(nm::saveContractionSessions(*m_store, sessions));
+    clock().setFixed(t + 13 * 300 + 20);
+    run(nm::ContractionLayer::createScene, size());
+    ASSERT_TRUE(drive().findByName("notice")->isVisibleInTree());
+    checkTexts("contraction timer with the notice");
 }
 
 TEST_P(Contrast, EveryTextOfTheMessageBoxesReads) {

@@ -496,6 +496,7 @@ TEST_P(SettingsLayout, RowTextsStayInsideTheirRowsAndTheLastRowCanBeReached) {
     std::vector<tk::NodePtr> blocks = {content->getChildByName("bar"), content->getChildByName("headerStrip")};
     for (int tag = SettingLayer::kWeekStartRow; tag <= SettingLayer::kBackupRow; ++tag)
         blocks.push_back(findTagIn(content, tag));
+    blocks.push_back(findTagIn(content, SettingLayer::kExportRow));
     for (const auto& b : blocks) ASSERT_NE(b, nullptr);
     std::vector<tk::NodePtr> labels;
     collect(content, [](const tk::Node& n) { return isClass(n, "Label"); }, labels);

@@ -346,6 +346,30 @@ def g_plane(d, art, c, cx, cy, s):
     stroke(d, art, [nose, (cx - 0.02 * s, cy + 0.05 * s)], 0.04 * s, ERASE)  # the fold
 
 
+def g_foot(d, art, c, cx, cy, s):
+    """A baby's footprint: the sole and five toes (the kick counter)."""
+    sole = (cx - 0.20 * s, cy - 0.12 * s, cx + 0.16 * s, cy + 0.44 * s)
+    d.ellipse([art.s(v) for v in sole], fill=c)
+    toes = [(-0.20, -0.22, 0.085), (-0.06, -0.30, 0.075), (0.07, -0.31, 0.066), (0.18, -0.26, 0.058), (0.26, -0.17, 0.052)]
+    for dx, dy, r in toes:
+        disc(d, art, cx + dx * s, cy + dy * s, r * s, c)
+
+
+def g_stopwatch(d, art, c, cx, cy, s):
+    """A stopwatch: its face, the crown and one hand (the contraction timer)."""
+    ring(d, art, cx, cy + 0.06 * s, 0.34 * s, 0.09 * s, c)
+    rrect(d, art, (cx - 0.09 * s, cy - 0.42 * s, cx + 0.09 * s, cy - 0.30 * s), 0.03 * s, fill=c)
+    stroke(d, art, [(cx, cy + 0.06 * s), (cx + 0.13 * s, cy - 0.10 * s)], 0.08 * s, c)
+    disc(d, art, cx, cy + 0.06 * s, 0.06 * s, c)
+
+
+def make_btRound():
+    """The big round button of the kick counter and the contraction timer,
+    400 x 400: a white disc with a rose ring, so that a black caption of any
+    length reads on it; the screens write their words over it."""
+    return chip(400, lambda d, a, c, x, y, s: None, "soft")
+
+
 # ---------------------------------------------------------------------------
 # Chips: round buttons that carry a glyph.
 
@@ -907,6 +931,10 @@ IMAGES = {
     "menu/btSt.png": lambda: chip(46, g_gear, "soft"),
     "menu/btRate.png": lambda: chip(46, g_star, "soft"),
     "menu/btShare.png": lambda: chip(46, g_share, "soft"),
+    "menu/btKick.png": lambda: chip(46, g_foot, "soft"),
+    "menu/btContraction.png": lambda: chip(46, g_stopwatch, "soft"),
+    "bt/btKick.png": lambda: chip(90, g_foot, "primary"),
+    "bt/btRound.png": make_btRound,
 }
 
 

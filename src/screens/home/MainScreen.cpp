@@ -117,6 +117,7 @@ void MainScreen::addControlFirst() {
         m_container->addChild(background, 0);
     }
 
+    addKickEntry();
     AddCalender();
 }
 

@@ -74,6 +74,10 @@ public:
     // The banner and guidance above the calendar (MainScreenBanner.cpp).
     void AddTopLbBanner();
     void getDayEvents();
+    // From week 24 on: the way to the kick counter, on the "Reminder" strip
+    // (MainScreenTools.cpp).
+    void addKickEntry();
+    static constexpr int kKickWeek = 24;
 
     int displayedMonth() const { return m_month; }  // 1-12
     int displayedYear() const { return m_year; }    // full year

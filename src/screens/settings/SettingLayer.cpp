@@ -1,8 +1,10 @@
 #include "screens/settings/SettingLayer.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "model/Settings.h"
+#include "screens/settings/MidwifeExport.h"
 #include "screens/settings/SettingsPanel.h"
 #include "toolkit/Button.h"
 #include "toolkit/EditBox.h"
@@ -39,6 +41,7 @@ constexpr RowLook kRows[SettingLayer::kRowCount] = {
     {SettingLayer::kDeleteRow, "deleteRs", "deleteRsN"},
     {SettingLayer::kRateRow, "rate", "rateN"},
     {SettingLayer::kShareRow, "share", "shareN"},
+    {SettingLayer::kExportRow, "exportRow", "exportRowN"},
 };
 
 // The list's content hangs this far below the top of the screen when it is
@@ -267,6 +270,7 @@ void SettingLayer::onCalenderTouch(tk::Button& control, tk::TouchPhase phase) {
             // registered the row does nothing.
             if (ctx().navigation().isRegistered(ScreenId::Backup)) goTo(ScreenId::Backup);
             break;
+        case kExportRow: exportForMidwife(); break;
         default: onChoicePress(control.getTag()); break;
     }
 }
@@ -315,6 +319,33 @@ void SettingLayer::closeLayer() {
     }
     advert(AdScreen::Settings, AdMoment::Left);
     goTo(ScreenId::Home);
+}
+
+}  // namespace nm
+
+namespace nm {
+
+void SettingLayer::exportForMidwife() {
+    const std::string folder = ctx().exportFolder();
+    if (folder.empty()) {
+        ctx().messages().show(LocalizedString("Message"), LocalizedString("exportUnavailable"));
+        return;
+    }
+    auto written = exportIntoFolder(ctx(), folder);
+    if (!written) {
+        ctx().messages().show(LocalizedString("Message"), LocalizedString("exportFailed"));
+        return;
+    }
+    // The folder once, then the file names: a path broken across lines in
+    // the middle of a name is hard to read back.
+    std::string shown = LocalizedString("exportDone");
+    shown += '\n';
+    shown += folder;
+    for (const std::string& path : *written) {
+        shown += '\n';
+        shown += std::filesystem::path(path).filename().string();
+    }
+    ctx().messages().show(LocalizedString("Message"), shown);
 }
 
 }  // namespace nm

@@ -1,8 +1,9 @@
 #pragma once
-// SettingLayer: the settings screen. A scrolling list of eight rows under a
+// SettingLayer: the settings screen. A scrolling list of nine rows under a
 // title bar and a section header; each row opens one of five panels (week
 // start, abstinence, passcode, language, data deletion), goes to the backup
-// screen, opens the app's store page or shares the app's link. The panels
+// screen, opens the app's store page, shares the app's link or writes the
+// notes for the midwife (MidwifeExport.h) into the export folder. The panels
 // write what the user chooses to the store at once (Settings.h,
 // Passcode.h); nothing of the screen outlives it.
 //
@@ -59,11 +60,12 @@ public:
         kEnable = 35,
         kVietnamese = 36,
         kEnglish = 37,
+        kExportRow = 21,      // the notes for the midwife, into the export folder
     };
     // The panels, in the order closeLayer looks at them.
     enum class Panel { WeekStart, Abstinence, Passcode, Language, Delete };
     static constexpr int kPanelCount = 5;
-    static constexpr int kRowCount = 8;
+    static constexpr int kRowCount = 9;
     // Characters the passcode box takes.
     static constexpr int kPasscodeLength = 6;
 
@@ -104,6 +106,9 @@ private:
     void showStoredState(Panel which);
     // Presses inside the panels.
     void onChoicePress(int tag);
+    // Writes the CSV and the PDF report into the context's export folder and
+    // says where they went.
+    void exportForMidwife();
     void confirm();
 
     // Drawing order on the screen: the list, the panels, the slide-out menu.

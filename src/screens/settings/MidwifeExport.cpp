@@ -1,0 +1,259 @@
+#include "screens/settings/MidwifeExport.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "model/Contractions.h"
+#include "model/DayRecord.h"
+#include "model/KickSessions.h"
+#include "model/NotesExport.h"
+#include "model/Pregnancy.h"
+#include "model/Settings.h"
+#include "ui/AppContext.h"
+#include "ui/DateText.h"
+#include "ui/LocalizedString.h"
+#include "ui/Theme.h"
+#ifdef NM_HAS_PDF_REPORT
+#include "report/PdfReport.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace nm {
+namespace {
+
+std::string text(const char* key) { return LocalizedString(key); }
+
+std::string endingOf(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+// Writes through a temporary file beside `path`, renamed over it at the end.
+template <typename Write>
+Status replaceFile(const std::string& path, Write write) {
+    std::string partial = path + ".part";
+    if (Status written = write(partial); !written) {
+        std::error_code ec;
+        fs::remove(partial, ec);
+        return written;
+    }
+    std::error_code ec;
+    fs::rename(partial, path, ec);
+    if (ec) {
+        fs::remove(partial, ec);
+        return Failure{"cannot write " + path};
+    }
+    return {};
+}
+
+Status writeText(const std::string& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << contents;
+    out.close();
+    if (!out) return Failure{"cannot write " + path};
+    return {};
+}
+
+CsvTexts csvTexts() {
+    return {{text("rpDate"), text("intercourse"), text("symptoms"), text("moods"), text("temperrature"),
+             text("weight"), text("medicine"), text("editNote")},
+            text("rpYes"),
+            text("rpNo")};
+}
+
+#ifdef NM_HAS_PDF_REPORT
+
+std::tm localOf(std::int64_t instant) {
+    std::time_t t = std::time_t(instant);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+std::string dateOf(const DayKeyNumbers& d, bool dayFirst) {
+    std::tm date{};
+    date.tm_mday = d.day;
+    date.tm_mon = d.month - 1;
+    date.tm_year = d.year - 1900;
+    date.tm_hour = 12;
+    date.tm_isdst = -1;
+    std::mktime(&date);
+    return longDateText(date, dayFirst);
+}
+
+std::string shortDate(const DayKeyNumbers& d, bool dayFirst) {
+    char s[32];
+    if (dayFirst) std::snprintf(s, sizeof s, "%d/%d/%d", d.day, d.month, d.year);
+    else std::snprintf(s, sizeof s, "%d/%d/%d", d.month, d.day, d.year);
+    return s;
+}
+
+DayKeyNumbers numbersOf(std::int64_t instant) {
+    std::tm t = localOf(instant);
+    return {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900};
+}
+
+std::string timeOf(std::int64_t instant) {
+    std::tm t = localOf(instant);
+    char s[16];
+    std::snprintf(s, sizeof s, "%02d:%02d", t.tm_hour, t.tm_min);
+    return s;
+}
+
+// A chart of one numeric field: one point per noted day with a value above
+// zero (an empty box is stored as 0.00).
+ReportBlock chartOf(const std::vector<NotedDay>& days, DayField field, const char* captionKey, bool dayFirst) {
+    std::vector<ReportPoint> points;
+    for (const NotedDay& d : days) {
+        double value = std::atof(d.record.field(field).c_str());
+        if (value <= 0) continue;
+        double x = double(localMidnight(d.date.day, d.date.month, d.date.year)) / 86400.0;
+        points.push_back({x, value, shortDate(d.date, dayFirst)});
+    }
+    if (points.empty()) return ReportBlock::paragraph(text(captionKey) + ": " + text("rpNoValues"));
+    return ReportBlock::chart(text(captionKey), std::move(points));
+}
+
+void addNotesByWeek(ReportDocument& doc, const std::vector<NotedDay>& days, int startDate, bool dayFirst) {
+    doc.blocks.push_back(ReportBlock::heading(text("rpNotes")));
+    std::map<int, std::vector<std::string>> weeks;
+    for (const NotedDay& d : days) {
+        std::string line;
+        for (auto [field, key] : {std::pair{DayField::Symptoms, "symptoms"}, std::pair{DayField::Moods, "moods"},
+                                  std::pair{DayField::Medicine, "medicine"}}) {
+            const std::string& value = d.record.field(field);
+            if (value.empty()) continue;
+            line += (line.empty() ? "" : "; ") + text(key) + ": " + value;
+        }
+        if (line.empty()) continue;
+        std::time_t noon = localMidnight(d.date.day, d.date.month, d.date.year) + 12 * 3600;
+        int week = startDate ? pregnancyWeek(noon, startDate) : 0;
+        weeks[week].push_back(shortDate(d.date, dayFirst) + ": " + line);
+    }
+    if (weeks.empty()) doc.blocks.push_back(ReportBlock::paragraph(text("rpNoValues")));
+    for (const auto& [week, lines] : weeks) {
+        doc.blocks.push_back(ReportBlock::subheading(week ? text("rpWeekN") + " " + std::to_string(week) : text("rpNoWeek")));
+        for (const std::string& l : lines) doc.blocks.push_back(ReportBlock::paragraph(l));
+    }
+}
+
+void addKicks(ReportDocument& doc, const KeyValueStore& store, bool dayFirst) {
+    doc.blocks.push_back(ReportBlock::heading(text("kickTitle")));
+    auto sessions = loadKickSessions(store);
+    if (sessions.empty()) doc.blocks.push_back(ReportBlock::paragraph(text("kickNone")));
+    for (const KickSession& k : sessions) {
+        std::string line = shortDate(numbersOf(k.start), dayFirst) + " " + timeOf(k.start) + " · " +
+                           std::to_string(k.count) + " " + text("kickMovements") + " · " + clockText(k.seconds);
+        if (k.lessThanUsual) line += " · " + text("kickLessShort");
+        doc.blocks.push_back(ReportBlock::paragraph(line));
+    }
+}
+
+void addContractions(ReportDocument& doc, const KeyValueStore& store, bool dayFirst) {
+    doc.blocks.push_back(ReportBlock::heading(text("ctTitle")));
+    auto sessions = loadContractionSessions(store);
+    if (sessions.empty()) doc.blocks.push_back(ReportBlock::paragraph(text("ctNone")));
+    for (const ContractionSession& s : sessions) {
+        const auto& c = s.contractions;
+        doc.blocks.push_back(ReportBlock::subheading(shortDate(numbersOf(c.front().start), dayFirst) + " " +
+                                                     timeOf(c.front().start) + " · " + text("ctCount") + " " +
+                                                     std::to_string(c.size())));
+        std::string line;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            line += (i ? ";  " : "") + timeOf(c[i].start) + " " +
+                    (c[i].isRunning() ? text("ctRunning") : text("ctLength") + " " + clockText(c[i].seconds));
+            if (int gap = secondsSincePrevious(s, i); gap >= 0) line += ", " + text("ctSince") + " " + clockText(gap);
+        }
+        doc.blocks.push_back(ReportBlock::paragraph(line));
+    }
+}
+
+ReportDocument reportOf(AppContext& ctx) {
+    KeyValueStore& store = ctx.store();
+    const bool dayFirst = settings::isVietnameseDateOrder(store);
+    const std::vector<NotedDay> days = notedDays(store);
+    ReportDocument doc;
+    doc.pdfTitle = text("rpTitle");
+    doc.blocks.push_back(ReportBlock::title(text("rpTitle")));
+    doc.blocks.push_back(ReportBlock::paragraph(text("rpMade") + " " + longDateText(ctx.clock().localNow(), dayFirst)));
+
+    doc.blocks.push_back(ReportBlock::heading(text("rpDates")));
+    const int start = settings::startDate(store), due = settings::endDate(store);
+    if (start) {
+        doc.blocks.push_back(ReportBlock::paragraph(text("rpStart") + " " + dateOf(numbersOf(start), dayFirst)));
+        doc.blocks.push_back(ReportBlock::paragraph(text("rpWeek") + " " +
+                                               std::to_string(pregnancyWeek(ctx.clock().now(), start))));
+    }
+    if (due) doc.blocks.push_back(ReportBlock::paragraph(text("rpDue") + " " + dateOf(numbersOf(due), dayFirst)));
+    if (!start && !due) doc.blocks.push_back(ReportBlock::paragraph(text("rpNoValues")));
+
+    doc.blocks.push_back(ReportBlock::heading(text("rpCharts")));
+    doc.blocks.push_back(chartOf(days, DayField::Weight, "weight", dayFirst));
+    doc.blocks.push_back(chartOf(days, DayField::Temperature, "temperrature", dayFirst));
+    addNotesByWeek(doc, days, start, dayFirst);
+    addKicks(doc, store, dayFirst);
+    addContractions(doc, store, dayFirst);
+    return doc;
+}
+
+#endif
+
+}  // namespace
+
+bool canWritePdfReport() {
+#ifdef NM_HAS_PDF_REPORT
+    return true;
+#else
+    return false;
+#endif
+}
+
+Status writeMidwifeExport(AppContext& ctx, const std::string& path) {
+    const std::string ending = endingOf(path);
+    if (ending == ".csv") {
+        std::string csv = notesCsv(notedDays(ctx.store()), csvTexts());
+        return replaceFile(path, [&](const std::string& p) { return writeText(p, csv); });
+    }
+#ifdef NM_HAS_PDF_REPORT
+    if (ending == ".pdf") {
+        ReportDocument doc = reportOf(ctx);
+        ReportFonts fonts{ctx.resources().fullPath(std::string("fonts/") + theme::font::kUi),
+                          ctx.resources().fullPath(std::string("fonts/") + theme::font::kDisplay)};
+        if (fonts.regular.empty() || fonts.bold.empty()) return Failure{"the report's fonts are missing"};
+        return replaceFile(path, [&](const std::string& p) { return writePdfReport(doc, p, fonts); });
+    }
+    return Failure{"the export file must end in .csv or .pdf: " + path};
+#else
+    return Failure{"the export file must end in .csv (this build has no PDF report): " + path};
+#endif
+}
+
+Result<std::vector<std::string>> exportIntoFolder(AppContext& ctx, const std::string& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        if (::mkdir(folder.c_str(), 0700) != 0 && !fs::is_directory(folder, ec))
+            return Failure{"cannot make the folder " + folder};
+    }
+    std::tm today = ctx.clock().localNow();
+    char name[64];
+    std::snprintf(name, sizeof name, "ninemoons-%04d-%02d-%02d", today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+    std::vector<std::string> written;
+    std::vector<std::string> endings{".csv"};
+    if (canWritePdfReport()) endings.push_back(".pdf");
+    for (const std::string& ending : endings) {
+        std::string path = (fs::path(folder) / (name + ending)).string();
+        if (Status s = writeMidwifeExport(ctx, path); !s) return Failure{s.error()};
+        written.push_back(path);
+    }
+    return written;
+}
+
+}  // namespace nm

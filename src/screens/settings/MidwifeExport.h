@@ -1,0 +1,36 @@
+#pragma once
+// MidwifeExport: the notes written out for the midwife, in the current
+// language: a CSV of every day's notes (NotesExport.h) and, where the build
+// has the PDF report (NM_HAS_PDF_REPORT), a printable report of the
+// pregnancy dates, the weight and temperature charts, the symptom, mood and
+// medicine notes by week, and the kick and contraction sessions.
+//
+//   Status s = writeMidwifeExport(ctx, "notes.pdf");        // --export
+//   auto files = exportIntoFolder(ctx, "/data/exports");     // settings
+//
+// A file is written beside its place under a temporary name and then
+// renamed over it, so that a failed export never leaves half a file where a
+// good one was.
+//
+// Threading: UI thread (it reads the store and the language file).
+#include <string>
+#include <vector>
+
+#include "base/Result.h"
+
+namespace nm {
+
+class AppContext;
+
+// True when the build can write the PDF report.
+bool canWritePdfReport();
+
+// Writes `path` as CSV or PDF, by its ending (".csv" or ".pdf", any case).
+Status writeMidwifeExport(AppContext& ctx, const std::string& path);
+
+// Both files (the CSV alone without the PDF report) into `folder`, made
+// (readable by the user alone) if it is missing, named for today:
+// "ninemoons-2026-12-25.csv". Gives the paths written.
+Result<std::vector<std::string>> exportIntoFolder(AppContext& ctx, const std::string& folder);
+
+}  // namespace nm

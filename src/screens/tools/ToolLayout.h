@@ -1,0 +1,86 @@
+#pragma once
+// ToolLayout: how the kick counter and the contraction timer lay themselves
+// out, and the pieces both build from.
+//
+// Both screens have two panes: the controls (the big round button, what it
+// counts) and what they tell (the notices, the last sessions). A portrait
+// screen stacks them, controls on top; a window shorter than
+// LayoutFrame::kMinLayoutHeight (960 × 640) sets them side by side at a
+// smaller scale, so that every word stays readable at full width instead of
+// the whole column being shrunk. The title bar runs across the top, under
+// the slide-out menu's corner buttons.
+//
+//   ToolLayout layout = ToolLayout::forVisible(visible);
+//   addToolTitle(*this, layout, "kickTitle");
+//   ToolColumn controls = layout.controls();
+//   label->setPosition(controls.x, controls.take(120));
+//
+// Threading: UI thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "toolkit/Geometry.h"
+
+namespace tk {
+class Label;
+class Node;
+}  // namespace tk
+
+namespace nm {
+
+// A pane filled from the top: take(h) gives the centre line of the next
+// piece h tall and moves below it.
+struct ToolColumn {
+    float x = 0;       // centre line
+    float left = 0;    // left edge
+    float width = 0;
+    float top = 0;
+    float scale = 1;   // applied to the sizes of what is placed in it
+    float take(float height) {
+        float centre = top - height * scale / 2;
+        top -= height * scale;
+        return centre;
+    }
+};
+
+struct ToolLayout {
+    static constexpr float kBarHeight = 124;   // img/banner2.png
+    static constexpr float kCornerY = 83;      // the corner buttons' centre below the top
+    static constexpr float kSideBySideScale = 0.5f;
+
+    tk::Size visible;
+    bool sideBySide = false;
+    float titleY = 0;      // the title's centre line, level with the corner buttons
+    float barY = 0;        // the bar's, which touches the top edge
+    tk::Rect controlPane, infoPane;  // origin bottom left
+
+    static ToolLayout forVisible(tk::Size visible);
+    ToolColumn controls() const { return column(controlPane); }
+    ToolColumn info() const { return column(infoPane); }
+    float scale() const { return sideBySide ? kSideBySideScale : 1.f; }
+
+private:
+    ToolColumn column(const tk::Rect& pane) const;
+};
+
+// The title bar across the top with the title (white) on it.
+void addToolTitle(tk::Node& screen, const ToolLayout& layout, const char* titleKey);
+// A label of the app's font, named for the dumps; wrapped at `wrap` when it
+// is not 0, centred.
+std::shared_ptr<tk::Label> addToolText(tk::Node& parent, const char* name, const std::string& text, float size,
+                                       tk::Color3B colour, float wrap = 0);
+
+// Sets a one-line label's text, drawn narrower (scaled down) when it would be
+// wider than `maxWidth`.
+void setFittedText(tk::Label& label, const std::string& text, float maxWidth);
+
+// The text of a key in the current language, as a string to build on.
+std::string localText(const char* key);
+
+// "14:05" of an instant, local time.
+std::string timeOfDayText(std::int64_t instant);
+// "5/3 14:05" (day first in Vietnamese) or "3/5 14:05" of an instant.
+std::string dayAndTimeText(std::int64_t instant, bool dayBeforeMonth);
+
+}  // namespace nm
