@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/AppEntry.h"
@@ -24,6 +25,7 @@
 #include "toolkit/TestDriver.h"
 #include "ui/AppContext.h"
 #include "ui/LocalizedString.h"
+#include "ui/ReminderWatch.h"
 
 namespace fs = std::filesystem;
 using namespace nm;
@@ -148,6 +150,37 @@ Status openSurface(AppContext& ctx, AppEntry& app, const desktop::Options& opt) 
     return {};
 }
 
+// Due reminders are looked for every so often while the program runs (not
+// in scripted runs, whose clock stands still). The timer only wakes the UI
+// thread, where the watch reads the store; a wait in between costs nothing.
+class RemindersOnTime {
+public:
+    static constexpr Uint32 kEveryMs = 20000;
+    explicit RemindersOnTime(AppContext& ctx)
+        : m_ctx(ctx), m_watch(std::make_shared<ReminderWatch>(ctx, ctx.clock().now())) {
+        m_timer = SDL_AddTimer(kEveryMs, &RemindersOnTime::tick, this);
+    }
+    ~RemindersOnTime() {
+        if (m_timer) SDL_RemoveTimer(m_timer);
+    }
+    RemindersOnTime(const RemindersOnTime&) = delete;
+    RemindersOnTime& operator=(const RemindersOnTime&) = delete;
+
+private:
+    // On SDL's timer thread: hands the check to the UI thread. The task
+    // holds the watch, so one still queued when the program ends is safe.
+    static Uint32 tick(Uint32 interval, void* self) {
+        auto* me = static_cast<RemindersOnTime*>(self);
+        me->m_ctx.director().runOnUiThread(
+            [watch = me->m_watch, &clock = me->m_ctx.clock()] { watch->check(clock.now()); });
+        return interval;
+    }
+
+    AppContext& m_ctx;
+    std::shared_ptr<ReminderWatch> m_watch;
+    SDL_TimerID m_timer = 0;
+};
+
 // Everything from the context's birth to its end; the context is gone when
 // this returns, before SDL is shut down.
 int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
@@ -183,6 +216,7 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
         }
         return 0;
     }
+    RemindersOnTime reminders(ctx);
     if (opt.headless) desktop::runHeadlessLoop(ctx.director(), running);
     else desktop::runWindowLoop(ctx.director(), *app, running);
     return 0;
