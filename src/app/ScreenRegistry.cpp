@@ -8,6 +8,7 @@
 #include "screens/online/ChatLayer.h"
 #include "screens/online/SaveData.h"
 #include "screens/online/SignUpLayer.h"
+#include "screens/reminders/ReminderLayer.h"
 #include "screens/settings/SettingLayer.h"
 #include "ui/AppContext.h"
 
@@ -23,6 +24,7 @@ void registerAllScreens(AppContext& ctx) {
     nav.registerScreen(ScreenId::Backup, [] { return SaveData::createScene(); });
     nav.registerScreen(ScreenId::SignUp, [] { return SignUpLayer::createScene(); });
     nav.registerScreen(ScreenId::Chat, [] { return ChatLayer::createScene(); });
+    nav.registerScreen(ScreenId::Reminders, [] { return ReminderLayer::createScene(); });
     nav.registerDayNote([](const std::tm& date) { return ListNote::createScene(date); });
 }
 

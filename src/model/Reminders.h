@@ -50,7 +50,7 @@ struct TabletReminder {
     bool operator==(const TabletReminder&) const = default;
 };
 
-inline constexpr int kMaxTitleBytes = 60;
+inline constexpr int kMaxTitleBytes = 120;
 inline constexpr int kDefaultTabletHour = 8;
 // More than a pregnancy needs; a stored list is cut to this many.
 inline constexpr int kMaxAppointments = 60;

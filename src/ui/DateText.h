@@ -9,5 +9,7 @@ namespace nm {
 
 // Weekday (tm_wday), day, month and year of `date`.
 std::string longDateText(const std::tm& date, bool dayBeforeMonth);
+// Short weekday, day and month: "Tue, January 12" or "T3, 12 Tháng 1".
+std::string shortDateText(const std::tm& date, bool dayBeforeMonth);
 
 }  // namespace nm

@@ -38,6 +38,7 @@ constexpr ColumnButton kLeftColumn[] = {
     {FastCode::kMenuChart, "img/menu/btChart.png", 5.5f},
     {FastCode::kMenuChat, "img/menu/btChat.png", 7.0f},
     {FastCode::kMenuSettings, "img/menu/btSt.png", 8.5f},
+    {FastCode::kMenuReminders, "img/menu/btRemind.png", 10.0f},
 };
 constexpr ColumnButton kRightColumn[] = {
     {FastCode::kMenuRate, "img/menu/btRate.png", 3.5f},
@@ -154,7 +155,7 @@ std::shared_ptr<tk::Layer> FastCode::GetMnLayer(tk::Size visible) {
     float panelWidth = imageSize(kPanelImage, {330, 2240}).width;
 
     // 2. The left drawer: the app's name in the gap above the first button,
-    // then home, note, chart, chat, settings.
+    // then home, note, chart, chat, settings, reminders.
     std::shared_ptr<tk::Menu> menu;
     auto left = makeDrawer(*this, visible, 0, menu);
     left->setName("leftDrawer");
@@ -210,6 +211,7 @@ void FastCode::onButtonTouch(int tag) {
         case kMenuChart: m_ctx.navigation().goTo(ScreenId::Chart); break;
         case kMenuChat: m_ctx.navigation().goTo(ScreenId::Chat); break;
         case kMenuSettings: m_ctx.navigation().goTo(ScreenId::Settings); break;
+        case kMenuReminders: m_ctx.navigation().goTo(ScreenId::Reminders); break;
         case kMenuRate: m_ctx.urls().open(settings::storeUrl(m_ctx.store())); break;
         case kMenuShare: m_ctx.platform().shareAppLink(); break;
         case kMenuLeftCorner:

@@ -21,7 +21,7 @@ class Director;
 
 namespace nm {
 
-enum class ScreenId { PassLogin, Home, Setup, DayNote, Chart, Chat, Settings, SignUp, Backup, Placeholder };
+enum class ScreenId { PassLogin, Home, Setup, DayNote, Chart, Chat, Settings, SignUp, Backup, Reminders, Placeholder };
 
 enum class BackAction {
     QuitGame,        // ask the host to handle leaving the application

@@ -66,7 +66,7 @@ TEST(ReminderTexts, AppointmentsAreReadTolerantlyAndWrittenSorted) {
 TEST(ReminderTexts, ATitleIsOneLineOfBoundedLengthCutOnACharacterBoundary) {
     EXPECT_EQ(cleanTitle("two\nlines\tand tab"), "two lines and tab");
     std::string longTitle;
-    for (int i = 0; i < 40; ++i) longTitle += "ệ";  // 3 bytes each
+    for (int i = 0; i < kMaxTitleBytes; ++i) longTitle += "ệ";  // 3 bytes each
     std::string cut = cleanTitle(longTitle);
     EXPECT_LE(cut.size(), std::size_t(kMaxTitleBytes));
     EXPECT_EQ(cut.size() % 3, 0u);

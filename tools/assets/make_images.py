@@ -881,6 +881,13 @@ def g_bell(d, art, c, cx, cy, s):
     disc(d, art, cx, cy - 0.40 * s, 0.06 * s, c)
 
 
+def g_cross(d, art, c, cx, cy, s):
+    """A cross: remove."""
+    k = 0.22 * s
+    stroke(d, art, [(cx - k, cy - k), (cx + k, cy + k)], 0.12 * s, c)
+    stroke(d, art, [(cx - k, cy + k), (cx + k, cy - k)], 0.12 * s, c)
+
+
 def make_btAppointment():
     """The calendar's mark of a day with an appointment: a small plum disc
     with a white bell, 30 x 30, set on the cell's upper left corner, where
@@ -1063,6 +1070,23 @@ def make_size_watermelon():
     return size_picture(draw)
 
 
+def make_weekCard():
+    """The weekly card on home, 912 x 260: spans the guidance panel's width
+    below it; the baby-size picture (180) sits in its left 220 with a margin
+    above and below, the three lines of text to its right."""
+    w, h = 912, 260
+    art = Art(w, h)
+    box = (3, 2, w - 3, h - 5)
+    body = art.mask(lambda d, a: rrect(d, a, box, 26, fill=255))
+    art.shadow(body, blur=2.5, offset=(0, 2), alpha=45)
+    art.fill(body, gradient(art.img.size, [(0, (255, 253, 250)), (1, (255, 244, 240))], vertical=False))
+    art.fill(art.mask(lambda d, a: rrect(d, a, box, 26, outline=255, width=2)), LINE)
+    # a sage band down the left edge, the card's one accent
+    band = ImageChops.multiply(body, art.mask(lambda d, a: d.rectangle([0, 0, a.s(12), a.s(h)], fill=255)))
+    art.fill(band, SAGE)
+    return art.final()
+
+
 SIZE_PICTURES = {
     "seed": make_size_seed, "blueberry": make_size_blueberry, "raspberry": make_size_raspberry,
     "strawberry": make_size_strawberry, "lime": make_size_lime, "lemon": make_size_lemon,
@@ -1113,6 +1137,8 @@ IMAGES = {
     "menu/btShare.png": lambda: chip(46, g_share, "soft"),
     "menu/btRemind.png": lambda: chip(46, g_bell, "soft"),
     "bt/btAppointment.png": make_btAppointment,
+    "bt/btRemove.png": lambda: chip(70, g_cross, "soft"),
+    "weekCard.png": make_weekCard,
     **{f"size/{name}.png": fn for name, fn in SIZE_PICTURES.items()},
 }
 
