@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
 
 #include "model/Settings.h"
 #include "screens/settings/SettingsPanel.h"
@@ -59,14 +61,14 @@ int leadingInt(const tk::Label& label) { return std::atoi(label.getString().c_st
 
 // A time field's two arrows into `menu`, reporting `up` and `down`.
 void addArrows(tk::Menu& menu, float x, float y, int up, int down, const std::function<void(tk::MenuItem&)>& report,
-               const char* name) {
-    for (auto [tag, rotation, dy] : {std::tuple{up, -90.f, kArrowOffset}, std::tuple{down, 90.f, -kArrowOffset}}) {
+               const char* name, float offset = kArrowOffset, float scale = kArrowScale) {
+    for (auto [tag, rotation, dy] : {std::tuple{up, -90.f, offset}, std::tuple{down, 90.f, -offset}}) {
         auto item = MyMenuItemSprite::create(kArrowImage, report);
         if (!item) continue;
         item->setTag(tag);
         item->setName(std::string(name) + (tag == up ? ".up" : ".down"));
         item->setRotation(rotation);
-        item->setScale(kArrowScale);
+        item->setScale(scale);
         item->setPosition(x, y + dy);
         menu.addChild(item);
     }
@@ -338,8 +340,11 @@ void ReminderLayer::AddAppointmentLA() {
     m_panel->addChild(m_formHour, 3);
     m_panel->addChild(m_formMinute, 3);
     m_panel->addChild(colon, 3);
-    addArrows(*menu, hourX, y, kFormHourUp, kFormHourDown, report, "formHour");
-    addArrows(*menu, minuteX, y, kFormMinuteUp, kFormMinuteDown, report, "formMinute");
+    // Arrows as the date's, so that the five fields read as one picker.
+    addArrows(*menu, hourX, y, kFormHourUp, kFormHourDown, report, "formHour", DateStepper::kArrowOffset,
+              DateStepper::kArrowScale);
+    addArrows(*menu, minuteX, y, kFormMinuteUp, kFormMinuteDown, report, "formMinute", DateStepper::kArrowOffset,
+              DateStepper::kArrowScale);
     for (int field = 0; field < 3; ++field) m_panel->extendContentTo(*m_date.label(field));
 
     m_titleBox = tk::EditBox::create({0.8f * W, kBoxHeight}, "img/textBG.png");
