@@ -123,7 +123,7 @@ public:
         kMenuRate = 6,      // the store page (setting StoreUrl)
         kMenuShare = 7,     // the host's share of the app link
         kMenuHome = 8,
-        kMenuReminders = 9,
+        kMenuReminders = 41,  // apart from the screens' own small tags (a drawer button is always in the tree)
     };
     static constexpr float kDrawerOpenSeconds = 0.3f;
     static constexpr float kDrawerCloseSeconds = 0.2f;
