@@ -24,6 +24,7 @@
 #include "screens/home/PassLogin.h"
 #include "screens/charts/ShowChart.h"
 #include "screens/notes/ListNote.h"
+#include "screens/reminders/ReminderLayer.h"
 #include "screens/settings/SettingLayer.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
@@ -191,6 +192,17 @@ TEST_P(Contrast, EveryTextOfTheChartsReads) {
     ASSERT_TRUE(weight);
     drive().tap(*weight);
     checkTexts("weight chart");
+}
+
+TEST_P(Contrast, EveryTextOfTheRemindersScreenAndItsPanelReads) {
+    ASSERT_TRUE(nm::settings::setTabletReminder(*m_store, {false, 8, 0}));
+    ASSERT_TRUE(nm::settings::setAppointments(*m_store, {{2016, 3, 20, 9, 30, "Khám thai lần 3"}}));
+    run(nm::ReminderLayer::createScene, size());
+    checkTexts("reminders");
+    auto add = drive().findByName("add");
+    ASSERT_TRUE(add);
+    drive().tap(*add);
+    checkTexts("appointment panel");
 }
 
 TEST_P(Contrast, EveryTextOfTheMessageBoxesReads) {
