@@ -26,7 +26,7 @@ constexpr float kLineLeft = 250;       // clear of the strip's title
 constexpr float kLineGap = 24;         // between the line and the bell
 // The mark's centre, in cell sizes from the cell's centre: its upper left
 // corner, where neither the record marker's heart nor today's ring is.
-constexpr float kMarkX = -0.36f, kMarkY = 0.30f;
+constexpr float kMarkX = -0.32f, kMarkY = 0.26f;
 
 std::string clockText(int hour, int minute) {
     char text[8];
