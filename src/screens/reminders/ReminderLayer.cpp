@@ -129,11 +129,9 @@ void ReminderLayer::addControlFirst() {
 
 void ReminderLayer::buildTitleBar(tk::Node& content, float barY) {
     const float W = m_frame.size.width;
-    float barHeight = 124;
     if (auto bar = tk::Sprite::create(kBarImage)) {
         bar->setScaleX(W / bar->getContentSize().width);
         bar->setPosition(W / 2, barY);
-        barHeight = bar->getContentSize().height;
         content.addChild(bar, 1);
     }
     float backRight = 30;
@@ -151,7 +149,6 @@ void ReminderLayer::buildTitleBar(tk::Node& content, float barY) {
     title->setPosition(W / 2, barY);
     SettingsPanel::fitWidth(*title, 1, W - 2 * (backRight + 16));
     content.addChild(title, 2);
-    (void)barHeight;
 }
 
 void ReminderLayer::buildTablet(float top) {
@@ -442,7 +439,7 @@ void ReminderLayer::onButtonTouch(int tag) {
             m_formMinute->setString(twoDigits(steppedMinute(leadingInt(*m_formMinute), -1)));
             return;
         default:
-            if (tag >= kRemoveBase && tag < kDateArrowBase) askRemove(tag - kRemoveBase);
+            if (tag >= kRemoveBase) askRemove(tag - kRemoveBase);
             else if (tag >= kRowBase && tag < kRemoveBase) openPanel(tag - kRowBase);
             return;
     }

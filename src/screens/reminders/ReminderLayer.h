@@ -51,7 +51,6 @@ public:
         kClose = 13,
         kRowBase = 100,      // kRowBase + i: the i-th row shown (tap: change it)
         kRemoveBase = 200,   // kRemoveBase + i: remove the i-th row shown
-        kDateArrowBase = 300,  // kDateArrowBase + DateStepper tag
     };
     static constexpr int kMinuteStep = 5;
 
