@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "app/AppEntry.h"
@@ -156,28 +157,47 @@ Status openSurface(AppContext& ctx, AppEntry& app, const desktop::Options& opt) 
 class RemindersOnTime {
 public:
     static constexpr Uint32 kEveryMs = 20000;
-    explicit RemindersOnTime(AppContext& ctx)
-        : m_ctx(ctx), m_watch(std::make_shared<ReminderWatch>(ctx, ctx.clock().now())) {
-        m_timer = SDL_AddTimer(kEveryMs, &RemindersOnTime::tick, this);
+    explicit RemindersOnTime(AppContext& ctx) {
+        {
+            std::lock_guard<std::mutex> lock(shared().mutex);
+            shared().ctx = &ctx;
+            shared().watch = std::make_shared<ReminderWatch>(ctx, ctx.clock().now());
+        }
+        m_timer = SDL_AddTimer(kEveryMs, &RemindersOnTime::tick, nullptr);
     }
     ~RemindersOnTime() {
         if (m_timer) SDL_RemoveTimer(m_timer);
+        // A tick already running finishes first (it holds the lock); any
+        // later one finds no context.
+        std::lock_guard<std::mutex> lock(shared().mutex);
+        shared().ctx = nullptr;
+        shared().watch.reset();
     }
     RemindersOnTime(const RemindersOnTime&) = delete;
     RemindersOnTime& operator=(const RemindersOnTime&) = delete;
 
 private:
-    // On SDL's timer thread: hands the check to the UI thread. The task
-    // holds the watch, so one still queued when the program ends is safe.
-    static Uint32 tick(Uint32 interval, void* self) {
-        auto* me = static_cast<RemindersOnTime*>(self);
-        me->m_ctx.director().runOnUiThread(
-            [watch = me->m_watch, &clock = me->m_ctx.clock()] { watch->check(clock.now()); });
+    // What SDL's timer thread may reach; it lives for the process, so a tick
+    // that outlasts the program's objects still finds its lock.
+    struct Shared {
+        std::mutex mutex;
+        AppContext* ctx = nullptr;
+        std::shared_ptr<ReminderWatch> watch;
+    };
+    static Shared& shared() {
+        static Shared s;
+        return s;
+    }
+    // On SDL's timer thread: hands the check to the UI thread.
+    static Uint32 tick(Uint32 interval, void*) {
+        std::lock_guard<std::mutex> lock(shared().mutex);
+        if (AppContext* ctx = shared().ctx) {
+            ctx->director().runOnUiThread(
+                [watch = shared().watch, &clock = ctx->clock()] { watch->check(clock.now()); });
+        }
         return interval;
     }
 
-    AppContext& m_ctx;
-    std::shared_ptr<ReminderWatch> m_watch;
     SDL_TimerID m_timer = 0;
 };
 
