@@ -3,6 +3,8 @@
 // refused, the way back, and the layout at both sizes and in both languages.
 #include "ScreenTestSupport.h"
 
+#include <algorithm>
+
 #include "LayoutCheck.h"
 #include "model/Reminders.h"
 #include "screens/home/MainScreen.h"
@@ -112,6 +114,27 @@ TEST_F(Reminders, RemovingAsksFirstAndOnlyYesRemoves) {
     EXPECT_EQ(screen()->shownAppointments().size(), 1u);
 }
 
+TEST_F(Reminders, MoreAppointmentsThanFitScrollAndTheLastCanBeRemoved) {
+    std::vector<Appointment> many;
+    for (int d = 16; d <= 31; ++d) many.push_back({2016, 3, d, 9, 0, "visit " + std::to_string(d)});
+    ASSERT_TRUE(nm::settings::setAppointments(*m_store, many));
+    open(kLandscape);
+    auto rows = drive().findByName("rows");
+    ASSERT_NE(rows, nullptr);
+    const tk::Rect view = screenBox(*rows);
+    auto last = drive().findAllByTag(ReminderLayer::kRemoveBase + 15);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_FALSE(overlap(screenBox(*last[0]), view));
+    drive().wheel(view.minX() + view.size.width / 2, view.minY() + view.size.height / 2, -100);
+    drive().advance(2);
+    ASSERT_TRUE(inside(screenBox(*last[0]), view)) << describe(*last[0]);
+    drive().tap(*last[0]);
+    drive().enter();
+    drive().frame();
+    ASSERT_EQ(nm::settings::appointments(*m_store).size(), 15u);
+    EXPECT_EQ(nm::settings::appointments(*m_store).back().title, "visit 30");
+}
+
 TEST_F(Reminders, PastAppointmentsStayStoredButOnlyThoseFromTodayOnAreListed) {
     ASSERT_TRUE(nm::settings::setAppointments(
         *m_store, {{2016, 3, 1, 9, 0, "past"}, {2016, 3, 15, 8, 0, "this morning"}, {2016, 3, 16, 9, 0, "tomorrow"}}));
@@ -164,10 +187,24 @@ TEST_P(RemindersLayout, EveryTextAndControlStaysOnScreenWithoutOverlapInBothLang
             boxes.push_back(n);
         for (const auto& c : n->getChildren()) collect(c);
     };
+    // The rows' view lies on the screen; what scrolls out of it is clipped
+    // away and not looked at, what lies in it is drawn cut to it.
+    auto rows = drive().findByName("rows");
+    ASSERT_NE(rows, nullptr);
+    const tk::Rect view = screenBox(*rows);
+    EXPECT_TRUE(inside(view, screenRect)) << describe(*rows);
+    auto underRows = [&](const tk::Node& n) {
+        for (const tk::Node* p = n.getParent(); p; p = p->getParent())
+            if (p == rows.get()) return true;
+        return false;
+    };
     collect(drive().findByName("content"));
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [&](const tk::NodePtr& n) { return underRows(*n) && !overlap(screenBox(*n), view); }),
+                boxes.end());
     ASSERT_GT(boxes.size(), 10u);
-    EXPECT_NE(drive().findByName("more"), nullptr);
-    for (const auto& b : boxes) EXPECT_TRUE(inside(screenBox(*b), screenRect)) << describe(*b);
+    for (const auto& b : boxes)
+        if (!underRows(*b)) EXPECT_TRUE(inside(screenBox(*b), screenRect)) << describe(*b);
     // Texts never overlap one another, nor the controls (a row's texts lie on its own row card).
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {

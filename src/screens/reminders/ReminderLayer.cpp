@@ -11,6 +11,7 @@
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
 #include "toolkit/Menu.h"
+#include "toolkit/ScrollView.h"
 #include "toolkit/Sprite.h"
 #include "ui/AppContext.h"
 #include "ui/DateText.h"
@@ -220,17 +221,13 @@ void ReminderLayer::buildAppointments(float top) {
         m_menu->addChild(add);
     }
     m_rowsTop = top - 70;
-    m_rowCapacity = std::max(1, int((m_rowsTop - kBottomMargin - kRowHeight) / kRowPitch) + 1);
     fillRows();
 }
 
 void ReminderLayer::fillRows() {
     if (m_rows) m_rows->removeFromParent();
-    m_rows = tk::Layer::create();
-    m_rows->setName("rows");
-    m_content->addChild(m_rows, 2);
-    m_rowMenu = tk::Menu::create();
-    m_rows->addChild(m_rowMenu, 3);
+    const float W = m_frame.size.width;
+    const float viewHeight = std::max(kRowHeight, m_rowsTop - kBottomMargin);
 
     // From the start of today: an appointment of this morning still shows.
     std::tm today = ctx().clock().localNow();
@@ -241,23 +238,36 @@ void ReminderLayer::fillRows() {
     for (const Appointment& a : m_all)
         if (dueInstant(a) >= since) m_shown.push_back(a);
 
-    const float W = m_frame.size.width;
+    // The rows scroll under the heading when there are more than fit.
+    const int count = int(m_shown.size());
+    const float innerHeight = std::max(viewHeight, float(count) * kRowPitch);
+    m_rows = tk::ScrollView::create();
+    m_rows->setName("rows");
+    m_rows->setContentSize({W, viewHeight});
+    m_rows->setInnerContainerSize({W, innerHeight});
+    m_rows->setPosition(0, kBottomMargin);
+    m_rows->setBounceEnabled(true);
+    m_rows->setTouchEnabled(true);
+    m_rows->setScrollBarPositionFromCorner({0.5f, 1});
+    m_content->addChild(m_rows, 2);
+    m_rowMenu = tk::Menu::create();
+    m_rows->addChild(m_rowMenu, 3);
+
     if (m_shown.empty()) {
         auto none = tk::Label::createWithTTF(LocalizedString("rmNoAppointments"), theme::font::kUi, 38, W - 2 * kLeft);
         none->setColor(theme::kQuiet);
         none->setAnchorPoint({0, 1});
-        none->setPosition(kLeft, m_rowsTop);
+        none->setPosition(kLeft, innerHeight);
         none->setName("noAppointments");
         m_rows->addChild(none, 2);
+        m_rows->jumpToTop();
         return;
     }
-    const int count = int(m_shown.size());
-    const int rows = count > m_rowCapacity ? m_rowCapacity - 1 : count;
     const bool dayFirst = settings::isVietnameseDateOrder(store());
     const float rowX = kLeft + kRowWidth / 2 - 20;
-    for (int i = 0; i < rows; ++i) {
+    for (int i = 0; i < count; ++i) {
         const Appointment& a = m_shown[std::size_t(i)];
-        const float y = m_rowsTop - kRowHeight / 2 - float(i) * kRowPitch;
+        const float y = innerHeight - kRowHeight / 2 - float(i) * kRowPitch;
         if (auto row = tk::Button::create(kRowImage)) {
             tk::Size s = row->getContentSize();
             row->setScaleX(kRowWidth / s.width);
@@ -292,15 +302,7 @@ void ReminderLayer::fillRows() {
             m_rowMenu->addChild(remove);
         }
     }
-    if (rows < count) {
-        char more[96];
-        std::snprintf(more, sizeof more, "+%d %s", count - rows, LocalizedString("rmMore"));
-        auto label = text(more, 36, theme::kQuiet);
-        label->setAnchorPoint({0, 0.5f});
-        label->setPosition(kLeft, m_rowsTop - kRowHeight / 2 - float(rows) * kRowPitch);
-        label->setName("more");
-        m_rows->addChild(label, 2);
-    }
+    m_rows->jumpToTop();
 }
 
 void ReminderLayer::AddAppointmentLA() {

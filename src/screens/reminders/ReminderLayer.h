@@ -5,7 +5,8 @@
 // (a check to switch it on or off and the time of day, hours and minutes
 // each with an arrow up and down), then the appointments still to come,
 // soonest first, each a row with its day, time and title and a button that
-// removes it (after asking). The "+" beside the heading opens the
+// removes it (after asking); the rows scroll when more than fit. The "+"
+// beside the heading opens the
 // appointment panel for a new one; a tap on a row opens it for that one.
 //
 // The panel (a SettingsPanel): the day (DateStepper), the time, a title box
@@ -32,6 +33,7 @@ class EditBox;
 class Label;
 class Menu;
 class MenuItem;
+class ScrollView;
 enum class TouchPhase;
 }  // namespace tk
 
@@ -94,12 +96,11 @@ private:
     bool m_built = false;
     std::shared_ptr<tk::Layer> m_content;  // everything but the panel
     std::shared_ptr<tk::Menu> m_menu;
-    std::shared_ptr<tk::Layer> m_rows;     // the appointment rows, rebuilt after each change
+    std::shared_ptr<tk::ScrollView> m_rows;  // the appointment rows, rebuilt after each change
     std::shared_ptr<tk::Menu> m_rowMenu;
     std::shared_ptr<tk::Button> m_tabletSwitch;
     std::shared_ptr<tk::Label> m_tabletHour, m_tabletMinute;
     float m_rowsTop = 0;
-    int m_rowCapacity = 1;
 
     std::vector<Appointment> m_all;    // as stored
     std::vector<Appointment> m_shown;  // from today on
