@@ -8,6 +8,7 @@
 #include "screens/online/ChatLayer.h"
 #include "screens/online/SaveData.h"
 #include "screens/online/SignUpLayer.h"
+#include "screens/reminders/ReminderLayer.h"
 #include "screens/settings/SettingLayer.h"
 #include "screens/tools/ContractionLayer.h"
 #include "screens/tools/KickLayer.h"
@@ -27,6 +28,8 @@ void registerAllScreens(AppContext& ctx) {
     nav.registerScreen(ScreenId::Chat, [] { return ChatLayer::createScene(); });
     nav.registerScreen(ScreenId::KickCounter, [] { return KickLayer::createScene(); });
     nav.registerScreen(ScreenId::Contractions, [] { return ContractionLayer::createScene(); });
+
+    nav.registerScreen(ScreenId::Reminders, [] { return ReminderLayer::createScene(); });
     nav.registerDayNote([](const std::tm& date) { return ListNote::createScene(date); });
 }
 

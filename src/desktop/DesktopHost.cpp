@@ -37,6 +37,10 @@ void DesktopHost::share(const std::string& text) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
 }
 
+void DesktopHost::showReminder(const std::string& title, const std::string& text) {
+    m_notifier.notify("Nine Moons", title, text);
+}
+
 bool DesktopHost::isConnectedInternet() { return !m_offline && hasDefaultRoute(); }
 
 bool hasDefaultRoute() {

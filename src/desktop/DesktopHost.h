@@ -4,10 +4,11 @@
 // and says so; leaving asks first in the app's own message box (with a
 // window) and ends the loop when the user says leave;
 // connectivity is read from the system's routing table (`--offline` forces
-// no).
+// no); a due reminder becomes a desktop notification.
 #include <functional>
 #include <string>
 
+#include "desktop/DesktopNotifier.h"
 #include "platform/HostActivity.h"
 
 namespace nm {
@@ -31,12 +32,15 @@ public:
     void callNotice(const std::string& title, const std::string& text, int number) override {}
     void callNotice() override {}
     bool isConnectedInternet() override;
+    // A desktop notification over D-Bus (DesktopNotifier.h).
+    void showReminder(const std::string& title, const std::string& text) override;
 
 private:
     AppContext& m_ctx;
     bool m_offline;
     bool m_interactive;
     std::function<void()> m_quit;
+    DesktopNotifier m_notifier;
 };
 
 // True when the system has a default route (IPv4 or IPv6).

@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "app/AppEntry.h"
@@ -27,6 +30,7 @@
 #include "toolkit/TestDriver.h"
 #include "ui/AppContext.h"
 #include "ui/LocalizedString.h"
+#include "ui/ReminderWatch.h"
 
 namespace fs = std::filesystem;
 using namespace nm;
@@ -168,6 +172,56 @@ int runExport(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     return 0;
 }
 
+// Due reminders are looked for every so often while the program runs (not
+// in scripted runs, whose clock stands still). The timer only wakes the UI
+// thread, where the watch reads the store; a wait in between costs nothing.
+class RemindersOnTime {
+public:
+    static constexpr Uint32 kEveryMs = 20000;
+    explicit RemindersOnTime(AppContext& ctx) {
+        {
+            std::lock_guard<std::mutex> lock(shared().mutex);
+            shared().ctx = &ctx;
+            shared().watch = std::make_shared<ReminderWatch>(ctx, ctx.clock().now());
+        }
+        m_timer = SDL_AddTimer(kEveryMs, &RemindersOnTime::tick, nullptr);
+    }
+    ~RemindersOnTime() {
+        if (m_timer) SDL_RemoveTimer(m_timer);
+        // A tick already running finishes first (it holds the lock); any
+        // later one finds no context.
+        std::lock_guard<std::mutex> lock(shared().mutex);
+        shared().ctx = nullptr;
+        shared().watch.reset();
+    }
+    RemindersOnTime(const RemindersOnTime&) = delete;
+    RemindersOnTime& operator=(const RemindersOnTime&) = delete;
+
+private:
+    // What SDL's timer thread may reach; it lives for the process, so a tick
+    // that outlasts the program's objects still finds its lock.
+    struct Shared {
+        std::mutex mutex;
+        AppContext* ctx = nullptr;
+        std::shared_ptr<ReminderWatch> watch;
+    };
+    static Shared& shared() {
+        static Shared s;
+        return s;
+    }
+    // On SDL's timer thread: hands the check to the UI thread.
+    static Uint32 tick(Uint32 interval, void*) {
+        std::lock_guard<std::mutex> lock(shared().mutex);
+        if (AppContext* ctx = shared().ctx) {
+            ctx->director().runOnUiThread(
+                [watch = shared().watch, &clock = ctx->clock()] { watch->check(clock.now()); });
+        }
+        return interval;
+    }
+
+    SDL_TimerID m_timer = 0;
+};
+
 // Everything from the context's birth to its end; the context is gone when
 // this returns, before SDL is shut down.
 int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
@@ -205,6 +259,7 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
         }
         return 0;
     }
+    RemindersOnTime reminders(ctx);
     if (opt.headless) desktop::runHeadlessLoop(ctx.director(), running);
     else desktop::runWindowLoop(ctx.director(), *app, running);
     return 0;

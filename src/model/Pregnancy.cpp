@@ -81,6 +81,54 @@ WeekGuidance weekGuidance(std::time_t now, int startDate) {
     return guidance;
 }
 
+namespace {
+
+// Days since 1 January 1970 of the local calendar date of an instant.
+long long localDayNumber(std::time_t instant) {
+    std::tm t{};
+    localtime_r(&instant, &t);
+    // Days from the civil date (proleptic Gregorian).
+    long long y = t.tm_year + 1900LL, m = t.tm_mon + 1, d = t.tm_mday;
+    y -= m <= 2;
+    long long era = (y >= 0 ? y : y - 399) / 400;
+    long long yoe = y - era * 400;
+    long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+struct SizeStep {
+    int fromWeeks;
+    const char* name;
+};
+// Common comparisons, by completed weeks.
+constexpr SizeStep kSizes[] = {
+    {0, "seed"},        {6, "blueberry"}, {8, "raspberry"}, {10, "strawberry"},
+    {12, "lime"},       {14, "lemon"},    {17, "avocado"},  {20, "banana"},
+    {24, "corn"},       {28, "aubergine"}, {32, "pineapple"}, {36, "watermelon"},
+};
+
+}  // namespace
+
+const char* babySizeFor(int completedWeeks) {
+    const char* name = kSizes[0].name;
+    for (const SizeStep& step : kSizes)
+        if (completedWeeks >= step.fromWeeks) name = step.name;
+    return name;
+}
+
+PregnancyProgress pregnancyProgress(std::time_t now, int startDate, int endDate) {
+    PregnancyProgress p;
+    long long today = localDayNumber(now);
+    long long elapsed = std::max(0LL, today - localDayNumber(startDate));
+    p.weeks = int(std::min(elapsed / 7, 100000LL));
+    p.days = int(elapsed % 7);
+    p.daysToGo = int(std::clamp(localDayNumber(endDate) - today, 0LL, 100000LL));
+    p.trimester = p.weeks < 14 ? 1 : p.weeks < 28 ? 2 : 3;
+    p.size = babySizeFor(p.weeks);
+    return p;
+}
+
 TimeLeft timeLeft(std::time_t now, int endDate) {
     long long left = endDate - static_cast<long long>(now);
     if (left < 0) left = 0;

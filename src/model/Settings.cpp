@@ -68,6 +68,19 @@ Status setUserId(KeyValueStore& store, const std::string& id) { return store.set
 bool adAllowed(const KeyValueStore& store) { return store.getInt(keys::kAd, 0) != 0; }
 Status setAdAllowed(KeyValueStore& store, bool allowed) { return store.setBool(keys::kAd, allowed); }
 
+std::vector<Appointment> appointments(const KeyValueStore& store) {
+    return readAppointments(store.getString(keys::kAppointments, ""));
+}
+Status setAppointments(KeyValueStore& store, const std::vector<Appointment>& list) {
+    return store.setString(keys::kAppointments, writeAppointments(list));
+}
+TabletReminder tabletReminder(const KeyValueStore& store) {
+    return readTabletReminder(store.getString(keys::kTabletReminder, ""));
+}
+Status setTabletReminder(KeyValueStore& store, const TabletReminder& reminder) {
+    return store.setString(keys::kTabletReminder, writeTabletReminder(reminder));
+}
+
 Status deleteAllData(KeyValueStore& store) {
     return store.transaction([&]() -> Status {
         // Only well-formed day keys are removed: an index restored from
@@ -78,7 +91,7 @@ Status deleteAllData(KeyValueStore& store) {
             if (Status s = store.remove(key); !s) return s;
         }
         for (const char* key : {keys::kListNote, keys::kStartDate, keys::kEndDate, keys::kUserName, keys::kKickSessions,
-                                keys::kContractionSessions}) {
+                                keys::kContractionSessions, keys::kAppointments, keys::kTabletReminder}) {
             if (Status s = store.remove(key); !s) return s;
         }
         return {};

@@ -12,7 +12,10 @@
 // Threading: UI thread, like the store.
 #include <string>
 
+#include <vector>
+
 #include "base/Result.h"
+#include "model/Reminders.h"
 
 namespace nm {
 class KeyValueStore;
@@ -39,6 +42,8 @@ inline constexpr char kKickSessions[] = "kickSessions";
 inline constexpr char kContractionSessions[] = "contractionSessions";
 inline constexpr char kServiceBaseUrl[] = "ServiceBaseUrl";
 inline constexpr char kStoreUrl[] = "StoreUrl";
+inline constexpr char kAppointments[] = "appointments";      // text format in Reminders.h
+inline constexpr char kTabletReminder[] = "tabletReminder";  // text format in Reminders.h
 }  // namespace keys
 
 // The two values "language" takes.
@@ -103,13 +108,21 @@ Status setUserId(KeyValueStore& store, const std::string& id);
 bool adAllowed(const KeyValueStore& store);
 Status setAdAllowed(KeyValueStore& store, bool allowed);
 
+
+// The reminders (Reminders.h); read tolerantly, none when absent.
+std::vector<Appointment> appointments(const KeyValueStore& store);
+Status setAppointments(KeyValueStore& store, const std::vector<Appointment>& list);
+TabletReminder tabletReminder(const KeyValueStore& store);
+Status setTabletReminder(KeyValueStore& store, const TabletReminder& reminder);
+
 // Data deletion: removes "listNote", "kStartDate", "kEndDate",
-// "kUserName", the kick and contraction sessions, and the day values the
-// index listed (read before it goes), so that deleted notes do not linger
-// in the store. Entries that are not day keys as dayKeyOf writes them are
-// never treated as keys to remove. Every other key keeps its value:
-// passcode, week start, abstinence, language, e-mail, account id, adverts.
-// One transaction: all of it or nothing.
+// "kUserName", the kick and contraction sessions, the reminders
+// ("appointments", "tabletReminder"), and the day values the index listed
+// (read before it goes), so that deleted notes do not linger in the store.
+// Entries that are not day keys as dayKeyOf writes them are never treated
+// as keys to remove. Every other key keeps its value: passcode, week start,
+// abstinence, language, e-mail, account id, adverts. One transaction: all of
+// it or nothing.
 Status deleteAllData(KeyValueStore& store);
 
 // The two web addresses the app uses, kept as settings so that a build or a

@@ -20,6 +20,9 @@ public:
     virtual void callNotice(const std::string& title, const std::string& text, int number) = 0;
     virtual void callNotice() = 0;           // the no-argument notice
     virtual bool isConnectedInternet() = 0;  // true when online
+    // A reminder that is due now, as the system's own notification where
+    // the host can show one (title and text in the current language).
+    virtual void showReminder(const std::string& title, const std::string& text) = 0;
 };
 
 }  // namespace nm

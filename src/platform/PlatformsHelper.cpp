@@ -19,6 +19,10 @@ void PlatformsHelper::CallNotice(const std::string& title, const std::string& te
     if (m_host) m_host->callNotice(title, text, number);
 }
 
+void PlatformsHelper::showReminder(const std::string& title, const std::string& text) {
+    if (m_host) m_host->showReminder(title, text);
+}
+
 bool PlatformsHelper::isConnectedInternet() { return m_host ? m_host->isConnectedInternet() : true; }
 
 }  // namespace nm

@@ -36,6 +36,8 @@ public:
     // `extra` is accepted for the callers' sake and never passed on.
     void CallNotice(const std::string& title, const std::string& text, int number, const std::string& extra = {});
     bool isConnectedInternet();
+    // A due reminder as a system notification; nothing without a host.
+    void showReminder(const std::string& title, const std::string& text);
 
 private:
     std::unique_ptr<HostActivity> m_host;

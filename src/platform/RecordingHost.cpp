@@ -21,6 +21,10 @@ void RecordingHost::callNotice(const std::string& title, const std::string& text
 
 void RecordingHost::callNotice() { record("callNotice"); }
 
+void RecordingHost::showReminder(const std::string& title, const std::string& text) {
+    record("showReminder", {title, text});
+}
+
 bool RecordingHost::isConnectedInternet() {
     record("isConnectedInternet");
     return m_connected;

@@ -34,6 +34,7 @@ public:
     void callNotice(const std::string& title, const std::string& text, int number) override;
     void callNotice() override;
     bool isConnectedInternet() override;  // recorded too; answers connectedAnswer()
+    void showReminder(const std::string& title, const std::string& text) override;
 
     const std::vector<Call>& calls() const { return m_calls; }
     std::vector<std::string> names() const;     // the names of calls(), in order

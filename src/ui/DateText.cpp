@@ -44,4 +44,15 @@ std::string countdownText(const TimeLeft& left) {
     return filled("cdLeft", "%s", parts);
 }
 
+std::string shortDateText(const std::tm& date, bool dayBeforeMonth) {
+    std::string weekday = LocalizedString(FastCode::GetDayofWeek(date.tm_wday, false, false));
+    std::string month = LocalizedString(FastCode::GetMonthOfYear(date.tm_mon + 1));
+    char text[256];
+    if (dayBeforeMonth)
+        std::snprintf(text, sizeof text, "%s, %d %s", weekday.c_str(), date.tm_mday, month.c_str());
+    else
+        std::snprintf(text, sizeof text, "%s, %s %d", weekday.c_str(), month.c_str(), date.tm_mday);
+    return text;
+}
+
 }  // namespace nm

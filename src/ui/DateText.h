@@ -12,6 +12,8 @@ namespace nm {
 
 // Weekday (tm_wday), day, month and year of `date`.
 std::string longDateText(const std::tm& date, bool dayBeforeMonth);
+// Short weekday, day and month: "Tue, January 12" or "T3, 12 Tháng 1".
+std::string shortDateText(const std::tm& date, bool dayBeforeMonth);
 
 // The key for a count of `n`: `one` for exactly 1, `many` for every other
 // number, 0 included ("0 months", "1 month", "21 months"). A language without

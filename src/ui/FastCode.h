@@ -126,6 +126,8 @@ public:
         // Beyond the first nine, clear of the tags the screens use.
         kMenuKick = 60,         // the kick counter
         kMenuContractions = 61, // the contraction timer
+
+        kMenuReminders = 41,  // apart from the screens' own small tags (a drawer button is always in the tree)
     };
     static constexpr float kDrawerOpenSeconds = 0.3f;
     static constexpr float kDrawerCloseSeconds = 0.2f;

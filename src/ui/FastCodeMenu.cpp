@@ -40,6 +40,8 @@ constexpr ColumnButton kLeftColumn[] = {
     {FastCode::kMenuSettings, "img/menu/btSt.png", 8.5f},
     {FastCode::kMenuKick, "img/menu/btKick.png", 10.0f},
     {FastCode::kMenuContractions, "img/menu/btContraction.png", 11.5f},
+
+    {FastCode::kMenuReminders, "img/menu/btRemind.png", 13.0f},
 };
 constexpr ColumnButton kRightColumn[] = {
     {FastCode::kMenuRate, "img/menu/btRate.png", 3.5f},
@@ -156,7 +158,7 @@ std::shared_ptr<tk::Layer> FastCode::GetMnLayer(tk::Size visible) {
     float panelWidth = imageSize(kPanelImage, {330, 2240}).width;
 
     // 2. The left drawer: the app's name in the gap above the first button,
-    // then home, note, chart, chat, settings.
+    // then home, note, chart, chat, settings, reminders.
     std::shared_ptr<tk::Menu> menu;
     auto left = makeDrawer(*this, visible, 0, menu);
     left->setName("leftDrawer");
@@ -214,6 +216,8 @@ void FastCode::onButtonTouch(int tag) {
         case kMenuSettings: m_ctx.navigation().goTo(ScreenId::Settings); break;
         case kMenuKick: m_ctx.navigation().goTo(ScreenId::KickCounter); break;
         case kMenuContractions: m_ctx.navigation().goTo(ScreenId::Contractions); break;
+
+        case kMenuReminders: m_ctx.navigation().goTo(ScreenId::Reminders); break;
         case kMenuRate: m_ctx.urls().open(settings::storeUrl(m_ctx.store())); break;
         case kMenuShare: m_ctx.platform().shareAppLink(); break;
         case kMenuLeftCorner:

@@ -11,7 +11,8 @@ BackAction backActionFor(ScreenId screen) {
         case ScreenId::Home:
         case ScreenId::Placeholder: return BackAction::QuitGame;
         case ScreenId::DayNote:
-        case ScreenId::Settings: return BackAction::CloseLayer;
+        case ScreenId::Settings:
+        case ScreenId::Reminders: return BackAction::CloseLayer;
         case ScreenId::Chat:
         case ScreenId::SignUp:
         case ScreenId::Chart:

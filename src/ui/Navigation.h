@@ -23,7 +23,7 @@ namespace nm {
 
 enum class ScreenId {
     PassLogin, Home, Setup, DayNote, Chart, Chat, Settings, SignUp, Backup,
-    KickCounter, Contractions,
+    KickCounter, Contractions, Reminders,
     Placeholder
 };
 

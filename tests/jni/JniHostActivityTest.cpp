@@ -33,6 +33,8 @@ const std::vector<Operation>& everyOperation() {
         {"callNotice()", [](nm::JniHostActivity& h) { h.callNotice(); }, {u"notifyUser"}},
         {"isConnectedInternet", [](nm::JniHostActivity& h) { h.isConnectedInternet(); },
          {u"getConnectivityStatus"}},
+        {"showReminder", [](nm::JniHostActivity& h) { h.showReminder("Giờ uống thuốc", "08:00 viên sắt 🤰"); },
+         {u"showReminder", u"Giờ uống thuốc", u"08:00 viên sắt 🤰"}},
     };
     return ops;
 }

@@ -78,6 +78,8 @@ TEST_F(Settings, DeletingDataRemovesTheRecordsAndDatesAndKeepsThePreferences) {
     EXPECT_TRUE(settings::setUserId(store(), "17"));
     EXPECT_TRUE(settings::setAdAllowed(store(), true));
     EXPECT_TRUE(SetPasscode(store(), "1234"));
+    EXPECT_TRUE(settings::setAppointments(store(), {{2016, 4, 2, 9, 30, "Midwife"}}));
+    EXPECT_TRUE(settings::setTabletReminder(store(), {true, 8, 0}));
     DayRecord day;
     EXPECT_TRUE(writeDayChange(store(), "5-3-2016", day, DayField::Note, "private"));
     std::string passcode = store().getString(keys::kAppPass);
@@ -89,6 +91,8 @@ TEST_F(Settings, DeletingDataRemovesTheRecordsAndDatesAndKeepsThePreferences) {
     EXPECT_FALSE(store().contains(keys::kEndDate));
     EXPECT_FALSE(store().contains(keys::kListNote));
     EXPECT_FALSE(store().contains(keys::kUserName));
+    EXPECT_FALSE(store().contains(keys::kAppointments));
+    EXPECT_FALSE(store().contains(keys::kTabletReminder));
     EXPECT_TRUE(loadDay(store(), "5-3-2016").isEmpty());
     EXPECT_FALSE(store().contains("5-3-2016"));
 

@@ -25,6 +25,7 @@ protected:
         bridge.shareAppLink();
         bridge.share("Tuần 12 🤰");
         bridge.CallNotice("Nhắc nhở", "Uống thuốc", 3, "not for the host");
+        bridge.showReminder("Lịch khám", "09:30 Bác sĩ");
     }
 
     nm::PlatformsHelper bridge;
@@ -48,6 +49,7 @@ TEST_F(PlatformsHelperTest, EveryOperationReachesTheHostWithItsArgumentsInOrder)
         {"shareAppLink", {}},
         {"share", {"Tuần 12 🤰"}},
         {"callNotice", {"Nhắc nhở", "Uống thuốc", "3"}},  // the extra stays behind
+        {"showReminder", {"Lịch khám", "09:30 Bác sĩ"}},
         {"isConnectedInternet", {}},
     };
     EXPECT_EQ(host->calls(), expected);

@@ -26,6 +26,7 @@
 #include "screens/home/MainScreen.h"
 #include "screens/home/PassLogin.h"
 #include "screens/notes/ListNote.h"
+#include "screens/reminders/ReminderLayer.h"
 #include "screens/settings/SettingLayer.h"
 #include "screens/tools/ContractionLayer.h"
 #include "screens/tools/KickLayer.h"
@@ -219,6 +220,17 @@ TEST_P(Contrast, EveryTextOfTheKickCounterTheContractionTimerAndTheirWayFromHome
     run(nm::ContractionLayer::createScene, size());
     ASSERT_TRUE(drive().findByName("notice")->isVisibleInTree());
     checkTexts("contraction timer with the notice");
+}
+
+TEST_P(Contrast, EveryTextOfTheRemindersScreenAndItsPanelReads) {
+    ASSERT_TRUE(nm::settings::setTabletReminder(*m_store, {false, 8, 0}));
+    ASSERT_TRUE(nm::settings::setAppointments(*m_store, {{2016, 3, 20, 9, 30, "Khám thai lần 3"}}));
+    run(nm::ReminderLayer::createScene, size());
+    checkTexts("reminders");
+    auto add = drive().findByName("add");
+    ASSERT_TRUE(add);
+    drive().tap(*add);
+    checkTexts("appointment panel");
 }
 
 TEST_P(Contrast, EveryTextOfTheMessageBoxesReads) {

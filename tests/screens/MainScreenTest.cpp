@@ -336,7 +336,13 @@ TEST_P(HomeGuidance, LinesStackUnderEachOtherByTheirRenderedHeights) {
         EXPECT_EQ(food->getPositionY(), below(*note));
     }
     EXPECT_EQ(home().runningY(), int(below(*food)));
-    EXPECT_NEAR(drive().findByName("monthTitle")->getPositionY(), 0.8f * home().runningY(), 0.01f);
+    // The month title stands at 0.8 of the running y, or lower, clear of
+    // the week's card under the guidance.
+    auto card = drive().findByName("weekCard");
+    ASSERT_TRUE(card);
+    EXPECT_LE(card->getPositionY() + card->getContentSize().height, float(home().runningY()) - 27.5f);
+    EXPECT_NEAR(drive().findByName("monthTitle")->getPositionY(),
+                std::min(0.8f * home().runningY(), home().weekCardBottom() - 90), 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Weeks, HomeGuidance,

@@ -892,6 +892,234 @@ def make_icon_item_home():
 
 
 # ---------------------------------------------------------------------------
+# Reminders and the weekly card.
+
+
+def g_bell(d, art, c, cx, cy, s):
+    """A bell: the reminders."""
+    d.pieslice([art.s(cx - 0.26 * s), art.s(cy - 0.38 * s), art.s(cx + 0.26 * s), art.s(cy + 0.14 * s)],
+               180, 360, fill=c)
+    d.polygon(art.pts([(cx - 0.26 * s, cy - 0.13 * s), (cx + 0.26 * s, cy - 0.13 * s),
+                       (cx + 0.36 * s, cy + 0.24 * s), (cx - 0.36 * s, cy + 0.24 * s)]), fill=c)
+    disc(d, art, cx, cy + 0.32 * s, 0.09 * s, c)
+    disc(d, art, cx, cy - 0.40 * s, 0.06 * s, c)
+
+
+def g_cross(d, art, c, cx, cy, s):
+    """A cross: remove."""
+    k = 0.22 * s
+    stroke(d, art, [(cx - k, cy - k), (cx + k, cy + k)], 0.12 * s, c)
+    stroke(d, art, [(cx - k, cy + k), (cx + k, cy - k)], 0.12 * s, c)
+
+
+def make_btAppointment():
+    """The calendar's mark of a day with an appointment: a small plum disc
+    with a white bell, 30 x 30, set on the cell's upper left corner, where
+    the record marker's heart (upper right) and today's ring leave it clear."""
+    size = 30
+    art = Art(size, size)
+    c = size / 2
+    body = art.mask(lambda d, a: disc(d, a, c, c, 13, 255))
+    art.fill(body, PLUM)
+    art.fill(art.mask(lambda d, a: ring(d, a, c, c, 13, 1.6, 255)), WHITE)
+    art.glyph(lambda d, a, col: g_bell(d, a, col, c, c + 0.5, 17), WHITE)
+    return art.final()
+
+
+SIZE_PICTURE = 180  # the weekly card shows them at scale 1 in a 180 box
+
+
+def size_picture(draw):
+    """A baby-size picture: a soft cream disc as the ground and the object
+    drawn on it, all in our palette's warm shades with a plum outline."""
+    w = SIZE_PICTURE
+    art = Art(w, w)
+    c = w / 2
+    ground = art.mask(lambda d, a: disc(d, a, c, c, 86, 255))
+    art.fill(ground, gradient(art.img.size, [(0, (255, 246, 238)), (1, (252, 232, 226))]))
+    art.fill(art.mask(lambda d, a: ring(d, a, c, c, 86, 2, 255)), ROSE_LIGHT)
+    draw(art, c)
+    return art.final()
+
+
+def blob(art, colour, shape, outline=PLUM_DEEP, width=2.5):
+    m = art.mask(shape)
+    art.shadow(m, blur=2, offset=(0, 2), alpha=40)
+    art.fill(m, colour)
+    edge = m.filter(ImageFilter.MaxFilter(3)).point(lambda v: 255 if v > 0 else 0)
+    inner = m.filter(ImageFilter.MinFilter(round(width * SS) | 1))
+    art.fill(ImageChops.subtract(edge, inner), with_alpha(outline, 150))
+
+
+def leaf(d, a, x, y, length, angle, width=0.38):
+    pts = []
+    for i in range(41):
+        t = i / 40
+        r = math.sin(math.pi * t) * length * width / 2
+        pts.append((t * length, r))
+    pts += [(t * length, -math.sin(math.pi * t) * length * width / 2) for t in [i / 40 for i in range(40, -1, -1)]]
+    ca, sa = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+    d.polygon(a.pts([(x + px * ca - py * sa, y + px * sa + py * ca) for px, py in pts]), fill=255)
+
+
+def ellipse(d, a, cx, cy, rx, ry):
+    d.ellipse([a.s(cx - rx), a.s(cy - ry), a.s(cx + rx), a.s(cy + ry)], fill=255)
+
+
+def dots(art, pts, r, colour):
+    art.fill(art.mask(lambda d, a: [disc(d, a, x, y, r, 255) for x, y in pts]), colour)
+
+
+GREEN = (120, 170, 96)
+GREEN_DEEP = (84, 134, 70)
+
+
+def make_size_seed():
+    def draw(art, c):
+        blob(art, (196, 150, 98), lambda d, a: ellipse(d, a, c, c, 10, 14))
+    return size_picture(draw)
+
+
+def make_size_blueberry():
+    def draw(art, c):
+        blob(art, (88, 96, 170), lambda d, a: disc(d, a, c, c + 4, 26, 255))
+        art.fill(art.mask(lambda d, a: d.polygon(a.pts(star_points(c, c - 16, 9, 4)), fill=255)), (60, 62, 120))
+    return size_picture(draw)
+
+
+def make_size_raspberry():
+    def draw(art, c):
+        pts = [(c + dx * 11, c + 8 + dy * 11) for dy in (-1.5, -0.5, 0.5, 1.5) for dx in (-1.5, -0.5, 0.5, 1.5)
+               if abs(dx) + abs(dy) < 2.6]
+        blob(art, (214, 70, 100), lambda d, a: [disc(d, a, x, y, 8.5, 255) for x, y in pts])
+        dots(art, [(x - 2, y - 2) for x, y in pts], 2.2, with_alpha(WHITE, 120))
+        art.fill(art.mask(lambda d, a: leaf(d, a, c - 2, c - 16, 22, -150)), GREEN)
+        art.fill(art.mask(lambda d, a: leaf(d, a, c + 2, c - 16, 22, -30)), GREEN)
+    return size_picture(draw)
+
+
+def make_size_strawberry():
+    def draw(art, c):
+        heart = heart_points(c, c + 12, 70)
+        blob(art, (226, 64, 80), lambda d, a: d.polygon(a.pts(heart), fill=255))
+        dots(art, [(c + dx, c + 12 + dy) for dx, dy in ((-14, -4), (0, 2), (14, -4), (-7, 14), (7, 14), (0, 26))],
+             2, (255, 230, 150))
+        for ang in (-160, -120, -60, -20):
+            art.fill(art.mask(lambda d, a, ang=ang: leaf(d, a, c, c - 14, 22, ang)), GREEN)
+    return size_picture(draw)
+
+
+def citrus(colour, rx, ry):
+    def draw(art, c):
+        blob(art, colour, lambda d, a: ellipse(d, a, c, c + 6, rx, ry))
+        dots(art, [(c - rx * 0.45, c - ry * 0.35 + 6)], rx * 0.18, with_alpha(WHITE, 110))
+        art.fill(art.mask(lambda d, a: leaf(d, a, c + 2, c + 6 - ry, 30, -40)), GREEN)
+    return draw
+
+
+def make_size_lime():
+    return size_picture(citrus((132, 190, 72), 34, 30))
+
+
+def make_size_lemon():
+    return size_picture(citrus((246, 212, 72), 46, 36))
+
+
+def make_size_avocado():
+    def draw(art, c):
+        blob(art, (92, 128, 60), lambda d, a: (ellipse(d, a, c, c + 18, 40, 44), ellipse(d, a, c, c - 20, 26, 30)))
+        art.fill(art.mask(lambda d, a: (ellipse(d, a, c, c + 18, 31, 35), ellipse(d, a, c, c - 18, 18, 22))),
+                 (214, 228, 140))
+        blob(art, (150, 96, 56), lambda d, a: disc(d, a, c, c + 22, 18, 255), width=1.5)
+    return size_picture(draw)
+
+
+def make_size_banana():
+    def draw(art, c):
+        def shape(d, a):
+            outer = [(c + 70 * math.cos(t), c - 40 + 70 * math.sin(t)) for t in
+                     [math.radians(20 + i * 3.5) for i in range(41)]]
+            inner = [(c + 10 + 52 * math.cos(t), c - 54 + 52 * math.sin(t)) for t in
+                     [math.radians(160 - i * 3.5) for i in range(41)]]
+            d.polygon(a.pts(outer + inner), fill=255)
+        blob(art, (250, 214, 80), shape)
+        art.fill(art.mask(lambda d, a: ellipse(d, a, c + 64, c - 18, 5, 5)), (110, 80, 40))
+    return size_picture(draw)
+
+
+def make_size_corn():
+    def draw(art, c):
+        blob(art, (246, 200, 70), lambda d, a: ellipse(d, a, c, c - 6, 24, 62))
+        dots(art, [(c + dx * 12, c - 50 + dy * 13) for dy in range(8) for dx in (-1, 0, 1)], 4.5, (236, 176, 50))
+        art.fill(art.mask(lambda d, a: leaf(d, a, c - 6, c + 70, 80, -100, 0.45)), GREEN)
+        art.fill(art.mask(lambda d, a: leaf(d, a, c + 6, c + 70, 80, -80, 0.45)), GREEN_DEEP)
+    return size_picture(draw)
+
+
+def make_size_aubergine():
+    def draw(art, c):
+        blob(art, (110, 60, 120), lambda d, a: (ellipse(d, a, c + 8, c + 16, 36, 50), ellipse(d, a, c - 6, c - 26, 22, 30)))
+        dots(art, [(c - 14, c + 4)], 7, with_alpha(WHITE, 90))
+        art.fill(art.mask(lambda d, a: (leaf(d, a, c - 8, c - 52, 34, -150, 0.5), leaf(d, a, c - 8, c - 52, 34, -20, 0.5))),
+                 GREEN)
+        art.fill(art.mask(lambda d, a: d.rectangle([a.s(c - 11), a.s(c - 76), a.s(c - 5), a.s(c - 52)], fill=255)),
+                 GREEN_DEEP)
+    return size_picture(draw)
+
+
+def make_size_pineapple():
+    def draw(art, c):
+        blob(art, (232, 168, 60), lambda d, a: ellipse(d, a, c, c + 22, 36, 48))
+        def grid(d, a):
+            for k in range(-4, 5):
+                d.line(a.pts([(c - 40 + k * 16, c - 30), (c + 40 + k * 16, c + 74)]), fill=255, width=a.s(2))
+                d.line(a.pts([(c + 40 + k * 16, c - 30), (c - 40 + k * 16, c + 74)]), fill=255, width=a.s(2))
+        lines = ImageChops.multiply(art.mask(grid), art.mask(lambda d, a: ellipse(d, a, c, c + 22, 33, 45)))
+        art.fill(lines, (190, 122, 40))
+        for ang, ln in ((-90, 48), (-120, 40), (-60, 40), (-145, 32), (-35, 32)):
+            art.fill(art.mask(lambda d, a, ang=ang, ln=ln: leaf(d, a, c, c - 22, ln, ang, 0.3)), GREEN)
+    return size_picture(draw)
+
+
+def make_size_watermelon():
+    def draw(art, c):
+        blob(art, (86, 150, 70), lambda d, a: ellipse(d, a, c, c + 4, 62, 54))
+        def stripes(d, a):
+            for k in range(-3, 4):
+                x = c + k * 17
+                d.line(a.pts([(x, c - 54), (x + 0.001, c + 62)]), fill=255, width=a.s(6))
+        inside = ImageChops.multiply(art.mask(stripes), art.mask(lambda d, a: ellipse(d, a, c, c + 4, 60, 52)))
+        art.fill(inside, (52, 108, 50))
+        dots(art, [(c - 26, c - 22)], 9, with_alpha(WHITE, 70))
+    return size_picture(draw)
+
+
+def make_weekCard():
+    """The weekly card on home, 912 x 260: spans the guidance panel's width
+    below it; the baby-size picture (180) sits in its left 220 with a margin
+    above and below, the three lines of text to its right."""
+    w, h = 912, 260
+    art = Art(w, h)
+    box = (3, 2, w - 3, h - 5)
+    body = art.mask(lambda d, a: rrect(d, a, box, 26, fill=255))
+    art.shadow(body, blur=2.5, offset=(0, 2), alpha=45)
+    art.fill(body, gradient(art.img.size, [(0, (255, 253, 250)), (1, (255, 244, 240))], vertical=False))
+    art.fill(art.mask(lambda d, a: rrect(d, a, box, 26, outline=255, width=2)), LINE)
+    # a sage band down the left edge, the card's one accent
+    band = ImageChops.multiply(body, art.mask(lambda d, a: d.rectangle([0, 0, a.s(12), a.s(h)], fill=255)))
+    art.fill(band, SAGE)
+    return art.final()
+
+
+SIZE_PICTURES = {
+    "seed": make_size_seed, "blueberry": make_size_blueberry, "raspberry": make_size_raspberry,
+    "strawberry": make_size_strawberry, "lime": make_size_lime, "lemon": make_size_lemon,
+    "avocado": make_size_avocado, "banana": make_size_banana, "corn": make_size_corn,
+    "aubergine": make_size_aubergine, "pineapple": make_size_pineapple, "watermelon": make_size_watermelon,
+}
+
+
+# ---------------------------------------------------------------------------
 
 IMAGES = {
     "bg1.jpg": make_bg1,
@@ -935,6 +1163,12 @@ IMAGES = {
     "menu/btContraction.png": lambda: chip(46, g_stopwatch, "soft"),
     "bt/btKick.png": lambda: chip(90, g_foot, "primary"),
     "bt/btRound.png": make_btRound,
+
+    "menu/btRemind.png": lambda: chip(46, g_bell, "soft"),
+    "bt/btAppointment.png": make_btAppointment,
+    "bt/btRemove.png": lambda: chip(70, g_cross, "soft"),
+    "weekCard.png": make_weekCard,
+    **{f"size/{name}.png": fn for name, fn in SIZE_PICTURES.items()},
 }
 
 

@@ -145,6 +145,21 @@ void JniHostActivity::callNotice(const std::string& title, const std::string& te
     cleared(env.get());
 }
 
+void JniHostActivity::showReminder(const std::string& title, const std::string& text) {
+    ThreadEnv env(m_vm);
+    if (!env.get()) return;
+    LocalFrame frame(env.get(), kFrameCapacity);
+    if (!frame.ok()) return;
+    Target t = findTarget(env.get(), m_className, "showReminder", "(Ljava/lang/String;Ljava/lang/String;)V");
+    if (!t) return;
+    jstring jtitle = newString(env.get(), title);
+    if (!jtitle) return;
+    jstring jtext = newString(env.get(), text);
+    if (!jtext) return;
+    env.get()->CallStaticVoidMethod(t.cls, t.method, jtitle, jtext);
+    cleared(env.get());
+}
+
 bool JniHostActivity::isConnectedInternet() {
     ThreadEnv env(m_vm);
     if (!env.get()) return true;

@@ -14,6 +14,7 @@
 //   callNotice(t, x, n)  notifyUser             (Ljava/lang/String;Ljava/lang/String;I)V
 //   callNotice()         notifyUser             ()V
 //   isConnectedInternet  getConnectivityStatus  ()Z
+//   showReminder(t, x)   showReminder           (Ljava/lang/String;Ljava/lang/String;)V
 //
 //   ctx.platform().install(
 //       std::make_unique<nm::JniHostActivity>(vm, "org/ninemoons/app/HostActivity"));
@@ -51,6 +52,7 @@ public:
     void callNotice(const std::string& title, const std::string& text, int number) override;
     void callNotice() override;
     bool isConnectedInternet() override;
+    void showReminder(const std::string& title, const std::string& text) override;
 
     const std::string& className() const { return m_className; }
 

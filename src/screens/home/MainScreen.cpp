@@ -1,5 +1,6 @@
 #include "screens/home/MainScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "model/DayIndex.h"
@@ -27,6 +28,7 @@ constexpr float kCellScale = 1.1f;
 constexpr float kRowStep = 90;
 constexpr float kColumns = 7.75f;  // the grid's x step is the width over this
 constexpr float kHeaderRise = 80;  // weekday names sit this far above row 1
+constexpr float kTitleRoom = 90;   // the month title's centre at least this far below the week's card
 
 struct MonthShape {
     int first = 0;  // Monday-first weekday of the 1st
@@ -83,10 +85,13 @@ void MainScreen::addControlFirst() {
     m_container->addChild(m_menu, 2);
     AddTopLbBanner();
     getDayEvents();
+    addWeekCard();
 
     m_monthTitle = tk::Label::createWithTTF(monthTitleText(), theme::font::kUi, 70);
     m_monthTitle->setColor(theme::kTextOnDark);
-    m_titleY = 0.8f * m_runningY;
+    // At 0.8 of the running y, or lower when the week's card reaches down
+    // there (on a short frame the card can end near or below 0).
+    m_titleY = std::min(0.8f * m_runningY, m_weekCardBottom - kTitleRoom);
     m_titleHeight = m_monthTitle->getContentSize().height;
     m_monthTitle->setPosition(W / 2, m_titleY);
     m_monthTitle->setName("monthTitle");
@@ -117,7 +122,6 @@ void MainScreen::addControlFirst() {
         m_container->addChild(background, 0);
     }
 
-    addKickEntry();
     AddCalender();
 }
 
@@ -140,7 +144,10 @@ void MainScreen::AddCalender() {
     AddCalenderM(m_month);
 }
 
-void MainScreen::getEvents() { m_marks = DayIndex::load(store()).marks(); }
+void MainScreen::getEvents() {
+    m_marks = DayIndex::load(store()).marks();
+    m_appointments = settings::appointments(store());
+}
 
 const char* MainScreen::checkEvent(int day, int month) const {
     return m_marks.isMarked(day, month) ? kMarkerImage : nullptr;
@@ -182,6 +189,8 @@ void MainScreen::AddCalenderM(int month) {
             }
         }
     }
+
+    markAppointments(*page, month, shape.first - g);
 
     // Grey days of the month before, from the 1st's column back to the first column.
     if (month > 1) {

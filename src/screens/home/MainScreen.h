@@ -22,6 +22,7 @@
 
 #include "ui/Screen.h"
 #include "model/CalendarMarks.h"
+#include "model/Reminders.h"
 #include "ui/LayoutFrame.h"
 
 namespace tk {
@@ -74,10 +75,19 @@ public:
     // The banner and guidance above the calendar (MainScreenBanner.cpp).
     void AddTopLbBanner();
     void getDayEvents();
-    // From week 24 on: the way to the kick counter, on the "Reminder" strip
-    // (MainScreenTools.cpp).
-    void addKickEntry();
+    // From week 24 on: the way to the kick counter, a chip on the "Reminder"
+    // strip at `x` (MainScreenTools.cpp).
+    bool showsKickEntry();
+    void addKickEntry(float stripY, float x);
     static constexpr int kKickWeek = 24;
+    static constexpr float kStripSlot = 84;  // one chip's room on the strip
+
+    // The card of the week under the guidance (WeekCard.cpp).
+    void addWeekCard();
+    // The next reminder on the "Reminder" strip with the bell that opens the
+    // reminders, and the appointment marks of a month page (HomeReminders.cpp).
+    void addReminderLine(float stripY);
+    void markAppointments(tk::Layer& page, int month, int firstCell);
 
     int displayedMonth() const { return m_month; }  // 1-12
     int displayedYear() const { return m_year; }    // full year
@@ -86,6 +96,8 @@ public:
     const LayoutFrame& frame() const { return m_frame; }
     // The height below the last guidance line (frame units).
     int runningY() const { return m_runningY; }
+    // The bottom of the week's card (frame units).
+    float weekCardBottom() const { return m_weekCardBottom; }
 
     const char* className() const override { return "MainScreen"; }
 
@@ -108,6 +120,7 @@ private:
     std::vector<std::string> m_monthTable;
     std::vector<tk::Vec2> m_grid;
     CalendarMarks m_marks;
+    std::vector<Appointment> m_appointments;
 
     std::shared_ptr<tk::Layer> m_container;
     std::shared_ptr<tk::Menu> m_menu;
@@ -118,6 +131,8 @@ private:
     std::shared_ptr<tk::Label> m_countdown;
     std::shared_ptr<tk::Label> m_guidance[5];  // stage, week text, week note, food heading, food text
     int m_y1 = 0;
+    float m_weekCardBottom = 1e9f;   // none while the card could not be made
+    float m_notePanelBottom = 1e9f;  // the guidance panel's foot (none while its image is missing)
     int m_runningY = 0;
 
     bool m_dragging = false;

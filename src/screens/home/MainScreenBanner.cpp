@@ -60,6 +60,7 @@ void MainScreen::AddTopLbBanner() {
         note->setAnchorPoint({0.5f, 1});
         note->setPosition(W / 2, stripY - stripHeight / 2);
         m_container->addChild(note, 0);
+        m_notePanelBottom = stripY - stripHeight / 2 - note->getContentSize().height * 1.5f;
     }
 
     auto reminder = tk::Label::createWithTTF(LocalizedString("reminder"), theme::font::kUi, 50);
@@ -68,6 +69,8 @@ void MainScreen::AddTopLbBanner() {
     reminder->setPosition(24, stripY);
     reminder->setName("reminder");
     m_container->addChild(reminder, 5);
+
+    addReminderLine(stripY);
 
     m_y1 = int(stripY - stripHeight - 48);
 

@@ -35,6 +35,8 @@ public final class HostActivity {
 
     public static void notifyUser() { record("notifyUser"); }
 
+    public static void showReminder(String title, String text) { record("showReminder", title, text); }
+
     public static boolean getConnectivityStatus() {
         record("getConnectivityStatus");
         return connected;
