@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Result.h"
 #include "model/CalendarMarks.h"
 
 namespace nm {
@@ -53,5 +54,11 @@ public:
 private:
     std::string m_text;
 };
+
+// The day keys whose values a backup sends: the distinct entries of the
+// stored index that are day keys, in index order. Anything else an index may
+// list (an index brought by a restore could name "appPass" or "kUId") is
+// never sent. A failed read of the index is an error, not an empty backup.
+Result<std::vector<std::string>> backupDayKeys(const KeyValueStore& store);
 
 }  // namespace nm

@@ -1,5 +1,6 @@
 #include "model/DayRecord.h"
 
+#include "model/DayFormat.h"
 #include "model/DayIndex.h"
 #include "model/Pieces.h"
 #include "model/Settings.h"
@@ -49,18 +50,20 @@ void DayRecord::setField(DayField field, std::string text) {
     m_fields[slot(field)] = std::move(text);
 }
 
-std::string DayRecord::storedValue() const {
-    std::string value;
-    for (int i = 0; i < kDayFieldCount; ++i) {
-        if (!m_fields.empty()) value += m_fields[i];
-        value += '|';
-    }
-    return value;
-}
+std::string DayRecord::storedValue() const { return dayValueOf(m_fields); }
 
 DayRecord loadDay(const KeyValueStore& store, const std::string& dayKey) {
     if (!DayIndex::load(store).contains(dayKey)) return {};
     return DayRecord::fromStoredValue(store.getString(dayKey, ""));
+}
+
+Result<DayRecord> tryLoadDay(const KeyValueStore& store, const std::string& dayKey) {
+    auto index = store.tryGetString(keys::kListNote, "");
+    if (!index) return Failure{index.error()};
+    if (!DayIndex(std::move(*index)).contains(dayKey)) return DayRecord{};
+    auto value = store.tryGetString(dayKey, "");
+    if (!value) return Failure{value.error()};
+    return DayRecord::fromStoredValue(*value);
 }
 
 Status writeDayChange(KeyValueStore& store, const std::string& dayKey, DayRecord& working, DayField field,
@@ -71,7 +74,12 @@ Status writeDayChange(KeyValueStore& store, const std::string& dayKey, DayRecord
     else changed.setField(field, withoutBars(text));
     Status written = store.transaction([&]() -> Status {
         if (firstRecord) {
-            if (Status s = store.setString(keys::kListNote, DayIndex::load(store).appended(dayKey)); !s) return s;
+            // A failed read is no empty index: writing the key onto "" would
+            // unlist every other day.
+            auto index = store.tryGetString(keys::kListNote, "");
+            if (!index) return Failure{index.error()};
+            if (Status s = store.setString(keys::kListNote, DayIndex(std::move(*index)).appended(dayKey)); !s)
+                return s;
         }
         return store.setString(dayKey, changed.storedValue());
     });

@@ -74,6 +74,7 @@ RestoreHeaderReply parseRestoreHeaderReply(std::string_view reply) {
     }
     result.kind = RestoreHeaderReply::Kind::Accepted;
     result.dataId = std::move(pieces[0]);
+    for (std::size_t i = 0; i < result.extra.size(); ++i) result.extra[i] = std::move(pieces[i + 1]);
     result.index = std::move(pieces[5]);
     return result;
 }
@@ -94,6 +95,17 @@ std::vector<RestoredDay> parseRestoredDays(std::string_view reply) {
         return true;
     });
     return days;
+}
+
+std::optional<std::vector<RestoredDay>> tryParseWholeRestoredDays(std::string_view reply) {
+    if (reply.size() > kMaxRestoredDaysReplyBytes) return std::nullopt;
+    std::size_t pieces = 0;
+    forEachPiece(reply, '|', [&](std::string_view) {
+        ++pieces;
+        return true;
+    });
+    if (pieces % 9 != 0) return std::nullopt;
+    return parseRestoredDays(reply);
 }
 
 ChatListReply parseChatListReply(std::string_view reply) {

@@ -67,7 +67,7 @@ TEST_F(Settings, OnlyTheVietnameseFilePutsTheDayFirst) {
     }
 }
 
-TEST_F(Settings, DeletingDataRemovesTheRecordsAndDatesAndKeepsThePreferences) {
+TEST_F(Settings, DeletingDataRemovesTheRecordsDatesAndAccountAndKeepsThePreferences) {
     EXPECT_TRUE(settings::setStartDate(store(), 1450000000));
     EXPECT_TRUE(settings::setEndDate(store(), 1470000000));
     EXPECT_TRUE(settings::setUserName(store(), "Lan"));
@@ -80,6 +80,8 @@ TEST_F(Settings, DeletingDataRemovesTheRecordsAndDatesAndKeepsThePreferences) {
     EXPECT_TRUE(SetPasscode(store(), "1234"));
     DayRecord day;
     EXPECT_TRUE(writeDayChange(store(), "5-3-2016", day, DayField::Note, "private"));
+    // A day that an earlier restore unlisted still holds its notes.
+    EXPECT_TRUE(store().setString("1-1-2015", "|unlisted|||||||"));
     std::string passcode = store().getString(keys::kAppPass);
 
     EXPECT_TRUE(settings::deleteAllData(store()));
@@ -91,12 +93,13 @@ TEST_F(Settings, DeletingDataRemovesTheRecordsAndDatesAndKeepsThePreferences) {
     EXPECT_FALSE(store().contains(keys::kUserName));
     EXPECT_TRUE(loadDay(store(), "5-3-2016").isEmpty());
     EXPECT_FALSE(store().contains("5-3-2016"));
+    EXPECT_FALSE(store().contains("1-1-2015"));
+    EXPECT_FALSE(store().contains(keys::kEmail));
+    EXPECT_FALSE(store().contains(keys::kUId));
 
     EXPECT_FALSE(settings::isMonFirst(store()));
     EXPECT_TRUE(settings::isAbs(store()));
     EXPECT_EQ(settings::language(store()), kLanguageVietnamese);
-    EXPECT_EQ(store().getString(keys::kEmail), "lan@example.org");
-    EXPECT_EQ(settings::userId(store()), "17");
     EXPECT_TRUE(settings::adAllowed(store()));
     EXPECT_EQ(store().getString(keys::kAppPass), passcode);
 }

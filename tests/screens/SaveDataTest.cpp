@@ -3,6 +3,7 @@
 // the user is told, along the whole chain of requests.
 #include "OnlineTestSupport.h"
 #include "model/DayRecord.h"
+#include "model/Pregnancy.h"
 #include "model/Settings.h"
 #include "screens/online/SaveData.h"
 #include "toolkit/EditBox.h"
@@ -224,13 +225,121 @@ TEST_F(SaveDataTest, RestoreChangesNothingUntilTheDaysArriveThenWritesThemAllAtO
     EXPECT_EQ(listNote(*m_store), "1-1-2016,");  // the header alone changes nothing
     EXPECT_TRUE(shownKeys().empty());
 
-    // 20 pieces: two days, and two pieces of no day that are dropped.
-    reply(Endpoint::RestoreDays, "1|true|cramps||36.60|||ghi chú|5-3-2016|||||||||6-3-2016|x|y|");
+    reply(Endpoint::RestoreDays, "1|true|cramps||36.60|||ghi chú|5-3-2016|||||||||6-3-2016|");
     EXPECT_EQ(listNote(*m_store), "5-3-2016,6-3-2016,");
     EXPECT_EQ(m_store->getString("5-3-2016"), "true|cramps||36.60|||ghi chú|1|");
     EXPECT_EQ(m_store->getString("6-3-2016"), "||||||||");
-    EXPECT_TRUE(nm::loadDay(*m_store, "1-1-2016").isEmpty());  // only in the old index
+    EXPECT_FALSE(m_store->contains("1-1-2016"));  // only in the old index: its notes go with it
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResC"}));
+}
+
+TEST_F(SaveDataTest, ACutGarbledOrHostileDayReplyIsRefusedAndChangesNothing) {
+    const std::string fiveMarch = "1|true|cramps||36.60|||ghi chú|5-3-2016|";
+    const std::string sixMarch = "||||||||6-3-2016|";
+    struct Case {
+        const char* why;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"cut inside a day", fiveMarch + "|||||"},
+        {"cut after the first day", fiveMarch},
+        {"pieces after the last day", fiveMarch + sixMarch + "x|y|"},
+        {"a day the index does not list", fiveMarch + sixMarch + "||||||||appPass|"},
+        {"a day twice instead of both", fiveMarch + fiveMarch},
+        {"a field that no note screen writes", "1|maybe|||||||5-3-2016|" + sixMarch},
+        {"a temperature that is no number", "1||||abc||||5-3-2016|" + sixMarch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        storeDays({{"1-1-2016", "true||||||||"}});
+        ASSERT_TRUE(nm::settings::setPregnancyDates(*m_store, 1450000000, 1470000000));
+        restoreSignedIn();
+        reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|1-2-2016|7-11-2016|||5-3-2016,6-3-2016,|");
+        reply(Endpoint::RestoreDays, c.reply);
+        EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResF"}));
+        EXPECT_EQ(listNote(*m_store), "1-1-2016,");
+        EXPECT_EQ(m_store->getString("1-1-2016"), "true||||||||");
+        EXPECT_FALSE(m_store->contains("5-3-2016"));
+        EXPECT_FALSE(m_store->contains("appPass"));
+        EXPECT_EQ(nm::settings::startDate(*m_store), 1450000000);
+        dismissMessages();
+        ctx().messages().clearHistory();
+    }
+}
+
+TEST_F(SaveDataTest, AnIndexThatListsOtherKeysThanDaysIsRefusedBeforeAnyDayIsFetched) {
+    for (const char* index : {"5-3-2016,appPass,", "5-3-2016,kUId,", "05-03-2016,", "32-1-2016,", "5-3-2016"}) {
+        SCOPED_TRACE(index);
+        storeDays({{"1-1-2016", "true||||||||"}});
+        restoreSignedIn();
+        reply(Endpoint::RestoreHeader, std::string("aB3dE6gH9jK2mN|||||") + index + "|");
+        EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResF"}));
+        EXPECT_EQ(m_service.bodies(Endpoint::RestoreDays).size(), 0u);
+        EXPECT_EQ(listNote(*m_store), "1-1-2016,");
+        dismissMessages();
+        ctx().messages().clearHistory();
+    }
+}
+
+TEST_F(SaveDataTest, ABackupSendsOnlyDayKeysValuesWhateverTheIndexHolds) {
+    ASSERT_TRUE(m_store->setString("appPass", "sha256:00112233445566778899aabbccddeeff:secretdigest"));
+    ASSERT_TRUE(nm::settings::setUserId(*m_store, "u-17"));
+    ASSERT_TRUE(m_store->setString("5-3-2016", "true|||||||1|"));
+    ASSERT_TRUE(nm::settings::setListNote(*m_store, "5-3-2016,appPass,kUId,kEmail,5-3-2016,05-03-2016,"));
+    backUpSignedIn();
+    EXPECT_EQ(m_service.bodies(Endpoint::BackupHeader), (std::vector<std::string>{"12|||||5-3-2016,"}));
+    reply(Endpoint::BackupHeader, "9");
+    EXPECT_EQ(m_service.bodies(Endpoint::DayBackup), (std::vector<std::string>{"9|true|||||||1|5-3-2016"}));
+}
+
+TEST_F(SaveDataTest, TheBackupCarriesThePregnancyDatesAndARestoreBringsThemBack) {
+    using nm::localMidnight;
+    ASSERT_TRUE(nm::settings::setPregnancyDates(*m_store, int(localMidnight(1, 2, 2016)),
+                                                int(localMidnight(7, 11, 2016))));
+    storeDays({{"5-3-2016", "||||||||"}});
+    backUpSignedIn();
+    EXPECT_EQ(m_service.bodies(Endpoint::BackupHeader),
+              (std::vector<std::string>{"12|1-2-2016|7-11-2016|||5-3-2016,"}));
+
+    ASSERT_TRUE(m_store->remove(nm::keys::kStartDate));  // a fresh phone has no dates
+    ASSERT_TRUE(m_store->remove(nm::keys::kEndDate));
+    restoreSignedIn();
+    reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|1-2-2016|7-11-2016|||5-3-2016,|");
+    EXPECT_EQ(nm::settings::startDate(*m_store), 0);  // nothing before the days have come
+    reply(Endpoint::RestoreDays, "||||||||5-3-2016|");
+    EXPECT_EQ(nm::settings::startDate(*m_store), localMidnight(1, 2, 2016));
+    EXPECT_EQ(nm::settings::endDate(*m_store), localMidnight(7, 11, 2016));
+}
+
+TEST_F(SaveDataTest, ARestoreFromAPeerThatKeepsNoDatesKeepsTheDevicesDates) {
+    ASSERT_TRUE(nm::settings::setPregnancyDates(*m_store, 1450000000, 1470000000));
+    restoreSignedIn();
+    reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|||||5-3-2016,|");
+    reply(Endpoint::RestoreDays, "||||||||5-3-2016|");
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResC"}));
+    EXPECT_EQ(nm::settings::startDate(*m_store), 1450000000);
+    EXPECT_EQ(nm::settings::endDate(*m_store), 1470000000);
+}
+
+TEST_F(SaveDataTest, TheNameSheChoseIsKeptWhereTheSignInReplyCarriesOnlyItsStart) {
+    struct Case {
+        const char* stored;
+        const char* reply;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"Nguyễn Lan", "aB3dE6g|Nguyễn", "Nguyễn Lan"},  // shortened by the service
+        {"Nguyễn Lan", "aB3dE6gH9j|Mai", "Mai"},          // another name: the account's
+        {"", "aB3dE6g|Nguyễn", "Nguyễn"},                  // a fresh phone takes what comes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        ASSERT_TRUE(nm::settings::setUserName(*m_store, c.stored));
+        fillAccount();
+        press("restore");
+        reply(Endpoint::SignIn, c.reply);
+        EXPECT_EQ(nm::settings::userName(*m_store), c.kept);
+    }
 }
 
 TEST_F(SaveDataTest, AFailedDayRequestLeavesTheNotesAsTheyWereAndSaysSo) {
@@ -254,7 +363,7 @@ TEST_F(SaveDataTest, TheRestoreHeaderRepliesFollowTheirTable) {
         {"", "wResF", "1-1-2016,"},          // a failed transfer
         {"NoData", "wResC", "1-1-2016,"},    // no backup: the notes stay
         {"7|||||", "wResF", "1-1-2016,"},    // five pieces: nothing can be read
-        {"7||||||", "wResC", ""},            // a backup of no days
+        {"7||||||", "wResC", ""},            // a backup of no days: no notes stay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -263,7 +372,7 @@ TEST_F(SaveDataTest, TheRestoreHeaderRepliesFollowTheirTable) {
         reply(Endpoint::RestoreHeader, c.reply);
         EXPECT_EQ(shownKeys(), (std::vector<std::string>{c.message}));
         EXPECT_EQ(listNote(*m_store), c.index);
-        EXPECT_EQ(m_store->getString("1-1-2016"), "true||||||||");
+        EXPECT_EQ(m_store->getString("1-1-2016"), *c.index ? "true||||||||" : "");
         EXPECT_EQ(m_service.bodies(Endpoint::RestoreDays).size(), 0u);
         dismissMessages();
         ctx().messages().clearHistory();
