@@ -327,6 +327,8 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::open(const std::string& pa
     // still whole.
     auto check = queryText(c.db, "PRAGMA quick_check(1)");
     bool damaged = !check || *check != "ok";
+    // Closing would fold the log into the file: not into a damaged one.
+    if (damaged) sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     std::unique_ptr<KeyValueStore> store(new KeyValueStore(c.release(), path));
     store->m_damaged = damaged;
     if (!store->prepare()) return refuse(path, "cannot be set up: " + std::string(sqlite3_errmsg(store->m_db)));
@@ -507,6 +509,53 @@ Result<std::vector<std::string>> KeyValueStore::allKeys() const {
     }
     if (rc != SQLITE_DONE) return Failure{"the keys of " + m_path + " could not be read: " + sqlite3_errmsg(m_db)};
     return keys;
+}
+
+Result<std::string> KeyValueStore::startOver() {
+    if (!m_damaged) return Failure{"the store " + m_path + " is not damaged; it is kept"};
+    std::string aside = m_path + ".damaged";
+    for (int n = 2; exists(aside) || exists(aside + "-wal"); ++n) aside = m_path + ".damaged-" + std::to_string(n);
+    // Let go of the file first: nothing of ours may write to it while it
+    // moves.
+    sqlite3_finalize(std::exchange(m_select, nullptr));
+    sqlite3_finalize(std::exchange(m_upsert, nullptr));
+    sqlite3_finalize(std::exchange(m_delete, nullptr));
+    sqlite3_close(std::exchange(m_db, nullptr));
+    auto reopenDamaged = [&](const std::string& why) -> Result<std::string> {
+        if (m_lockFd >= 0) ::close(std::exchange(m_lockFd, -1));
+        auto again = open(m_path);
+        if (again) {
+            takeOver(**again);
+        }
+        return Failure{"the store " + m_path + " could not be started over: " + why};
+    };
+    if (::rename(m_path.c_str(), aside.c_str()) != 0) return reopenDamaged(errnoText(errno));
+    for (const char* suffix : {"-wal", "-shm"}) {
+        if (exists(m_path + suffix)) (void)::rename((m_path + suffix).c_str(), (aside + suffix).c_str());
+    }
+    if (m_lockFd >= 0) ::close(std::exchange(m_lockFd, -1));
+    auto fresh = open(m_path);
+    if (!fresh) {
+        // Back where it was, so that nothing is lost.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            if (exists(aside + suffix)) (void)::rename((aside + suffix).c_str(), (m_path + suffix).c_str());
+        }
+        ::unlink(m_path.c_str());
+        (void)::rename(aside.c_str(), m_path.c_str());
+        return reopenDamaged(fresh.error());
+    }
+    takeOver(**fresh);
+    return aside;
+}
+
+void KeyValueStore::takeOver(KeyValueStore& other) {
+    // `other` closes what this one held (nothing, after startOver let go).
+    std::swap(m_db, other.m_db);
+    std::swap(m_select, other.m_select);
+    std::swap(m_upsert, other.m_upsert);
+    std::swap(m_delete, other.m_delete);
+    std::swap(m_lockFd, other.m_lockFd);
+    m_damaged = other.m_damaged;
 }
 
 Status KeyValueStore::compact() {

@@ -81,6 +81,12 @@ public:
     // damaged store is kept as it is, so every write is refused (with a
     // reason) and nothing more of it is lost.
     bool isDamaged() const { return m_damaged; }
+    // For a damaged store only: sets the damaged file aside, whole and
+    // untouched, as "<path>.damaged" (or ".damaged-2", ...; its log beside
+    // it), and goes on with a new, empty store at the path, into which a
+    // backup can be restored. Returns the name the damaged file now has. On
+    // failure the damaged store stays open as it was.
+    Result<std::string> startOver();
 
     // Leaves nothing removed or overwritten readable in the files: folds the
     // write-ahead log into the file, rebuilds the file without its free
@@ -120,6 +126,8 @@ private:
     // Nothing for a missing key; `failed` is set when the read itself failed.
     std::optional<Raw> read(const std::string& key, bool* failed = nullptr) const;
     Status refuseDamaged(const std::string& key) const;
+    // Goes on with the connection and lock of another store of the same path.
+    void takeOver(KeyValueStore& other);
     Status write(const std::string& key, Kind kind, const std::string* text, std::int64_t number);
     Status step(sqlite3_stmt* statement, const std::string& key);
     Status begin();

@@ -86,6 +86,14 @@ TEST_F(SaveDataTest, BackupCreatesTheAccountSignsInAndSendsTheIndexThenEveryDay)
     EXPECT_FALSE(progress()->isVisibleInTree());
 }
 
+TEST_F(SaveDataTest, ANameStoredWithACommaByAnOlderVersionNoLongerBlocksTheAccountRequest) {
+    ASSERT_TRUE(nm::settings::setUserName(*m_store, "Lan,Mai|"));
+    fillAccount();
+    press("backup");
+    EXPECT_EQ(m_service.bodies(Endpoint::AccountCreation),
+              (std::vector<std::string>{"4,lan@example.com,LanMai,secret"}));
+}
+
 TEST_F(SaveDataTest, WithAnExistingAccountOnlyTheAcceptedSignInWritesTheEmailAsTheBoxHoldsItThen) {
     fillAccount("old@example.com");
     press("backup");
