@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "model/DayKey.h"
 #include "model/DayRecord.h"
 #include "model/Passcode.h"
 #include "InMemoryStore.h"
+#include "store/KeyValueStore.h"
 
 namespace nm {
 namespace {
@@ -113,6 +119,40 @@ TEST_F(Settings, DeletingDataNeverRemovesAKeyThatAJunkIndexNames) {
     EXPECT_TRUE(settings::hasPasscode(store()));
     EXPECT_EQ(settings::language(store()), kLanguageVietnamese);
     EXPECT_TRUE(store().contains("05-03-2016"));
+}
+
+// The notes must not stay readable anywhere in the data folder: not in the
+// file, not in its write-ahead log (which SQLite keeps until a checkpoint),
+// not in free pages, and whether or not the index listed the day.
+TEST(SettingsFile, AfterDeletingAllDataNoNoteTextIsInAnyFileOfTheDataFolder) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "nm-delete-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    auto opened = KeyValueStore::open((dir / "ninemoons.db").string());
+    ASSERT_TRUE(opened) << opened.error();
+    KeyValueStore& store = **opened;
+    for (int day = 1; day <= 28; ++day) {
+        DayRecord record;
+        std::string key = dayKeyOf(day, 2, 2024);
+        ASSERT_TRUE(writeDayChange(store, key, record, DayField::Note, "bí-mật-" + std::to_string(day) + "-chảy máu"));
+        ASSERT_TRUE(writeDayChange(store, key, record, DayField::Weight, "58.25"));
+    }
+    ASSERT_TRUE(store.setString("3-3-2023", "|unlisted-bí-mật|||||||"));  // unlisted by an old restore
+    ASSERT_TRUE(settings::setUserId(store, "account-id-xyz"));
+    ASSERT_TRUE(settings::setEmail(store, "lan-secret@example.com"));
+
+    ASSERT_TRUE(settings::deleteAllData(store));
+
+    // Read while the store is still open, as the app leaves it.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const char* secret : {"bí-mật", "chảy máu", "58.25", "account-id-xyz", "lan-secret"})
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << " in " << entry.path().filename();
+    }
+    opened = Failure{"closed"};
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 // The backup and restore screen against a scripted service: what each button
 // sends, how every reply is read, what the store holds afterwards and what
 // the user is told, along the whole chain of requests.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
 #include "OnlineTestSupport.h"
 #include "model/DayRecord.h"
 #include "model/Pregnancy.h"
@@ -426,6 +433,54 @@ TEST_F(SaveDataTest, TheBackKeyReturnsToTheSettings) {
     });
     drive().back();
     EXPECT_EQ(ctx().director().runningScene()->getName(), "settings");
+}
+
+// The store as a file in a folder of the test's own, to compare its bytes.
+class SaveDataFileTest : public OnlineScreenTest {
+protected:
+    SaveDataFileTest() : OnlineScreenTest(openIn(folder())) {}
+    ~SaveDataFileTest() override {
+        m_drive.reset();
+        m_ctx.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
+    }
+    void SetUp() override { run(nm::SaveData::createScene); }
+
+    static std::filesystem::path folder() {
+        return std::filesystem::temp_directory_path() / ("nm-savedata-" + std::to_string(::getpid()));
+    }
+    static std::unique_ptr<nm::KeyValueStore> openIn(const std::filesystem::path& dir) {
+        std::filesystem::create_directories(dir);
+        auto opened = nm::KeyValueStore::open((dir / "ninemoons.db").string());
+        if (!opened) throw std::runtime_error(opened.error());
+        return std::move(*opened);
+    }
+    // The store file and its log, as they lie on disk now.
+    static std::string storeBytes() {
+        std::string bytes;
+        for (const char* name : {"ninemoons.db", "ninemoons.db-wal"}) {
+            std::ifstream in(folder() / name, std::ios::binary);
+            bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            bytes += '\0';
+        }
+        return bytes;
+    }
+};
+
+TEST_F(SaveDataFileTest, ARestoreFromACutReplyChangesNoByteOfTheStoreFile) {
+    ASSERT_TRUE(nm::settings::setListNote(*m_store, "1-1-2016,"));
+    ASSERT_TRUE(m_store->setString("1-1-2016", "true|mệt||36.60|||||"));
+    ASSERT_TRUE(nm::settings::setPregnancyDates(*m_store, 1450000000, 1470000000));
+    typeInto("email", kEmail);
+    typeInto("password", kPassword);
+    press("restore");
+    reply(Endpoint::SignIn, "12|Lan");
+    reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|1-2-2016|7-11-2016|||5-3-2016,6-3-2016,|");
+    const std::string before = storeBytes();
+    reply(Endpoint::RestoreDays, "1|true|cramps||36.60|||ghi chú|5-3-2016|||||");  // cut in the second day
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResF"}));
+    EXPECT_TRUE(storeBytes() == before) << "the store file changed";
 }
 
 }  // namespace
