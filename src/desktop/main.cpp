@@ -114,6 +114,9 @@ Result<std::unique_ptr<KeyValueStore>> openStore(const desktop::Options& opt) {
     auto opened = KeyValueStore::open((dataDir / "ninemoons.db").string());
     if (opened && !(*opened)->openingNotice().empty())
         std::fprintf(stderr, "ninemoons: %s\n", (*opened)->openingNotice().c_str());
+    if (opened && (*opened)->isDamaged())
+        std::fprintf(stderr, "ninemoons: the store %s failed its integrity check; it is kept as it is and nothing is written to it\n",
+                     (*opened)->path().c_str());
     return opened;
 }
 

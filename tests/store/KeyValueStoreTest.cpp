@@ -572,3 +572,57 @@ TEST_F(KeyValueStoreFile, OpeningAnExistingStoreAndRewritingAValueTouchNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store of many notes with one of its pages overwritten, as a torn write
+// or a bad sector leaves it; the schema itself is whole, so it still opens.
+void damagePage(const std::string& p, long page) {
+    std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(page * 4096 + 100);
+    std::string junk(3000, '\x5a');
+    f.write(junk.data(), std::streamsize(junk.size()));
+}
+
+}  // namespace
+
+TEST_F(KeyValueStoreFile, ADamagedStoreIsNeverWrittenToAndCanBeSetAsideWholeToStartOver) {
+    const std::string p = path();
+    {
+        auto store = openOrFail(p);
+        ASSERT_TRUE(store);
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(store->setString(std::to_string(i % 28 + 1) + "-" + std::to_string(i / 28 + 1) + "-2016",
+                                         "|" + std::string(120, char('a' + i % 26)) + "|||||||"));
+        EXPECT_FALSE(store->isDamaged());
+    }
+    damagePage(p, 5);
+    const std::string damaged = bytesOf(p);
+    {
+        auto store = openOrFail(p);
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->isDamaged());
+        EXPECT_FALSE(store->setString("isAbs", "x"));
+        EXPECT_FALSE(store->setInt("kStartDate", 1));
+        EXPECT_FALSE(store->remove("1-1-2016"));
+        EXPECT_FALSE(store->transaction([&]() -> nm::Status { return {}; }));
+        EXPECT_FALSE(store->compact());
+    }
+    EXPECT_EQ(bytesOf(p), damaged) << "a damaged store was written to";
+
+    auto store = openOrFail(p);
+    ASSERT_TRUE(store);
+    auto aside = store->startOver();
+    ASSERT_TRUE(aside) << aside.error();
+    EXPECT_EQ(*aside, p + ".damaged");
+    EXPECT_EQ(bytesOf(*aside), damaged);  // kept whole
+    EXPECT_FALSE(store->isDamaged());
+    EXPECT_FALSE(store->contains("1-1-2016"));  // a new, empty store
+    EXPECT_TRUE(store->setString("1-1-2016", "|restored|||||||"));
+    store.reset();
+    auto reopened = openOrFail(p);
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(reopened->isDamaged());
+    EXPECT_EQ(reopened->getString("1-1-2016"), "|restored|||||||");
+    EXPECT_FALSE(reopened->startOver());  // only a damaged store starts over
+}
