@@ -297,13 +297,7 @@ Reply Service::restoreDays(std::string_view body, const std::string& address) {
     if (!sessionFor(handle->sessionToken, address)) return failure(Endpoint::RestoreDays, kForbidden);
     std::string reply;
     for (const StoredDay& day : m_store.daysOf(handle->backupId)) {
-        std::array<std::string_view, 8> fields{};
-        std::size_t i = 0;
-        forEachPiece(day.value, '|', [&](std::string_view field) {
-            fields[i++] = field;
-            return i < fields.size();
-        });
-        net::appendRestoredDay(reply, day.dayKey, fields);
+        net::appendRestoredDay(reply, day.dayKey, dayFieldViewsOf(day.value));
     }
     return {200, reply};
 }

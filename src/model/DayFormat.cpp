@@ -43,6 +43,16 @@ std::string dayValueOf(const std::array<std::string_view, kDayValueFields>& fiel
 
 std::vector<std::string> dayFieldsOf(std::string_view value) { return splitPieces(value, '|'); }
 
+std::array<std::string_view, kDayValueFields> dayFieldViewsOf(std::string_view value) {
+    std::array<std::string_view, kDayValueFields> fields{};
+    std::size_t i = 0;
+    forEachPiece(value, '|', [&](std::string_view field) {
+        fields[i++] = field;
+        return i < fields.size();
+    });
+    return fields;
+}
+
 bool fitsDayField(std::string_view text) {
     return text.size() <= kMaxFieldBytes && utf8Length(text) <= kMaxFieldCharacters;
 }

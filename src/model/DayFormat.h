@@ -47,6 +47,9 @@ std::string dayValueOf(const std::array<std::string_view, kDayValueFields>& fiel
 // The pieces of a stored value split on '|' (as many as it has, so a short
 // or long value can be told from a whole one).
 std::vector<std::string> dayFieldsOf(std::string_view value);
+// The first eight pieces of a stored value, "" for those it lacks; the views
+// point into `value`.
+std::array<std::string_view, kDayValueFields> dayFieldViewsOf(std::string_view value);
 
 // Whether `text` may stand in field `index` (0-7): field 0 "true", "false"
 // or ""; fields 3 and 4 "" or a number; field 7 "" or "0" to "4"; the free

@@ -1,6 +1,6 @@
 #include "net/Requests.h"
 
-#include "model/Pieces.h"
+#include "model/DayFormat.h"
 #include "net/Protocol.h"
 
 namespace nm::net {
@@ -100,7 +100,7 @@ std::optional<DayBackupRequest> tryParseDayBackup(std::string_view body) {
     request.dataId = body.substr(0, first);
     request.dayKey = body.substr(last + 1);
     // The value keeps its closing '|' so the day-value rule reads it as stored.
-    request.fields = splitPieces(body.substr(first + 1, last - first), '|');
+    request.fields = dayFieldsOf(body.substr(first + 1, last - first));
     return request;
 }
 
