@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/DamagedStore.h"
 #include "app/AppEntry.h"
 #include "app/ModuleEntry.h"
 #include "desktop/DesktopHost.h"
@@ -179,6 +180,9 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
         // the same store gives the same pictures.
         ctx.random().seed(1);
         tk::TestDriver driver(ctx, 0, 0, tk::TestDriver::Surface::Existing);
+        // The driver starts with no message shown; a damaged store's
+        // question must still come first.
+        offerToStartOverIfDamaged(ctx);
         driver.frame();
         if (Status ran = desktop::runScript(script, driver, desktop::stopSignal); !ran) {
             int signal = desktop::stopSignal();
