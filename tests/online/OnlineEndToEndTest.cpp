@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/ScreenRegistry.h"
-#include "model/DayFormat.h"
 #include "model/DayIndex.h"
 #include "model/DayKey.h"
 #include "model/DayRecord.h"
@@ -22,6 +21,7 @@
 #include "model/Settings.h"
 #include "platform/RecordingHost.h"
 #include "screens/home/MainScreen.h"
+#include "screens/notes/ListNote.h"
 #include "screens/online/ChatLayer.h"
 #include "screens/online/SaveData.h"
 #include "server/ServiceProcess.h"
@@ -202,7 +202,7 @@ TEST(OnlineEndToEnd, TheLongestNotesAndThePregnancyDatesComeBackWholeOnANewPhone
     TempDir first, second;
     auto repeated = [](const char* character) {
         std::string text;
-        for (std::size_t i = 0; i < kMaxFieldCharacters; ++i) text += character;
+        for (int i = 0; i < ListNote::kMaxNoteLength; ++i) text += character;
         return text;
     };
     const int start = int(localMidnight(1, 2, 2016)), due = int(localMidnight(7, 11, 2016));
