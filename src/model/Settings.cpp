@@ -39,7 +39,9 @@ bool isVietnameseDateOrder(const KeyValueStore& store) {
 }
 
 bool hasPasscode(const KeyValueStore& store) {
-    return !store.getString(keys::kAppPass, "").empty();
+    // A failed read counts as a lock: a bad sector must not open the app.
+    auto stored = store.tryGetString(keys::kAppPass, "");
+    return !stored || !stored->empty();
 }
 
 std::string userName(const KeyValueStore& store) { return store.getString(keys::kUserName, ""); }

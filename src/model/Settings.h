@@ -75,8 +75,8 @@ Status setLanguage(KeyValueStore& store, const std::string& fileName);
 // the month.
 bool isVietnameseDateOrder(const KeyValueStore& store);
 
-// Whether a passcode locks the application ("appPass" not empty). Setting
-// and checking go through Passcode.h.
+// Whether a passcode locks the application ("appPass" not empty, or not
+// readable). Setting and checking go through Passcode.h.
 bool hasPasscode(const KeyValueStore& store);
 
 // The account's user name. Readers differ in what stands for a missing name:
