@@ -53,6 +53,15 @@ std::array<std::string_view, kDayValueFields> dayFieldViewsOf(std::string_view v
     return fields;
 }
 
+std::string dayFieldTextOf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '|') out += c;
+    }
+    return out;
+}
+
 bool fitsDayField(std::string_view text) {
     return text.size() <= kMaxFieldBytes && utf8Length(text) <= kMaxFieldCharacters;
 }

@@ -60,6 +60,10 @@ bool areDayFields(const std::vector<std::string>& fields);
 // Exactly eight valid fields, each closed by '|', nothing after the last.
 bool isDayValue(std::string_view value);
 
+// The text as a field may hold it: every '|' dropped, so that it can never
+// shift the fields after it.
+std::string dayFieldTextOf(std::string_view text);
+
 // Whether a free text fits a field: at most kMaxFieldCharacters characters
 // and kMaxFieldBytes bytes.
 bool fitsDayField(std::string_view text);

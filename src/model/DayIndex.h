@@ -1,6 +1,7 @@
 #pragma once
-// DayIndex: the index "listNote" of recorded days, and the one reader and
-// writer of its format.
+// DayIndex: the index "listNote" of recorded days as the store holds it. Its
+// grammar (and the strict reading of an index from outside) is
+// model/DayFormat.h.
 //
 // The stored text lists the day key (DayKey.h) of every day that has a
 // record, each followed by ',', in the order the days got their first record:

@@ -11,25 +11,13 @@ namespace nm {
 
 namespace {
 
-std::string withoutBars(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c != '|') out += c;
-    }
-    return out;
-}
-
 std::size_t slot(DayField field) { return static_cast<std::size_t>(field); }
 
 }  // namespace
 
 DayRecord DayRecord::fromStoredValue(std::string_view value) {
     DayRecord record;
-    forEachPiece(value, '|', [&](std::string_view piece) {
-        record.m_fields.emplace_back(piece);
-        return record.m_fields.size() < kDayFieldCount;
-    });
+    record.m_fields = dayFieldsOf(value);
     if (!record.m_fields.empty()) record.m_fields.resize(kDayFieldCount);
     return record;
 }
@@ -70,8 +58,8 @@ Status writeDayChange(KeyValueStore& store, const std::string& dayKey, DayRecord
                       std::string_view text) {
     DayRecord changed = working;
     bool firstRecord = changed.isEmpty();
-    if (firstRecord) changed = DayRecord::withField(field, withoutBars(text));
-    else changed.setField(field, withoutBars(text));
+    if (firstRecord) changed = DayRecord::withField(field, dayFieldTextOf(text));
+    else changed.setField(field, dayFieldTextOf(text));
     Status written = store.transaction([&]() -> Status {
         if (firstRecord) {
             // A failed read is no empty index: writing the key onto "" would
