@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
-#include <unordered_set>
 
 #include <boost/asio/ip/address.hpp>
 
+#include "model/DayFormat.h"
 #include "model/DayKey.h"
 #include "model/Pieces.h"
 #include "net/Replies.h"
@@ -60,50 +60,36 @@ bool isEmail(std::string_view email, std::size_t most) {
            email.find(' ') == std::string_view::npos;
 }
 
-bool isNumberField(std::string_view field) {
-    return field.size() <= 48 && std::all_of(field.begin(), field.end(), [](char c) {
-               return (c >= '0' && c <= '9') || c == '.' || c == '-';
-           });
+// Pieces 1 to 4 of a backup header: short plain texts (our app sends the
+// pregnancy's day keys), kept as sent and given back in the restore header.
+constexpr std::size_t kMaxHeaderPieceBytes = 64;
+
+std::optional<std::string> headerPiecesOf(const std::array<std::string, 4>& pieces) {
+    std::string kept;
+    for (const std::string& piece : pieces) {
+        if (piece.size() > kMaxHeaderPieceBytes || !isPlainText(piece)) return std::nullopt;
+        kept += piece;
+        kept += '|';
+    }
+    return kept;
 }
 
-// The fields of a day value as the app writes them: intercourse "true",
-// "false" or ""; temperature and weight numbers; the flow level "0" to "4";
-// free texts of bounded size.
-bool areDayFields(const std::vector<std::string>& fields, std::size_t maxFieldBytes) {
-    if (fields.size() > 8) return false;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string& field = fields[i];
-        bool ok = true;
-        switch (i) {
-            case 0: ok = field.empty() || field == "true" || field == "false"; break;
-            case 3:
-            case 4: ok = isNumberField(field); break;
-            case 7: ok = field.empty() || (field.size() == 1 && field[0] >= '0' && field[0] <= '4'); break;
-            default: ok = field.size() <= maxFieldBytes && isValidUtf8(field); break;
-        }
-        if (!ok) return false;
-    }
-    return true;
+std::array<std::string, 4> headerPiecesFrom(const std::string& kept) {
+    std::array<std::string, 4> pieces;
+    std::size_t i = 0;
+    forEachPiece(kept, '|', [&](std::string_view piece) {
+        pieces[i++] = piece;
+        return i < pieces.size();
+    });
+    return pieces;
 }
 
 // The distinct keys of an index in first-seen order, or nothing when any
 // entry is not a day key or there are too many.
 std::optional<std::vector<std::string>> dayKeysOf(std::string_view index, std::size_t most) {
-    if (!index.empty() && index.back() != ',') return std::nullopt;
-    std::vector<std::string> keys;
-    std::unordered_set<std::string_view> seen;
-    std::size_t entries = 0;
-    bool valid = true;
-    forEachPiece(index, ',', [&](std::string_view key) {
-        if (!isDayKey(key) || ++entries > most) {
-            valid = false;
-            return false;
-        }
-        if (seen.insert(key).second) keys.emplace_back(key);
-        return true;
-    });
-    if (!valid) return std::nullopt;
-    return keys;
+    auto entries = strictIndexKeys(index, most);
+    if (!entries) return std::nullopt;
+    return sendableDayKeys(index);
 }
 
 std::string postedAtText(std::int64_t postedAt) {
@@ -113,15 +99,6 @@ std::string postedAtText(std::int64_t postedAt) {
     char text[32];
     std::strftime(text, sizeof text, "%H:%M %d/%m", &local);
     return text;
-}
-
-std::string dayValueOf(const std::vector<std::string>& fields) {
-    std::string value;
-    for (std::size_t i = 0; i < 8; ++i) {
-        if (i < fields.size()) value += fields[i];
-        value += '|';
-    }
-    return value;
 }
 
 }  // namespace
@@ -254,13 +231,14 @@ Reply Service::backupHeader(std::string_view body, const std::string& address) {
     std::optional<Session> session = sessionFor(request->userId, address);
     if (!session) return failure(Endpoint::BackupHeader, kForbidden);
     auto keys = dayKeysOf(request->index, m_limits.maxIndexDays);
-    if (!keys) return failure(Endpoint::BackupHeader, kBadRequest);
+    auto headerPieces = headerPiecesOf(request->extra);
+    if (!keys || !headerPieces) return failure(Endpoint::BackupHeader, kBadRequest);
     std::string bucket = "backup:" + request->userId;
     if (overLimit(bucket, m_limits.backupsPerSession)) return failure(Endpoint::BackupHeader, kTooMany);
     count(bucket, m_limits.backupsPerSession);
 
     std::int64_t backupId =
-        m_store.createBackup(session->accountId, request->index, *keys, m_clock.now());
+        m_store.createBackup(session->accountId, request->index, *keys, *headerPieces, m_clock.now());
     return {200, newDataId({backupId, request->userId, HandleKind::Upload}, session->expiresAt)};
 }
 
@@ -276,7 +254,9 @@ Reply Service::dayBackup(std::string_view body, const std::string& address) {
         return failure(Endpoint::DayBackup, kForbidden);
     }
     if (!sessionFor(handle->sessionToken, address)) return failure(Endpoint::DayBackup, kForbidden);
-    if (!isDayKey(request->dayKey) || !areDayFields(request->fields, m_limits.maxFieldBytes)) {
+    if (!isDayKey(request->dayKey) || !areDayFields(request->fields) ||
+        std::any_of(request->fields.begin(), request->fields.end(),
+                    [&](const std::string& field) { return field.size() > m_limits.maxFieldBytes; })) {
         return failure(Endpoint::DayBackup, kBadRequest);
     }
     // A stored value with fewer than eight fields (or none) is completed with
@@ -297,9 +277,10 @@ Reply Service::restoreHeader(std::string_view body, const std::string& address) 
     std::optional<Backup> backup = m_store.newestCompleteBackup(session->accountId);
     if (!backup) return {200, std::string(net::kNoBackup)};
     std::string dataId = newDataId({backup->id, *userId, HandleKind::Download}, session->expiresAt);
-    std::string created = std::to_string(backup->createdAt);
-    std::string days = std::to_string(backup->dayCount);
-    return {200, net::restoreHeaderReply(dataId, {created, days, "", ""}, backup->index)};
+    // Pieces 1 to 4 come back as the backup sent them: empty from a peer
+    // that sent them empty, the pregnancy's dates from our app.
+    std::array<std::string, 4> pieces = headerPiecesFrom(backup->headerPieces);
+    return {200, net::restoreHeaderReply(dataId, {pieces[0], pieces[1], pieces[2], pieces[3]}, backup->index)};
 }
 
 Reply Service::restoreDays(std::string_view body, const std::string& address) {
@@ -316,13 +297,7 @@ Reply Service::restoreDays(std::string_view body, const std::string& address) {
     if (!sessionFor(handle->sessionToken, address)) return failure(Endpoint::RestoreDays, kForbidden);
     std::string reply;
     for (const StoredDay& day : m_store.daysOf(handle->backupId)) {
-        std::array<std::string_view, 8> fields{};
-        std::size_t i = 0;
-        forEachPiece(day.value, '|', [&](std::string_view field) {
-            fields[i++] = field;
-            return i < fields.size();
-        });
-        net::appendRestoredDay(reply, day.dayKey, fields);
+        net::appendRestoredDay(reply, day.dayKey, dayFieldViewsOf(day.value));
     }
     return {200, reply};
 }

@@ -27,6 +27,7 @@
 #include "Clock.h"
 #include "Passwords.h"
 #include "Tokens.h"
+#include "model/DayFormat.h"
 #include "net/Protocol.h"
 #include "store/Store.h"
 
@@ -52,8 +53,10 @@ struct ServiceLimits {
     std::size_t maxAccountName = 32;
     std::size_t maxChatName = 14;
     std::size_t maxChatText = 70;
-    std::size_t maxIndexDays = 20'000;
-    std::size_t maxFieldBytes = 4'000;
+    // What fits a day is the app's own rule (model/DayFormat.h): the note
+    // box takes 2,000 characters, which is never more than these bytes.
+    std::size_t maxIndexDays = kMaxIndexDays;
+    std::size_t maxFieldBytes = kMaxFieldBytes;
     int chatListLength = 50;
     std::int64_t chatCacheSeconds = 1;
 };

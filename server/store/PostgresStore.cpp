@@ -31,8 +31,8 @@ constexpr Prepared kStatements[] = {
     {"find_handle",
      "SELECT backup_id, session_token, kind FROM handles WHERE data_id = $1 AND expires_at > $2"},
     {"create_backup",
-     "INSERT INTO backups(account_id, day_index, created_at, expected, received, complete) "
-     "VALUES ($1, $2, $3, $4, 0, $5) RETURNING id"},
+     "INSERT INTO backups(account_id, day_index, created_at, expected, received, complete, "
+     "header_pieces) VALUES ($1, $2, $3, $4, 0, $5, $6) RETURNING id"},
     {"add_backup_days",
      "INSERT INTO backup_days(backup_id, day_key, position) "
      "SELECT $1, key, position - 1 FROM unnest($2::text[]) WITH ORDINALITY AS k(key, position)"},
@@ -48,7 +48,7 @@ constexpr Prepared kStatements[] = {
      "(SELECT id FROM backups WHERE account_id = $1 AND id < $2)"},
     {"drop_older_backups", "DELETE FROM backups WHERE account_id = $1 AND id < $2"},
     {"newest_complete",
-     "SELECT id, day_index, created_at, expected FROM backups "
+     "SELECT id, day_index, created_at, expected, header_pieces FROM backups "
      "WHERE account_id = $1 AND complete = 1 ORDER BY id DESC LIMIT 1"},
     {"days_of",
      "SELECT day_key, value FROM backup_days WHERE backup_id = $1 AND value IS NOT NULL "
@@ -239,12 +239,12 @@ std::optional<Handle> PostgresStore::findHandle(const std::string& dataId, std::
 
 std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::string& index,
                                          const std::vector<std::string>& dayKeys,
-                                         std::int64_t now) {
+                                         const std::string& headerPieces, std::int64_t now) {
     return withConnection<std::int64_t>([&](pqxx::connection& c) {
         pqxx::work work(c);
         int expected = static_cast<int>(dayKeys.size());
         auto id = work.exec_prepared1("create_backup", accountId, index, now, expected,
-                                      expected == 0 ? 1 : 0)[0]
+                                      expected == 0 ? 1 : 0, headerPieces)[0]
                       .as<std::int64_t>();
         if (expected > 0) work.exec_prepared("add_backup_days", id, arrayLiteral(dayKeys));
         if (expected == 0) dropOlderBackups(work, accountId, id);
@@ -281,7 +281,7 @@ std::optional<Backup> PostgresStore::newestCompleteBackup(std::int64_t accountId
         if (result.empty()) return std::optional<Backup>();
         return std::optional<Backup>(Backup{
             result[0][0].as<std::int64_t>(), result[0][1].as<std::string>(),
-            result[0][2].as<std::int64_t>(), result[0][3].as<int>()});
+            result[0][2].as<std::int64_t>(), result[0][3].as<int>(), result[0][4].as<std::string>()});
     });
 }
 

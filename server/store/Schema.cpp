@@ -36,6 +36,10 @@ std::vector<std::vector<std::string_view>> migrations(Dialect dialect) {
         chat,
         "CREATE TABLE rate_counters(bucket TEXT NOT NULL, window_start BIGINT NOT NULL, "
         "count INTEGER NOT NULL, PRIMARY KEY(bucket, window_start))",
+    }, {
+        // Version 2: the restore header gives back pieces 1 to 4 of the
+        // backup header as they were sent.
+        "ALTER TABLE backups ADD COLUMN header_pieces TEXT NOT NULL DEFAULT ''",
     }};
 }
 

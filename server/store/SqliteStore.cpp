@@ -149,13 +149,13 @@ std::optional<Handle> SqliteStore::findHandle(const std::string& dataId, std::in
 
 std::int64_t SqliteStore::createBackup(std::int64_t accountId, const std::string& index,
                                        const std::vector<std::string>& dayKeys,
-                                       std::int64_t now) {
+                                       const std::string& headerPieces, std::int64_t now) {
     std::lock_guard lock(m_writeMutex);
     SqliteTransaction transaction(*m_writer);
     int expected = static_cast<int>(dayKeys.size());
     m_writer->run("INSERT INTO backups(account_id, day_index, created_at, expected, received, "
-                  "complete) VALUES (?, ?, ?, ?, 0, ?)",
-                  accountId, index, now, expected, expected == 0 ? 1 : 0);
+                  "complete, header_pieces) VALUES (?, ?, ?, ?, 0, ?, ?)",
+                  accountId, index, now, expected, expected == 0 ? 1 : 0, headerPieces);
     std::int64_t id = m_writer->lastInsertId();
     int position = 0;
     for (const std::string& key : dayKeys) {
@@ -261,11 +261,11 @@ DayOutcome SqliteStore::writeDay(std::int64_t backupId, const std::string& dayKe
 
 std::optional<Backup> SqliteStore::newestCompleteBackup(std::int64_t accountId) {
     auto db = reader();
-    auto rows = db->query("SELECT id, day_index, created_at, expected FROM backups "
+    auto rows = db->query("SELECT id, day_index, created_at, expected, header_pieces FROM backups "
                           "WHERE account_id = ? AND complete = 1 ORDER BY id DESC LIMIT 1",
                           accountId);
     if (!rows.next()) return std::nullopt;
-    return Backup{rows.integer(0), rows.text(1), rows.integer(2), static_cast<int>(rows.integer(3))};
+    return Backup{rows.integer(0), rows.text(1), rows.integer(2), static_cast<int>(rows.integer(3)), rows.text(4)};
 }
 
 std::vector<StoredDay> SqliteStore::daysOf(std::int64_t backupId) {

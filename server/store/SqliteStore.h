@@ -36,7 +36,7 @@ public:
     bool addHandle(const std::string& dataId, const Handle& handle, std::int64_t expiresAt) override;
     std::optional<Handle> findHandle(const std::string& dataId, std::int64_t now) override;
     std::int64_t createBackup(std::int64_t accountId, const std::string& index,
-                              const std::vector<std::string>& dayKeys, std::int64_t now) override;
+                              const std::vector<std::string>& dayKeys, const std::string& headerPieces, std::int64_t now) override;
     DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
                       const std::string& value) override;
     std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override;

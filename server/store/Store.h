@@ -51,6 +51,10 @@ struct Backup {
     std::string index;  // "listNote" as sent
     std::int64_t createdAt = 0;
     int dayCount = 0;   // distinct day keys of the index
+    // Pieces 1 to 4 of the backup header as sent, kept for the restore
+    // header: each closed by '|', or "" for a backup made before they were
+    // kept (read as four empty pieces).
+    std::string headerPieces;
 };
 
 struct StoredDay {
@@ -89,7 +93,7 @@ public:
     // (kept in first-seen order); complete at once when there is none.
     virtual std::int64_t createBackup(std::int64_t accountId, const std::string& index,
                                       const std::vector<std::string>& dayKeys,
-                                      std::int64_t now) = 0;
+                                      const std::string& headerPieces, std::int64_t now) = 0;
     // Stores (or replaces) a day's value. Completing a backup removes the
     // account's older backups.
     virtual DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
@@ -123,6 +127,6 @@ std::unique_ptr<Store> openStore(const std::string& databaseUrl, const std::stri
                                  int connections);
 
 // The schema version this build writes; a database with a newer one is refused.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 }  // namespace nm::service

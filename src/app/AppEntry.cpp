@@ -1,5 +1,6 @@
 #include "app/AppEntry.h"
 
+#include "app/DamagedStore.h"
 #include "app/ScreenRegistry.h"
 #include "ui/AppContext.h"
 
@@ -15,6 +16,7 @@ bool AppEntry::applicationDidFinishLaunching() {
     m_ctx.resources().setSearchPaths({"fonts", "lang"});
     registerAllScreens(m_ctx);
     director.runWithScene(m_ctx.navigation().sceneFor(ScreenId::PassLogin));
+    offerToStartOverIfDamaged(m_ctx);
     return true;
 }
 

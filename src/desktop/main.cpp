@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "app/DamagedStore.h"
 #include "app/AppEntry.h"
 #include "app/ModuleEntry.h"
 #include "desktop/DesktopHost.h"
@@ -121,6 +122,9 @@ Result<std::unique_ptr<KeyValueStore>> openStore(const desktop::Options& opt) {
     auto opened = KeyValueStore::open((dataDir / "ninemoons.db").string());
     if (opened && !(*opened)->openingNotice().empty())
         std::fprintf(stderr, "ninemoons: %s\n", (*opened)->openingNotice().c_str());
+    if (opened && (*opened)->isDamaged())
+        std::fprintf(stderr, "ninemoons: the store %s failed its integrity check; it is kept as it is and nothing is written to it\n",
+                     (*opened)->path().c_str());
     return opened;
 }
 
@@ -252,6 +256,9 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
         ctx.random().seed(1);
         tk::TestDriver driver(ctx, 0, 0, tk::TestDriver::Surface::Existing);
         ctx.clock().follow(std::time(nullptr), [&driver] { return driver.now(); });
+        // The driver starts with no message shown; a damaged store's
+        // question must still come first.
+        offerToStartOverIfDamaged(ctx);
         driver.frame();
         if (Status ran = desktop::runScript(script, driver, desktop::stopSignal); !ran) {
             int signal = desktop::stopSignal();

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "model/DayFormat.h"
 #include "model/DayIndex.h"
 #include "model/DayKey.h"
 #include "model/DayRecord.h"
@@ -62,7 +63,7 @@ double readLeadingDecimal(std::string_view text) {
 RawChartSeries readRawEntries(const KeyValueStore& store) {
     RawChartSeries raw;
     for (const std::string& key : DayIndex::load(store).keys()) {
-        std::vector<std::string> fields = splitPieces(storedDayValue(store, key), '|');
+        std::vector<std::string> fields = dayFieldsOf(storedDayValue(store, key));
         if (fields.size() < kFewestFields) continue;
         const std::string& temperature = fields[int(DayField::Temperature)];
         const std::string& weight = fields[int(DayField::Weight)];

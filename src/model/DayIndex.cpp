@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "model/DayFormat.h"
 #include "model/DayKey.h"
 #include "model/Pieces.h"
 #include "model/Settings.h"
@@ -61,6 +62,12 @@ std::string DayIndex::appended(std::string_view key) const {
     if (!out.empty() && out.back() != ',') out += ',';
     out.append(key).append(1, ',');
     return out;
+}
+
+Result<std::vector<std::string>> backupDayKeys(const KeyValueStore& store) {
+    auto index = store.tryGetString(keys::kListNote, "");
+    if (!index) return Failure{index.error()};
+    return sendableDayKeys(*index);
 }
 
 CalendarMarks DayIndex::marks() const {

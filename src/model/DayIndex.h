@@ -1,6 +1,7 @@
 #pragma once
-// DayIndex: the index "listNote" of recorded days, and the one reader and
-// writer of its format.
+// DayIndex: the index "listNote" of recorded days as the store holds it. Its
+// grammar (and the strict reading of an index from outside) is
+// model/DayFormat.h.
 //
 // The stored text lists the day key (DayKey.h) of every day that has a
 // record, each followed by ',', in the order the days got their first record:
@@ -21,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Result.h"
 #include "model/CalendarMarks.h"
 
 namespace nm {
@@ -53,5 +55,11 @@ public:
 private:
     std::string m_text;
 };
+
+// The day keys whose values a backup sends: the distinct entries of the
+// stored index that are day keys, in index order. Anything else an index may
+// list (an index brought by a restore could name "appPass" or "kUId") is
+// never sent. A failed read of the index is an error, not an empty backup.
+Result<std::vector<std::string>> backupDayKeys(const KeyValueStore& store);
 
 }  // namespace nm

@@ -1,5 +1,6 @@
 #include "model/DayRecord.h"
 
+#include "model/DayFormat.h"
 #include "model/DayIndex.h"
 #include "model/Pieces.h"
 #include "model/Settings.h"
@@ -10,25 +11,13 @@ namespace nm {
 
 namespace {
 
-std::string withoutBars(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c != '|') out += c;
-    }
-    return out;
-}
-
 std::size_t slot(DayField field) { return static_cast<std::size_t>(field); }
 
 }  // namespace
 
 DayRecord DayRecord::fromStoredValue(std::string_view value) {
     DayRecord record;
-    forEachPiece(value, '|', [&](std::string_view piece) {
-        record.m_fields.emplace_back(piece);
-        return record.m_fields.size() < kDayFieldCount;
-    });
+    record.m_fields = dayFieldsOf(value);
     if (!record.m_fields.empty()) record.m_fields.resize(kDayFieldCount);
     return record;
 }
@@ -49,29 +38,36 @@ void DayRecord::setField(DayField field, std::string text) {
     m_fields[slot(field)] = std::move(text);
 }
 
-std::string DayRecord::storedValue() const {
-    std::string value;
-    for (int i = 0; i < kDayFieldCount; ++i) {
-        if (!m_fields.empty()) value += m_fields[i];
-        value += '|';
-    }
-    return value;
-}
+std::string DayRecord::storedValue() const { return dayValueOf(m_fields); }
 
 DayRecord loadDay(const KeyValueStore& store, const std::string& dayKey) {
     if (!DayIndex::load(store).contains(dayKey)) return {};
     return DayRecord::fromStoredValue(store.getString(dayKey, ""));
 }
 
+Result<DayRecord> tryLoadDay(const KeyValueStore& store, const std::string& dayKey) {
+    auto index = store.tryGetString(keys::kListNote, "");
+    if (!index) return Failure{index.error()};
+    if (!DayIndex(std::move(*index)).contains(dayKey)) return DayRecord{};
+    auto value = store.tryGetString(dayKey, "");
+    if (!value) return Failure{value.error()};
+    return DayRecord::fromStoredValue(*value);
+}
+
 Status writeDayChange(KeyValueStore& store, const std::string& dayKey, DayRecord& working, DayField field,
                       std::string_view text) {
     DayRecord changed = working;
     bool firstRecord = changed.isEmpty();
-    if (firstRecord) changed = DayRecord::withField(field, withoutBars(text));
-    else changed.setField(field, withoutBars(text));
+    if (firstRecord) changed = DayRecord::withField(field, dayFieldTextOf(text));
+    else changed.setField(field, dayFieldTextOf(text));
     Status written = store.transaction([&]() -> Status {
         if (firstRecord) {
-            if (Status s = store.setString(keys::kListNote, DayIndex::load(store).appended(dayKey)); !s) return s;
+            // A failed read is no empty index: writing the key onto "" would
+            // unlist every other day.
+            auto index = store.tryGetString(keys::kListNote, "");
+            if (!index) return Failure{index.error()};
+            if (Status s = store.setString(keys::kListNote, DayIndex(std::move(*index)).appended(dayKey)); !s)
+                return s;
         }
         return store.setString(dayKey, changed.storedValue());
     });

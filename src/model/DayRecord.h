@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/Result.h"
+#include "model/DayFormat.h"
 
 namespace nm {
 class KeyValueStore;
@@ -36,7 +37,7 @@ enum class DayField : int {
     Note = 6,         // free text
     Flow = 7,         // "0".."4" or ""; carried, never edited here
 };
-inline constexpr int kDayFieldCount = 8;
+inline constexpr int kDayFieldCount = int(kDayValueFields);
 
 inline constexpr char kIntercourseYes[] = "true";
 inline constexpr char kIntercourseNo[] = "false";
@@ -74,13 +75,18 @@ private:
 // The day's record: empty unless `dayKey` is listed in the index, else the
 // stored value read by DayRecord::fromStoredValue.
 DayRecord loadDay(const KeyValueStore& store, const std::string& dayKey);
+// The same, but a failed read of the index or the value is an error, not a
+// day without notes: a screen that shows the day and then writes it must
+// know the difference.
+Result<DayRecord> tryLoadDay(const KeyValueStore& store, const std::string& dayKey);
 
 // The write rule, done after every single change. When `working` is empty
 // the key is appended to the index (read again from the store) and `working`
 // becomes a fresh record with only `field` set; otherwise only `field` is
 // replaced. Then the whole value is stored under `dayKey`. The index is
 // always written before the value, and both in one transaction: a process
-// killed in between leaves neither. Any '|' in `text` is dropped so that a
+// killed in between leaves neither. A failed read of the index fails the
+// change (a short index is never written over the stored one). Any '|' in `text` is dropped so that a
 // field can never shift the others. `dayKey` must be a key made by dayKeyOf.
 // On failure the store is as before and `working` is unchanged.
 Status writeDayChange(KeyValueStore& store, const std::string& dayKey, DayRecord& working, DayField field,

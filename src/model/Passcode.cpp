@@ -109,7 +109,11 @@ Status SetPasscode(KeyValueStore& store, const std::string& passcode) {
 
 bool CheckPasscode(KeyValueStore& store, const std::string& typed) {
     ensureSodium();
-    std::string stored = store.getString(keys::kAppPass, "");
+    // A passcode that cannot be read opens nothing: a failed read is no
+    // "no lock".
+    auto read = store.tryGetString(keys::kAppPass, "");
+    if (!read) return false;
+    const std::string& stored = *read;
     if (stored.empty()) return true;
     if (isArgon2Passcode(stored))
         return crypto_pwhash_str_verify(stored.c_str(), typed.data(), typed.size()) == 0;

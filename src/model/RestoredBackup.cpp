@@ -1,20 +1,81 @@
 #include "model/RestoredBackup.h"
 
+#include <cstdint>
+#include <ctime>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "model/DayFormat.h"
 #include "model/DayKey.h"
+#include "model/Pregnancy.h"
 #include "model/Settings.h"
 #include "store/KeyValueStore.h"
 
 namespace nm {
 
-Status writeRestoredBackup(KeyValueStore& store, const std::string& index,
-                           const std::vector<RestoredDayValue>& days) {
+namespace {
+
+std::string dayKeyOfInstant(int seconds) {
+    std::time_t at = seconds;
+    std::tm local{};
+    if (!localtime_r(&at, &local)) return {};
+    return dayKeyOf(local);
+}
+
+std::optional<int> localMidnightOf(const std::string& key) {
+    auto numbers = tryParseDayKey(key);
+    if (!numbers) return std::nullopt;
+    std::time_t at = localMidnight(numbers->day, numbers->month, numbers->year);
+    if (at == std::time_t(-1) || at < 0 || at > std::time_t(INT32_MAX)) return std::nullopt;
+    return static_cast<int>(at);
+}
+
+}  // namespace
+
+BackedUpDates backedUpDatesOf(const KeyValueStore& store) {
+    int start = settings::startDate(store), due = settings::endDate(store);
+    if (start <= 0 || due <= 0) return {};
+    return {dayKeyOfInstant(start), dayKeyOfInstant(due)};
+}
+
+Result<CheckedBackup> checkRestoredBackup(std::string_view index, const BackedUpDates& dates,
+                                          std::vector<RestoredDayValue> days) {
+    auto listed = strictIndexKeys(index);
+    if (!listed) return Failure{"the backup's index lists something that is not a day"};
+    std::unordered_set<std::string> wanted(listed->begin(), listed->end());
+    if (days.size() != wanted.size()) return Failure{"the backup's days do not match its index"};
+    std::unordered_set<std::string> seen;
+    for (const RestoredDayValue& day : days) {
+        if (!wanted.count(day.dayKey) || !seen.insert(day.dayKey).second)
+            return Failure{"the backup's days do not match its index"};
+        if (!isDayValue(day.value)) return Failure{"the backup holds a day that cannot be read"};
+    }
+    CheckedBackup checked;
+    checked.index = std::string(index);
+    checked.days = std::move(days);
+    auto start = localMidnightOf(dates.start), due = localMidnightOf(dates.due);
+    if (start && due && *start < *due) checked.dates = std::make_pair(*start, *due);
+    return checked;
+}
+
+Status writeRestoredBackup(KeyValueStore& store, const CheckedBackup& backup) {
+    auto existing = store.allKeys();
+    if (!existing) return Failure{existing.error()};
+    std::unordered_set<std::string> kept;
+    for (const RestoredDayValue& day : backup.days) kept.insert(day.dayKey);
     return store.transaction([&]() -> Status {
-        if (Status s = settings::setListNote(store, index); !s) return s;
-        for (const RestoredDayValue& day : days) {
-            if (!isDayKey(day.dayKey)) continue;
+        if (Status s = settings::setListNote(store, backup.index); !s) return s;
+        for (const std::string& key : *existing) {
+            if (isDayKey(key) && !kept.count(key)) {
+                if (Status s = store.remove(key); !s) return s;
+            }
+        }
+        for (const RestoredDayValue& day : backup.days) {
             if (Status s = store.setString(day.dayKey, day.value); !s) return s;
         }
-        return {};
+        if (!backup.dates) return {};
+        if (Status s = settings::setStartDate(store, backup.dates->first); !s) return s;
+        return settings::setEndDate(store, backup.dates->second);
     });
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // RestoredBackup: what a restore writes, and how. A backup kept by the
-// service comes back as its index (the "listNote" text, DayIndex.h) and one
-// value per day; the restore replaces the local index with it and stores each
-// day's value under its key.
+// service comes back as its header (the index, the "listNote" text of
+// DayIndex.h, and the pregnancy dates) and one value per day. Nothing of it
+// is written until all of it has been checked: a cut, garbled or hostile
+// reply changes no byte of the store.
 //
-//   std::vector<RestoredDayValue> days = ...;   // from the service's reply
-//   if (!writeRestoredBackup(store, index, days)) ... nothing was changed ...
+//   auto checked = checkRestoredBackup(header.index, header.dates, parsedDays);
+//   if (!checked || !writeRestoredBackup(store, *checked)) ... "wResF" ...
 //
 // Threading: UI thread, like the store.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Result.h"
@@ -22,14 +25,35 @@ struct RestoredDayValue {
     std::string value;  // eight '|'-closed fields, as DayRecord stores them
 };
 
-// Replaces "listNote" with `index` and stores every day value, all in one
-// transaction: after a failure the store is exactly as before, so the local
-// notes are never left half replaced. A day whose key is not a day key as
-// dayKeyOf writes it is skipped: a reply from the network must never write
-// any other setting (the passcode, the language, the account). Days that the
-// old index listed and the new one does not are no longer listed (their
-// values are never read again).
-Status writeRestoredBackup(KeyValueStore& store, const std::string& index,
-                           const std::vector<RestoredDayValue>& days);
+// The pregnancy dates as the backup header carries them: the day keys of
+// the start and of the due date (pieces 1 and 2; pieces 3 and 4 stay empty).
+struct BackedUpDates {
+    std::string start;
+    std::string due;
+};
+// The header pieces for the dates stored now; both "" when no setup has
+// been made (a restore then keeps the dates of the device it lands on).
+BackedUpDates backedUpDatesOf(const KeyValueStore& store);
+
+struct CheckedBackup {
+    std::string index;                   // the new "listNote", as sent
+    std::vector<RestoredDayValue> days;  // one for every distinct listed key
+    // Local midnights of the start and due dates, when the header had both.
+    std::optional<std::pair<int, int>> dates;
+};
+
+// The whole backup, or the reason it is refused. The index must list only
+// day keys, each closed by ','; every listed day must have exactly one
+// value and no unlisted day any; every value must be eight valid fields
+// that fit. Dates that are not two day keys, start before due, are not used
+// (a peer may put anything in those pieces), and the device keeps its own.
+Result<CheckedBackup> checkRestoredBackup(std::string_view index, const BackedUpDates& dates,
+                                          std::vector<RestoredDayValue> days);
+
+// Writes a checked backup in one transaction: the index is replaced, every
+// day value stored, the value of every day no longer listed removed (any
+// key of day-key form, listed before or not), and the pregnancy dates set
+// when the backup carries them. After a failure the store is as before.
+Status writeRestoredBackup(KeyValueStore& store, const CheckedBackup& backup);
 
 }  // namespace nm

@@ -1,7 +1,6 @@
 #include "model/Settings.h"
 
 #include "model/DayKey.h"
-#include "model/DayIndex.h"
 #include "store/KeyValueStore.h"
 
 namespace nm::settings {
@@ -40,7 +39,9 @@ bool isVietnameseDateOrder(const KeyValueStore& store) {
 }
 
 bool hasPasscode(const KeyValueStore& store) {
-    return !store.getString(keys::kAppPass, "").empty();
+    // A failed read counts as a lock: a bad sector must not open the app.
+    auto stored = store.tryGetString(keys::kAppPass, "");
+    return !stored || !stored->empty();
 }
 
 std::string userName(const KeyValueStore& store) { return store.getString(keys::kUserName, ""); }
@@ -48,7 +49,18 @@ std::string chatSenderName(const KeyValueStore& store) {
     return store.getString(keys::kUserName, "noname");
 }
 std::string addUserName(const KeyValueStore& store) {
-    return store.getString(keys::kUserName, "dfName");
+    std::string name;
+    for (char c : store.getString(keys::kUserName, "dfName")) {
+        if (c != ',' && c != '|') name += c;
+    }
+    return name.empty() ? "dfName" : name;
+}
+bool isShortenedUserName(const KeyValueStore& store, const std::string& replyName) {
+    std::string stored = userName(store);
+    return !replyName.empty() && replyName.size() < stored.size() && stored.compare(0, replyName.size(), replyName) == 0;
+}
+bool holdsReservedNameCharacter(const std::string& name) {
+    return name.find_first_of(",|") != std::string::npos;
 }
 bool hasUserName(const KeyValueStore& store) {
     std::string name = userName(store);
@@ -82,20 +94,27 @@ Status setTabletReminder(KeyValueStore& store, const TabletReminder& reminder) {
 }
 
 Status deleteAllData(KeyValueStore& store) {
-    return store.transaction([&]() -> Status {
-        // Only well-formed day keys are removed: an index restored from
-        // outside could otherwise list "appPass" and take the lock away with
-        // the notes.
-        for (const std::string& key : DayIndex::load(store).keys()) {
+    // Every value of day-key form goes, listed or not: a day unlisted by an
+    // old deletion or a restore still holds its notes. Keys of any other
+    // form are never taken for days (an index from outside could list
+    // "appPass").
+    auto existing = store.allKeys();
+    if (!existing) return Failure{existing.error()};
+    Status removed = store.transaction([&]() -> Status {
+        for (const std::string& key : *existing) {
             if (!isDayKey(key)) continue;
             if (Status s = store.remove(key); !s) return s;
         }
-        for (const char* key : {keys::kListNote, keys::kStartDate, keys::kEndDate, keys::kUserName, keys::kKickSessions,
-                                keys::kContractionSessions, keys::kAppointments, keys::kTabletReminder}) {
+        for (const char* key : {keys::kListNote, keys::kStartDate, keys::kEndDate, keys::kUserName, keys::kEmail,
+                                keys::kUId, keys::kKickSessions, keys::kContractionSessions, keys::kAppointments,
+                                keys::kTabletReminder}) {
             if (Status s = store.remove(key); !s) return s;
         }
         return {};
     });
+    if (!removed) return removed;
+    // The removed notes must not stay readable in the log or in free pages.
+    return store.compact();
 }
 
 std::string serviceBaseUrl(const KeyValueStore& store) {

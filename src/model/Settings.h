@@ -84,14 +84,24 @@ Status setLanguage(KeyValueStore& store, const std::string& fileName);
 // the month.
 bool isVietnameseDateOrder(const KeyValueStore& store);
 
-// Whether a passcode locks the application ("appPass" not empty). Setting
-// and checking go through Passcode.h.
+// Whether a passcode locks the application ("appPass" not empty, or not
+// readable). Setting and checking go through Passcode.h.
 bool hasPasscode(const KeyValueStore& store);
 
 // The account's user name. Readers differ in what stands for a missing name:
 std::string userName(const KeyValueStore& store);        // "" (chat screen)
 std::string chatSenderName(const KeyValueStore& store);  // "noname" (chat post)
-std::string addUserName(const KeyValueStore& store);     // "dfName" (account creation)
+// "dfName" (account creation), and without the characters the account
+// body reserves (',' and '|'), which a name stored by an older version may
+// hold: they would make every backup's account request unreadable.
+std::string addUserName(const KeyValueStore& store);
+// True when `replyName` is the stored name's first characters and not all
+// of it: the sign-in reply must fit 14 characters, so it may carry only the
+// start of the name she chose, which must not replace the whole one.
+bool isShortenedUserName(const KeyValueStore& store, const std::string& replyName);
+// Characters a chat name may not hold: the request bodies use them as
+// separators.
+bool holdsReservedNameCharacter(const std::string& name);
 // The chat screen's test: "" and "dfName" alike mean no user name.
 bool hasUserName(const KeyValueStore& store);
 Status setUserName(KeyValueStore& store, const std::string& name);
@@ -115,14 +125,13 @@ Status setAppointments(KeyValueStore& store, const std::vector<Appointment>& lis
 TabletReminder tabletReminder(const KeyValueStore& store);
 Status setTabletReminder(KeyValueStore& store, const TabletReminder& reminder);
 
-// Data deletion: removes "listNote", "kStartDate", "kEndDate",
-// "kUserName", the kick and contraction sessions, the reminders
-// ("appointments", "tabletReminder"), and the day values the index listed
-// (read before it goes), so that deleted notes do not linger in the store.
-// Entries that are not day keys as dayKeyOf writes them are never treated
-// as keys to remove. Every other key keeps its value: passcode, week start,
-// abstinence, language, e-mail, account id, adverts. One transaction: all of
-// it or nothing.
+// Data deletion: removes "listNote", "kStartDate", "kEndDate", the account
+// ("kUserName", "kEmail", "kUId"), the kick and contraction sessions, the
+// reminders ("appointments", "tabletReminder") and every value stored under
+// a key of day-key form, listed in the index or not, in one transaction;
+// then compacts the store so that no deleted note stays readable in its
+// files. Every other key keeps its value: passcode, week start, abstinence,
+// language, adverts, the service address.
 Status deleteAllData(KeyValueStore& store);
 
 // The two web addresses the app uses, kept as settings so that a build or a

@@ -1,5 +1,6 @@
 #include "net/Replies.h"
 
+#include "model/DayFormat.h"
 #include "model/Pieces.h"
 #include "net/Protocol.h"
 
@@ -74,6 +75,7 @@ RestoreHeaderReply parseRestoreHeaderReply(std::string_view reply) {
     }
     result.kind = RestoreHeaderReply::Kind::Accepted;
     result.dataId = std::move(pieces[0]);
+    for (std::size_t i = 0; i < result.extra.size(); ++i) result.extra[i] = std::move(pieces[i + 1]);
     result.index = std::move(pieces[5]);
     return result;
 }
@@ -85,15 +87,27 @@ std::vector<RestoredDay> parseRestoredDays(std::string_view reply) {
     forEachPiece(reply, '|', [&](std::string_view piece) {
         group[held++] = piece;
         if (held == group.size()) {
+            // g0 is the flow level, field 7; g1 to g7 are fields 0 to 6.
             RestoredDay day;
             day.dayKey = group[8];
-            for (std::size_t g : {1, 2, 3, 4, 5, 6, 7, 0}) appendPiece(day.value, group[g]);
+            day.value = dayValueOf({group[1], group[2], group[3], group[4], group[5], group[6], group[7], group[0]});
             days.push_back(std::move(day));
             held = 0;
         }
         return true;
     });
     return days;
+}
+
+std::optional<std::vector<RestoredDay>> tryParseWholeRestoredDays(std::string_view reply) {
+    if (reply.size() > kMaxRestoredDaysReplyBytes) return std::nullopt;
+    std::size_t pieces = 0;
+    forEachPiece(reply, '|', [&](std::string_view) {
+        ++pieces;
+        return true;
+    });
+    if (pieces % 9 != 0) return std::nullopt;
+    return parseRestoredDays(reply);
 }
 
 ChatListReply parseChatListReply(std::string_view reply) {

@@ -8,6 +8,7 @@
 //
 // Pure functions; any thread.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,9 @@ struct RestoreHeaderReply {
     enum class Kind { Failed, NoBackup, Malformed, Accepted };
     Kind kind = Kind::Failed;
     std::string dataId;  // piece 0
+    // Pieces 1 to 4, as the backup header sent them: our app puts the
+    // pregnancy's start and due day keys in the first two.
+    std::array<std::string, 4> extra;
     std::string index;   // piece 5, "listNote" format
 };
 // "": failed. "NoData": no backup. Fewer than six pieces: malformed.
@@ -72,6 +76,12 @@ struct RestoredDay {
 // Groups of nine pieces, one day each; pieces after the last whole group are
 // dropped.
 std::vector<RestoredDay> parseRestoredDays(std::string_view reply);
+// The longest day reply a restore reads (some ten thousand full days).
+inline constexpr std::size_t kMaxRestoredDaysReplyBytes = 64u << 20;
+// The days of a reply that is whole: nothing when pieces are left over after
+// the last group (a cut or garbled reply) or the reply is longer than
+// kMaxRestoredDaysReplyBytes.
+std::optional<std::vector<RestoredDay>> tryParseWholeRestoredDays(std::string_view reply);
 
 struct ChatMessage {
     std::string sender;

@@ -1,6 +1,6 @@
 #include "net/Requests.h"
 
-#include "model/Pieces.h"
+#include "model/DayFormat.h"
 #include "net/Protocol.h"
 
 namespace nm::net {
@@ -46,7 +46,12 @@ std::string signInBody(std::string_view email, std::string_view password) {
 }
 
 std::string backupHeaderBody(std::string_view userId, std::string_view index) {
-    return joined({userId, "|||||", index});
+    return backupHeaderBody(userId, {"", "", "", ""}, index);
+}
+
+std::string backupHeaderBody(std::string_view userId, const std::array<std::string_view, 4>& extra,
+                             std::string_view index) {
+    return joined({userId, "|", extra[0], "|", extra[1], "|", extra[2], "|", extra[3], "|", index});
 }
 
 std::string dayBackupBody(std::string_view dataId, std::string_view dayValue,
@@ -80,7 +85,11 @@ std::optional<SignInRequest> tryParseSignIn(std::string_view body) {
 std::optional<BackupHeaderRequest> tryParseBackupHeader(std::string_view body) {
     auto fields = fieldsOf(body, '|');
     if (fields.size() != 6 || fields[0].empty()) return std::nullopt;
-    return BackupHeaderRequest{std::string(fields[0]), std::string(fields[5])};
+    BackupHeaderRequest request;
+    request.userId = fields[0];
+    for (std::size_t i = 0; i < request.extra.size(); ++i) request.extra[i] = fields[i + 1];
+    request.index = fields[5];
+    return request;
 }
 
 std::optional<DayBackupRequest> tryParseDayBackup(std::string_view body) {
@@ -91,7 +100,7 @@ std::optional<DayBackupRequest> tryParseDayBackup(std::string_view body) {
     request.dataId = body.substr(0, first);
     request.dayKey = body.substr(last + 1);
     // The value keeps its closing '|' so the day-value rule reads it as stored.
-    request.fields = splitPieces(body.substr(first + 1, last - first), '|');
+    request.fields = dayFieldsOf(body.substr(first + 1, last - first));
     return request;
 }
 

@@ -20,6 +20,7 @@
 //   code, and the text is everything after it ('|'s included).
 //
 // Pure functions; any thread.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,12 @@ namespace nm::net {
 std::string accountCreationBody(std::string_view email, std::string_view userName,
                                 std::string_view password);
 std::string signInBody(std::string_view email, std::string_view password);
-// The four middle fields are always empty; the index is the whole "listNote".
+// The four middle fields carry what the service keeps beside the backup and
+// returns in the restore header (our app: the pregnancy's start and due day
+// keys, then two empty ones); the index is "listNote" format.
 std::string backupHeaderBody(std::string_view userId, std::string_view index);
+std::string backupHeaderBody(std::string_view userId, const std::array<std::string_view, 4>& extra,
+                             std::string_view index);
 // The day value as stored (normally eight '|'-closed fields) then its key.
 std::string dayBackupBody(std::string_view dataId, std::string_view dayValue,
                           std::string_view dayKey);
@@ -62,6 +67,7 @@ std::optional<SignInRequest> tryParseSignIn(std::string_view body);
 
 struct BackupHeaderRequest {
     std::string userId;
+    std::array<std::string, 4> extra;  // fields 1 to 4, as sent
     std::string index;  // as sent, "listNote" format; may be empty
 };
 // Exactly six '|'-separated fields, the last one the index.

@@ -322,7 +322,15 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::open(const std::string& pa
     // later write would then be lost, so refuse now.
     if (sqlite3_db_readonly(c.db, "main") == 1) return refuse(path, "cannot be written (the file is read-only)");
     if (!configure(c.db, busyWait)) return refuse(path, "cannot be set up: " + std::string(sqlite3_errmsg(c.db)));
+    // A damaged file (a torn page, a bad sector) is opened to be read and
+    // kept, never written: a write could spread the damage over what is
+    // still whole.
+    auto check = queryText(c.db, "PRAGMA quick_check(1)");
+    bool damaged = !check || *check != "ok";
+    // Closing would fold the log into the file: not into a damaged one.
+    if (damaged) sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     std::unique_ptr<KeyValueStore> store(new KeyValueStore(c.release(), path));
+    store->m_damaged = damaged;
     if (!store->prepare()) return refuse(path, "cannot be set up: " + std::string(sqlite3_errmsg(store->m_db)));
     store->m_notice = tightenModes(path);
     store->m_lockFd = attempt.keep();
@@ -371,10 +379,12 @@ bool KeyValueStore::prepare() {
                               SQLITE_PREPARE_PERSISTENT, &m_delete, nullptr) == SQLITE_OK;
 }
 
-std::optional<KeyValueStore::Raw> KeyValueStore::read(const std::string& key) const {
+std::optional<KeyValueStore::Raw> KeyValueStore::read(const std::string& key, bool* failed) const {
     std::optional<Raw> raw;
     sqlite3_bind_text(m_select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (sqlite3_step(m_select) == SQLITE_ROW) {
+    int rc = sqlite3_step(m_select);
+    if (failed) *failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    if (rc == SQLITE_ROW) {
         int kind = sqlite3_column_int(m_select, 0);
         if (kind >= 0 && kind <= 2) {
             Raw r{static_cast<Kind>(kind), {}, 0};
@@ -403,8 +413,13 @@ Status KeyValueStore::step(sqlite3_stmt* statement, const std::string& key) {
     return result;
 }
 
+Status KeyValueStore::refuseDamaged(const std::string& key) const {
+    return Failure{"\"" + key + "\" was not stored: " + m_path + " is damaged and is kept as it is"};
+}
+
 Status KeyValueStore::write(const std::string& key, Kind kind, const std::string* text,
                             std::int64_t number) {
+    if (m_damaged) return refuseDamaged(key);
     // Screens write some keys on every hand-over (the advert flag); a value
     // that is already there costs a read, not a synced commit.
     if (auto current = read(key); current && current->kind == kind &&
@@ -423,6 +438,7 @@ Status KeyValueStore::write(const std::string& key, Kind kind, const std::string
 
 Status KeyValueStore::begin() {
     if (m_inTransaction) return Failure{"a transaction on " + m_path + " is already open"};
+    if (m_damaged) return Failure{"the store " + m_path + " is damaged and is kept as it is"};
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return Failure{"the store " + m_path + " could not be written: " + sqlite3_errmsg(m_db)};
     m_inTransaction = true;
@@ -469,6 +485,101 @@ std::string KeyValueStore::getString(const std::string& key, const std::string& 
 
 bool KeyValueStore::contains(const std::string& key) const { return read(key).has_value(); }
 
+Result<std::string> KeyValueStore::tryGetString(const std::string& key, const std::string& defaultValue) const {
+    bool failed = false;
+    auto raw = read(key, &failed);
+    if (failed) return Failure{"\"" + key + "\" could not be read from " + m_path + ": " + sqlite3_errmsg(m_db)};
+    if (!raw) return defaultValue;
+    switch (raw->kind) {
+        case Kind::Text: return std::move(raw->text);
+        case Kind::Bool: return std::string(raw->number != 0 ? "1" : "0");
+        case Kind::Int: return std::to_string(static_cast<int>(raw->number));
+    }
+    return defaultValue;
+}
+
+Result<std::vector<std::string>> KeyValueStore::allKeys() const {
+    Statement s;
+    std::vector<std::string> keys;
+    int rc = sqlite3_prepare_v2(m_db, "SELECT key FROM kv", -1, &s.stmt, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+        keys.emplace_back(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s.stmt, 0)));
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE) return Failure{"the keys of " + m_path + " could not be read: " + sqlite3_errmsg(m_db)};
+    return keys;
+}
+
+Result<std::string> KeyValueStore::startOver() {
+    if (!m_damaged) return Failure{"the store " + m_path + " is not damaged; it is kept"};
+    std::string aside = m_path + ".damaged";
+    for (int n = 2; exists(aside) || exists(aside + "-wal"); ++n) aside = m_path + ".damaged-" + std::to_string(n);
+    // Let go of the file first: nothing of ours may write to it while it
+    // moves.
+    sqlite3_finalize(std::exchange(m_select, nullptr));
+    sqlite3_finalize(std::exchange(m_upsert, nullptr));
+    sqlite3_finalize(std::exchange(m_delete, nullptr));
+    sqlite3_close(std::exchange(m_db, nullptr));
+    auto reopenDamaged = [&](const std::string& why) -> Result<std::string> {
+        if (m_lockFd >= 0) ::close(std::exchange(m_lockFd, -1));
+        auto again = open(m_path);
+        if (again) {
+            takeOver(**again);
+        }
+        return Failure{"the store " + m_path + " could not be started over: " + why};
+    };
+    if (::rename(m_path.c_str(), aside.c_str()) != 0) return reopenDamaged(errnoText(errno));
+    for (const char* suffix : {"-wal", "-shm"}) {
+        if (exists(m_path + suffix)) (void)::rename((m_path + suffix).c_str(), (aside + suffix).c_str());
+    }
+    if (m_lockFd >= 0) ::close(std::exchange(m_lockFd, -1));
+    auto fresh = open(m_path);
+    if (!fresh) {
+        // Back where it was, so that nothing is lost.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            if (exists(aside + suffix)) (void)::rename((aside + suffix).c_str(), (m_path + suffix).c_str());
+        }
+        ::unlink(m_path.c_str());
+        (void)::rename(aside.c_str(), m_path.c_str());
+        return reopenDamaged(fresh.error());
+    }
+    takeOver(**fresh);
+    return aside;
+}
+
+void KeyValueStore::takeOver(KeyValueStore& other) {
+    // `other` closes what this one held (nothing, after startOver let go).
+    std::swap(m_db, other.m_db);
+    std::swap(m_select, other.m_select);
+    std::swap(m_upsert, other.m_upsert);
+    std::swap(m_delete, other.m_delete);
+    std::swap(m_lockFd, other.m_lockFd);
+    m_damaged = other.m_damaged;
+}
+
+Status KeyValueStore::compact() {
+    if (m_damaged) return Failure{"the store " + m_path + " is damaged and is kept as it is"};
+    if (m_inTransaction) return Failure{"the store " + m_path + " cannot be compacted inside a transaction"};
+    if (m_path == ":memory:") return {};
+    // VACUUM itself goes through the log, so the log is emptied after it too.
+    for (const char* sql : {"PRAGMA wal_checkpoint(TRUNCATE)", "VACUUM", "PRAGMA wal_checkpoint(TRUNCATE)"}) {
+        Statement s;
+        int rc = sqlite3_prepare_v2(m_db, sql, -1, &s.stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+            // A checkpoint that could not finish (another reader) says so in
+            // its first column.
+            if (sqlite3_column_count(s.stmt) >= 1 && sqlite3_column_int(s.stmt, 0) != 0) rc = SQLITE_BUSY;
+            else rc = SQLITE_OK;
+            if (rc != SQLITE_OK) break;
+        }
+        if (rc != SQLITE_DONE)
+            return Failure{"the store " + m_path + " could not be compacted: " +
+                           (rc == SQLITE_BUSY ? std::string("another program is reading it") : sqlite3_errmsg(m_db))};
+    }
+    return {};
+}
+
 Status KeyValueStore::setBool(const std::string& key, bool value) {
     return write(key, Kind::Bool, nullptr, value ? 1 : 0);
 }
@@ -480,6 +591,7 @@ Status KeyValueStore::setString(const std::string& key, const std::string& value
 }
 
 Status KeyValueStore::remove(const std::string& key) {
+    if (m_damaged) return refuseDamaged(key);
     sqlite3_bind_text(m_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     return step(m_delete, key);
 }

@@ -5,9 +5,11 @@
 // write is committed (and synced) before the call returns, so a process that
 // is killed right after a write keeps it, and every write says whether it
 // was stored: a failed one (a full disk, a locked or read-only file) leaves
-// the previous value in place and returns the reason. Reads never fail: a
-// missing key, or a value of a kind that cannot be read as the asked kind,
-// gives the default.
+// the previous value in place and returns the reason. The get... reads give
+// the default for a missing key, a value of a kind that cannot be read as
+// the asked kind, and a read that failed; code that must not take a failed
+// read for a missing value (anything that writes what it read back) uses
+// tryGetString, which tells the two apart.
 //
 //   auto opened = KeyValueStore::open(dir + "/ninemoons.db");
 //   if (!opened) { fprintf(stderr, "%s\n", opened.error().c_str()); ... }
@@ -31,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Result.h"
 
@@ -68,6 +71,29 @@ public:
     int getInt(const std::string& key, int defaultValue = 0) const;
     std::string getString(const std::string& key, const std::string& defaultValue = {}) const;
     bool contains(const std::string& key) const;
+    // The text under `key` (the default when absent, as getString), or the
+    // reason the read failed (a locked, damaged or vanished file).
+    Result<std::string> tryGetString(const std::string& key, const std::string& defaultValue = {}) const;
+    // Every key in the store, or the reason the read failed.
+    Result<std::vector<std::string>> allKeys() const;
+
+    // False when the file failed SQLite's quick integrity check at open: a
+    // damaged store is kept as it is, so every write is refused (with a
+    // reason) and nothing more of it is lost.
+    bool isDamaged() const { return m_damaged; }
+    // For a damaged store only: sets the damaged file aside, whole and
+    // untouched, as "<path>.damaged" (or ".damaged-2", ...; its log beside
+    // it), and goes on with a new, empty store at the path, into which a
+    // backup can be restored. Returns the name the damaged file now has. On
+    // failure the damaged store stays open as it was.
+    Result<std::string> startOver();
+
+    // Leaves nothing removed or overwritten readable in the files: folds the
+    // write-ahead log into the file, rebuilds the file without its free
+    // pages, and empties the log again. Removed values are zeroed on disk
+    // as they go (secure delete); this takes away the old copies that the
+    // log and the free pages still held.
+    Status compact();
 
     // A write of the value a key already holds (same kind, same value)
     // succeeds without touching the file.
@@ -97,7 +123,11 @@ private:
 
     KeyValueStore(sqlite3* db, std::string path, int lockFd = -1);
     bool prepare();
-    std::optional<Raw> read(const std::string& key) const;
+    // Nothing for a missing key; `failed` is set when the read itself failed.
+    std::optional<Raw> read(const std::string& key, bool* failed = nullptr) const;
+    Status refuseDamaged(const std::string& key) const;
+    // Goes on with the connection and lock of another store of the same path.
+    void takeOver(KeyValueStore& other);
     Status write(const std::string& key, Kind kind, const std::string* text, std::int64_t number);
     Status step(sqlite3_stmt* statement, const std::string& key);
     Status begin();
@@ -112,6 +142,7 @@ private:
     std::string m_notice;
     int m_lockFd = -1;  // holds the lock beside the file; -1 in memory
     bool m_inTransaction = false;
+    bool m_damaged = false;
 };
 
 }  // namespace nm

@@ -42,6 +42,9 @@ std::vector<std::string> keysTheAppLooksUp() {
         // backup, sign-up, chat
         "signin", "uname", "Unames", "btBa", "btRs", "chat", "Message", "wsup", "wsFWarn", "wlFWarn",
         "wInter", "wBaC", "wBaF", "wBaP", "wResC", "wResF", "wConnect",
+        // refused numbers and names, failed reads, a damaged store
+        "wTempRange", "wWeightRange", "wNameChars", "wReadFail", "wDamaged", "wDamagedStart", "wDamagedKeep",
+        "wStartedOver", "wStartOverFailed",
         // message boxes and the desktop host
         "ok", "dtShareDone", "dtQuitTitle", "dtQuitText",
         // the guidance

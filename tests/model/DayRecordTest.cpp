@@ -301,5 +301,56 @@ TEST(DayRecordKilled, AFirstSaveKilledAtAnyWriteLeavesItsIndexEntryAndValueBothO
     EXPECT_GE(both, 1);    // and a kill after its commit kept it
 }
 
+// A read that fails (a bad sector, a file another program holds) is no
+// empty index: the day does not load as "no notes", and a first save made
+// then does not write a one-day index over the stored one.
+TEST(DayRecordReadFails, AFailedReadIsAnErrorAndNeverLeadsToAShortIndex) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "nm-read-fails-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const std::string file = (dir / "ninemoons.db").string();
+    {
+        auto opened = KeyValueStore::open(file);
+        ASSERT_TRUE(opened) << opened.error();
+        for (const char* key : {"4-3-2016", "5-3-2016"}) {
+            DayRecord record;
+            ASSERT_TRUE(writeDayChange(**opened, key, record, DayField::Note, "kept"));
+        }
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        nmtest::FaultVfs& vfs = nmtest::FaultVfs::install();
+        auto opened = KeyValueStore::open(file);
+        if (!opened) _exit(3);
+        KeyValueStore& store = **opened;
+        {
+            // Another program's write, so that the next read must go to the disk.
+            sqlite3* raw = nullptr;
+            if (sqlite3_open(file.c_str(), &raw) != SQLITE_OK ||
+                sqlite3_exec(raw, "INSERT INTO kv VALUES('isAbs', 0, 0)", nullptr, nullptr, nullptr) != SQLITE_OK)
+                _exit(4);
+            sqlite3_close(raw);
+        }
+        vfs.failReads(true);
+        if (tryLoadDay(store, "5-3-2016")) _exit(5);        // no "no notes"
+        DayRecord none;
+        if (writeDayChange(store, "6-3-2016", none, DayField::Note, "new")) _exit(6);
+        if (backupDayKeys(store)) _exit(7);                 // no empty backup either
+        vfs.failReads(false);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto opened = KeyValueStore::open(file);
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_EQ(settings::listNote(**opened), "4-3-2016,5-3-2016,");
+    EXPECT_FALSE((*opened)->contains("6-3-2016"));
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace nm

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 
 #include "model/Settings.h"
 #include "InMemoryStore.h"
+#include "store/KeyValueStore.h"
+#include "support/FaultVfs.h"
 
 namespace nm {
 namespace {
@@ -131,6 +137,48 @@ TEST_F(Passcode, OnlyAWellFormedDigestCountsAsTheDigestForm) {
         {"", false},
     };
     for (const auto& [text, hashed] : cases) EXPECT_EQ(isHashedPasscode(text), hashed) << text;
+}
+
+}  // namespace
+}  // namespace nm
+
+namespace nm {
+namespace {
+
+// A passcode that cannot be read (a bad sector, a damaged store) is no
+// missing passcode: the lock stays, and no text opens it.
+TEST(PasscodeReadFails, ALockThatCannotBeReadStaysShutForEveryText) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "nm-pass-read-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const std::string file = (dir / "ninemoons.db").string();
+    {
+        auto opened = KeyValueStore::open(file);
+        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(SetPasscode(**opened, "2468"));
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        nmtest::FaultVfs& vfs = nmtest::FaultVfs::install();
+        auto opened = KeyValueStore::open(file);
+        if (!opened) _exit(3);
+        sqlite3* other = nullptr;  // another program's write: the next read goes to the disk
+        if (sqlite3_open(file.c_str(), &other) != SQLITE_OK ||
+            sqlite3_exec(other, "INSERT INTO kv VALUES('isAbs', 0, 0)", nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(4);
+        sqlite3_close(other);
+        vfs.failReads(true);
+        if (!settings::hasPasscode(**opened)) _exit(5);
+        if (CheckPasscode(**opened, "") || CheckPasscode(**opened, "2468")) _exit(6);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "model/DayKey.h"
 #include "model/DayRecord.h"
 #include "model/Passcode.h"
 #include "InMemoryStore.h"
+#include "store/KeyValueStore.h"
 
 namespace nm {
 namespace {
@@ -67,7 +73,7 @@ TEST_F(Settings, OnlyTheVietnameseFilePutsTheDayFirst) {
     }
 }
 
-TEST_F(Settings, DeletingDataRemovesTheRecordsAndDatesAndKeepsThePreferences) {
+TEST_F(Settings, DeletingDataRemovesTheRecordsDatesAndAccountAndKeepsThePreferences) {
     EXPECT_TRUE(settings::setStartDate(store(), 1450000000));
     EXPECT_TRUE(settings::setEndDate(store(), 1470000000));
     EXPECT_TRUE(settings::setUserName(store(), "Lan"));
@@ -82,6 +88,8 @@ TEST_F(Settings, DeletingDataRemovesTheRecordsAndDatesAndKeepsThePreferences) {
     EXPECT_TRUE(settings::setTabletReminder(store(), {true, 8, 0}));
     DayRecord day;
     EXPECT_TRUE(writeDayChange(store(), "5-3-2016", day, DayField::Note, "private"));
+    // A day that an earlier restore unlisted still holds its notes.
+    EXPECT_TRUE(store().setString("1-1-2015", "|unlisted|||||||"));
     std::string passcode = store().getString(keys::kAppPass);
 
     EXPECT_TRUE(settings::deleteAllData(store()));
@@ -95,12 +103,13 @@ TEST_F(Settings, DeletingDataRemovesTheRecordsAndDatesAndKeepsThePreferences) {
     EXPECT_FALSE(store().contains(keys::kTabletReminder));
     EXPECT_TRUE(loadDay(store(), "5-3-2016").isEmpty());
     EXPECT_FALSE(store().contains("5-3-2016"));
+    EXPECT_FALSE(store().contains("1-1-2015"));
+    EXPECT_FALSE(store().contains(keys::kEmail));
+    EXPECT_FALSE(store().contains(keys::kUId));
 
     EXPECT_FALSE(settings::isMonFirst(store()));
     EXPECT_TRUE(settings::isAbs(store()));
     EXPECT_EQ(settings::language(store()), kLanguageVietnamese);
-    EXPECT_EQ(store().getString(keys::kEmail), "lan@example.org");
-    EXPECT_EQ(settings::userId(store()), "17");
     EXPECT_TRUE(settings::adAllowed(store()));
     EXPECT_EQ(store().getString(keys::kAppPass), passcode);
 }
@@ -114,6 +123,40 @@ TEST_F(Settings, DeletingDataNeverRemovesAKeyThatAJunkIndexNames) {
     EXPECT_TRUE(settings::hasPasscode(store()));
     EXPECT_EQ(settings::language(store()), kLanguageVietnamese);
     EXPECT_TRUE(store().contains("05-03-2016"));
+}
+
+// The notes must not stay readable anywhere in the data folder: not in the
+// file, not in its write-ahead log (which SQLite keeps until a checkpoint),
+// not in free pages, and whether or not the index listed the day.
+TEST(SettingsFile, AfterDeletingAllDataNoNoteTextIsInAnyFileOfTheDataFolder) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "nm-delete-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    auto opened = KeyValueStore::open((dir / "ninemoons.db").string());
+    ASSERT_TRUE(opened) << opened.error();
+    KeyValueStore& store = **opened;
+    for (int day = 1; day <= 28; ++day) {
+        DayRecord record;
+        std::string key = dayKeyOf(day, 2, 2024);
+        ASSERT_TRUE(writeDayChange(store, key, record, DayField::Note, "bí-mật-" + std::to_string(day) + "-chảy máu"));
+        ASSERT_TRUE(writeDayChange(store, key, record, DayField::Weight, "58.25"));
+    }
+    ASSERT_TRUE(store.setString("3-3-2023", "|unlisted-bí-mật|||||||"));  // unlisted by an old restore
+    ASSERT_TRUE(settings::setUserId(store, "account-id-xyz"));
+    ASSERT_TRUE(settings::setEmail(store, "lan-secret@example.com"));
+
+    ASSERT_TRUE(settings::deleteAllData(store));
+
+    // Read while the store is still open, as the app leaves it.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const char* secret : {"bí-mật", "chảy máu", "58.25", "account-id-xyz", "lan-secret"})
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << " in " << entry.path().filename();
+    }
+    opened = Failure{"closed"};
+    fs::remove_all(dir);
 }
 
 }  // namespace

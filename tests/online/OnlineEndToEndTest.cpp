@@ -17,8 +17,11 @@
 #include "model/DayIndex.h"
 #include "model/DayKey.h"
 #include "model/DayRecord.h"
+#include "model/Pregnancy.h"
 #include "model/Settings.h"
 #include "platform/RecordingHost.h"
+#include "screens/home/MainScreen.h"
+#include "screens/notes/ListNote.h"
 #include "screens/online/ChatLayer.h"
 #include "screens/online/SaveData.h"
 #include "server/ServiceProcess.h"
@@ -188,6 +191,48 @@ TEST(OnlineEndToEnd, ABackupOf400DaysRestoresByteForByteIntoAFreshDataDirectory)
         Snapshot restored = snapshotOf(phone.store());
         EXPECT_EQ(restored.index, backedUp.index);
         EXPECT_TRUE(restored == backedUp);
+    }
+}
+
+// The longest notes the boxes take, in letters of two and three bytes and in
+// emoji of four, and the pregnancy's dates, come back whole on a new phone,
+// which then opens on the home screen she had, not on the setup.
+TEST(OnlineEndToEnd, TheLongestNotesAndThePregnancyDatesComeBackWholeOnANewPhone) {
+    Service service;
+    TempDir first, second;
+    auto repeated = [](const char* character) {
+        std::string text;
+        for (int i = 0; i < ListNote::kMaxNoteLength; ++i) text += character;
+        return text;
+    };
+    const int start = int(localMidnight(1, 2, 2016)), due = int(localMidnight(7, 11, 2016));
+    Snapshot backedUp;
+    {
+        Phone phone(first.path(), service.url());
+        ASSERT_TRUE(settings::setPregnancyDates(phone.store(), start, due));
+        DayRecord day;
+        ASSERT_TRUE(writeDayChange(phone.store(), "5-3-2016", day, DayField::Note, repeated("ệ")));
+        ASSERT_TRUE(writeDayChange(phone.store(), "5-3-2016", day, DayField::Symptoms, repeated("\xF0\x9F\x98\x8A")));
+        DayRecord other;
+        ASSERT_TRUE(writeDayChange(phone.store(), "6-3-2016", other, DayField::Moods, repeated("ă")));
+        backedUp = snapshotOf(phone.store());
+        signInAndPress(phone, "backup");
+        ASSERT_TRUE(phone.settle());
+        EXPECT_EQ(phone.messages(), phone.messagesOf({"wBaC"}));
+    }
+    {
+        Phone phone(second.path(), service.url());
+        signInAndPress(phone, "restore");
+        ASSERT_TRUE(phone.settle());
+        EXPECT_EQ(phone.messages(), phone.messagesOf({"wResC"}));
+        EXPECT_TRUE(snapshotOf(phone.store()) == backedUp);
+        EXPECT_EQ(settings::startDate(phone.store()), start);
+        EXPECT_EQ(settings::endDate(phone.store()), due);
+        phone.open(ScreenId::Home);
+        phone.drive().advance(0.5);
+        auto shown = phone.drive().director().runningScene()->getChildren();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NE(std::dynamic_pointer_cast<MainScreen>(shown.front()), nullptr) << "not the home screen";
     }
 }
 

@@ -32,6 +32,7 @@
 #include "ui/FastCode.h"
 #include "model/TextRules.h"
 #include "base/Utf8.h"
+#include "support/FaultVfs.h"
 
 using namespace nm;
 
@@ -220,8 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "true|tired|calm|36.60|50.00|iron|walk|3|", "36.60"},
         SaveCase{"weightWithDecimalComma", ListNote::kWeight, "weight", "54,25 kg",
                  "true|tired|calm|36.10|54.25|iron|walk|3|", "54.25"},
-        SaveCase{"emptyWeightIsZero", ListNote::kWeight, "weight", "", "true|tired|calm|36.10|0.00|iron|walk|3|",
-                 "0.00"},
+        SaveCase{"emptyWeightClearsTheField", ListNote::kWeight, "weight", "", "true|tired|calm|36.10||iron|walk|3|",
+                 nullptr},
+        SaveCase{"temperatureWithItsUnit", ListNote::kTemperature, "temperature", "37 °C",
+                 "true|tired|calm|37.00|50.00|iron|walk|3|", "37.00"},
+        SaveCase{"lowestTemperature", ListNote::kTemperature, "temperature", "34",
+                 "true|tired|calm|34.00|50.00|iron|walk|3|", "34.00"},
+        SaveCase{"heaviestWeight", ListNote::kWeight, "weight", "300", "true|tired|calm|36.10|300.00|iron|walk|3|",
+                 "300.00"},
         SaveCase{"weightWithUnit", ListNote::kWeight, "weight", "62.5 kg",
                  "true|tired|calm|36.10|62.50|iron|walk|3|", "62.50"},
         SaveCase{"noteWithBarsKeepsTheFieldsInPlace", ListNote::kNote, "note", "a|b||c",
@@ -236,18 +243,59 @@ INSTANTIATE_TEST_SUITE_P(
                  "true|tired|calm|36.10|50.00|B6|walk|3|", "B6"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(ListNoteTest, CloseWithoutSavingKeepsTheTypedTextInTheBoxAndTheStoredFieldAsItWas) {
-    storeDay("|old||||||");
+TEST_F(ListNoteTest, AClosedDialogForgetsItsDraftAndReopensOnTheStoredValueWithTheCaretAtItsEnd) {
+    storeDay("||Happy||||||");
     tk::TestDriver drive(context, 1080, 2340);
     open(drive);
-    typeInto(drive, ListNote::kSymptoms, "symptoms", " and new");
+    tapRow(drive, ListNote::kMoods);
+    drive.type(" but");
     tapItem(drive, ListNote::kClose);
-    EXPECT_EQ(dayValue(), "|old||||||");
-    EXPECT_EQ(valueLabel(drive, "symptoms")->getString(), "old");
+    EXPECT_EQ(dayValue(), "||Happy||||||");
 
-    tapRow(drive, ListNote::kSymptoms);
-    EXPECT_EQ(box(drive, "symptoms")->getText(), "old and new");
-    EXPECT_EQ(dayValue(), "|old||||||");
+    tapRow(drive, ListNote::kMoods);
+    auto moods = box(drive, "moods");
+    EXPECT_EQ(moods->getText(), "Happy");
+    EXPECT_EQ(moods->caret(), moods->getText().size());
+    drive.type(" but very tired");  // lands after the stored text, not inside it
+    tapItem(drive, ListNote::kSave);
+    EXPECT_EQ(dayValue(), "||Happy but very tired||||||");
+}
+
+TEST_F(ListNoteTest, ANumberOutsideItsRangeOrNoNumberIsRefusedWithTheRangeAndSavesNothing) {
+    struct Case {
+        int row;
+        const char* dialog;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ListNote::kTemperature, "temperature", "abc", "wTempRange"},
+        {ListNote::kTemperature, "temperature", "4", "wTempRange"},
+        {ListNote::kTemperature, "temperature", "43.5", "wTempRange"},
+        {ListNote::kTemperature, "temperature", "36.6.6", "wTempRange"},
+        {ListNote::kTemperature, "temperature", "-36", "wTempRange"},
+        {ListNote::kTemperature, "temperature", "36 kg", "wTempRange"},
+        {ListNote::kWeight, "weight", "400", "wWeightRange"},
+        {ListNote::kWeight, "weight", "19,9", "wWeightRange"},
+        {ListNote::kWeight, "weight", "sixty", "wWeightRange"},
+    };
+    storeDay("|tired||36.10|50.00||||");
+    tk::TestDriver drive(context, 1080, 2340);
+    open(drive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        tapRow(drive, c.row);
+        auto b = box(drive, c.dialog);
+        b->setText(c.typed);
+        tapItem(drive, ListNote::kSave);
+        ASSERT_FALSE(drive.messages().empty());
+        EXPECT_EQ(drive.messages().back().text, LocalizedString(std::string(c.message)));
+        EXPECT_EQ(dayValue(), "|tired||36.10|50.00||||");
+        EXPECT_TRUE(b->isVisibleInTree()) << "the dialog stays open to be mended";
+        EXPECT_EQ(b->getText(), c.typed);
+        ctx().messages().dismiss();
+        tapItem(drive, ListNote::kClose);
+    }
 }
 
 TEST_F(ListNoteTest, ADialogTakesTypingAsSoonAsItOpens) {
@@ -537,6 +585,51 @@ TEST(ListNoteWrites, AChangeThatCannotBeStoredIsReportedAndTheScreenShowsWhatIsS
         tapRow(drive, ListNote::kIntercourse);  // the store works again, and so does the screen
         EXPECT_EQ(context.store().getString(kDay), "true||||||||");
         EXPECT_EQ(drive.messages().size(), 2u);
+    }
+    fs::remove_all(dir);
+}
+
+// A read that fails when the screen is built (a bad sector, a file that
+// another program holds) is not taken for a day without notes: the screen
+// says so, and no tap or save puts a part of the record over the whole one.
+TEST(ListNoteReads, ADayThatCouldNotBeReadIsSaidSoAndNothingIsWrittenOverIt) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("nm-unread-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "ninemoons.db").string();
+    nmtest::FaultVfs& vfs = nmtest::FaultVfs::install();  // this test's process only
+    {
+        auto opened = KeyValueStore::open(file);
+        ASSERT_TRUE(opened) << opened.error();
+        AppContext context(std::move(*opened), std::make_unique<RecordingHost>());
+        context.resources().setRoots({NM_ASSETS_DIR});
+        context.resources().setSearchPaths({"fonts", "lang"});
+        registerAllScreens(context);
+        ASSERT_TRUE(settings::setListNote(context.store(), std::string(kDay) + ","));
+        ASSERT_TRUE(context.store().setString(kDay, "|tired|calm|36.10|50.00|iron|walk|3|"));
+        tk::TestDriver drive(context, 1080, 2340);
+        {
+            // Another program's write, so that the next read must reach the disk.
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "INSERT INTO kv VALUES('isAbs', 0, 0)", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(other);
+        }
+        vfs.failReads(true);
+        drive.run(ListNote::createScene(march14()));
+        vfs.failReads(false);
+        ASSERT_EQ(drive.messages().size(), 1u);
+        EXPECT_EQ(drive.messages()[0].text, LocalizedString(std::string("wReadFail")));
+        drive.back();
+
+        tapRow(drive, ListNote::kIntercourse);
+        EXPECT_EQ(drive.messages().size(), 2u);
+        drive.back();
+        typeInto(drive, ListNote::kSymptoms, "symptoms", "cramps");
+        tapItem(drive, ListNote::kSave);
+        EXPECT_EQ(drive.messages().size(), 3u);
+        EXPECT_EQ(context.store().getString(kDay), "|tired|calm|36.10|50.00|iron|walk|3|");
+        EXPECT_EQ(settings::listNote(context.store()), std::string(kDay) + ",");
     }
     fs::remove_all(dir);
 }

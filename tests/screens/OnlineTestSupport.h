@@ -14,6 +14,9 @@ class OnlineScreenTest : public ScreenTest {
 protected:
     using Endpoint = nm::net::Endpoint;
 
+    OnlineScreenTest() = default;
+    explicit OnlineScreenTest(std::unique_ptr<nm::KeyValueStore> store) : ScreenTest(std::move(store)) {}
+
     // Focuses the named edit box with a tap and types the text into it.
     void typeInto(const char* box, const std::string& text) {
         auto node = drive().findByName(box);

@@ -1,8 +1,16 @@
 // The backup and restore screen against a scripted service: what each button
 // sends, how every reply is read, what the store holds afterwards and what
 // the user is told, along the whole chain of requests.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
 #include "OnlineTestSupport.h"
 #include "model/DayRecord.h"
+#include "model/Pregnancy.h"
 #include "model/Settings.h"
 #include "screens/online/SaveData.h"
 #include "toolkit/EditBox.h"
@@ -83,6 +91,14 @@ TEST_F(SaveDataTest, BackupCreatesTheAccountSignsInAndSendsTheIndexThenEveryDay)
     reply(Endpoint::DayBackup, "Done");
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wBaC"}));
     EXPECT_FALSE(progress()->isVisibleInTree());
+}
+
+TEST_F(SaveDataTest, ANameStoredWithACommaByAnOlderVersionNoLongerBlocksTheAccountRequest) {
+    ASSERT_TRUE(nm::settings::setUserName(*m_store, "Lan,Mai|"));
+    fillAccount();
+    press("backup");
+    EXPECT_EQ(m_service.bodies(Endpoint::AccountCreation),
+              (std::vector<std::string>{"4,lan@example.com,LanMai,secret"}));
 }
 
 TEST_F(SaveDataTest, WithAnExistingAccountOnlyTheAcceptedSignInWritesTheEmailAsTheBoxHoldsItThen) {
@@ -224,13 +240,121 @@ TEST_F(SaveDataTest, RestoreChangesNothingUntilTheDaysArriveThenWritesThemAllAtO
     EXPECT_EQ(listNote(*m_store), "1-1-2016,");  // the header alone changes nothing
     EXPECT_TRUE(shownKeys().empty());
 
-    // 20 pieces: two days, and two pieces of no day that are dropped.
-    reply(Endpoint::RestoreDays, "1|true|cramps||36.60|||ghi chú|5-3-2016|||||||||6-3-2016|x|y|");
+    reply(Endpoint::RestoreDays, "1|true|cramps||36.60|||ghi chú|5-3-2016|||||||||6-3-2016|");
     EXPECT_EQ(listNote(*m_store), "5-3-2016,6-3-2016,");
     EXPECT_EQ(m_store->getString("5-3-2016"), "true|cramps||36.60|||ghi chú|1|");
     EXPECT_EQ(m_store->getString("6-3-2016"), "||||||||");
-    EXPECT_TRUE(nm::loadDay(*m_store, "1-1-2016").isEmpty());  // only in the old index
+    EXPECT_FALSE(m_store->contains("1-1-2016"));  // only in the old index: its notes go with it
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResC"}));
+}
+
+TEST_F(SaveDataTest, ACutGarbledOrHostileDayReplyIsRefusedAndChangesNothing) {
+    const std::string fiveMarch = "1|true|cramps||36.60|||ghi chú|5-3-2016|";
+    const std::string sixMarch = "||||||||6-3-2016|";
+    struct Case {
+        const char* why;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"cut inside a day", fiveMarch + "|||||"},
+        {"cut after the first day", fiveMarch},
+        {"pieces after the last day", fiveMarch + sixMarch + "x|y|"},
+        {"a day the index does not list", fiveMarch + sixMarch + "||||||||appPass|"},
+        {"a day twice instead of both", fiveMarch + fiveMarch},
+        {"a field that no note screen writes", "1|maybe|||||||5-3-2016|" + sixMarch},
+        {"a temperature that is no number", "1||||abc||||5-3-2016|" + sixMarch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        storeDays({{"1-1-2016", "true||||||||"}});
+        ASSERT_TRUE(nm::settings::setPregnancyDates(*m_store, 1450000000, 1470000000));
+        restoreSignedIn();
+        reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|1-2-2016|7-11-2016|||5-3-2016,6-3-2016,|");
+        reply(Endpoint::RestoreDays, c.reply);
+        EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResF"}));
+        EXPECT_EQ(listNote(*m_store), "1-1-2016,");
+        EXPECT_EQ(m_store->getString("1-1-2016"), "true||||||||");
+        EXPECT_FALSE(m_store->contains("5-3-2016"));
+        EXPECT_FALSE(m_store->contains("appPass"));
+        EXPECT_EQ(nm::settings::startDate(*m_store), 1450000000);
+        dismissMessages();
+        ctx().messages().clearHistory();
+    }
+}
+
+TEST_F(SaveDataTest, AnIndexThatListsOtherKeysThanDaysIsRefusedBeforeAnyDayIsFetched) {
+    for (const char* index : {"5-3-2016,appPass,", "5-3-2016,kUId,", "05-03-2016,", "32-1-2016,", "5-3-2016"}) {
+        SCOPED_TRACE(index);
+        storeDays({{"1-1-2016", "true||||||||"}});
+        restoreSignedIn();
+        reply(Endpoint::RestoreHeader, std::string("aB3dE6gH9jK2mN|||||") + index + "|");
+        EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResF"}));
+        EXPECT_EQ(m_service.bodies(Endpoint::RestoreDays).size(), 0u);
+        EXPECT_EQ(listNote(*m_store), "1-1-2016,");
+        dismissMessages();
+        ctx().messages().clearHistory();
+    }
+}
+
+TEST_F(SaveDataTest, ABackupSendsOnlyDayKeysValuesWhateverTheIndexHolds) {
+    ASSERT_TRUE(m_store->setString("appPass", "sha256:00112233445566778899aabbccddeeff:secretdigest"));
+    ASSERT_TRUE(nm::settings::setUserId(*m_store, "u-17"));
+    ASSERT_TRUE(m_store->setString("5-3-2016", "true|||||||1|"));
+    ASSERT_TRUE(nm::settings::setListNote(*m_store, "5-3-2016,appPass,kUId,kEmail,5-3-2016,05-03-2016,"));
+    backUpSignedIn();
+    EXPECT_EQ(m_service.bodies(Endpoint::BackupHeader), (std::vector<std::string>{"12|||||5-3-2016,"}));
+    reply(Endpoint::BackupHeader, "9");
+    EXPECT_EQ(m_service.bodies(Endpoint::DayBackup), (std::vector<std::string>{"9|true|||||||1|5-3-2016"}));
+}
+
+TEST_F(SaveDataTest, TheBackupCarriesThePregnancyDatesAndARestoreBringsThemBack) {
+    using nm::localMidnight;
+    ASSERT_TRUE(nm::settings::setPregnancyDates(*m_store, int(localMidnight(1, 2, 2016)),
+                                                int(localMidnight(7, 11, 2016))));
+    storeDays({{"5-3-2016", "||||||||"}});
+    backUpSignedIn();
+    EXPECT_EQ(m_service.bodies(Endpoint::BackupHeader),
+              (std::vector<std::string>{"12|1-2-2016|7-11-2016|||5-3-2016,"}));
+
+    ASSERT_TRUE(m_store->remove(nm::keys::kStartDate));  // a fresh phone has no dates
+    ASSERT_TRUE(m_store->remove(nm::keys::kEndDate));
+    restoreSignedIn();
+    reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|1-2-2016|7-11-2016|||5-3-2016,|");
+    EXPECT_EQ(nm::settings::startDate(*m_store), 0);  // nothing before the days have come
+    reply(Endpoint::RestoreDays, "||||||||5-3-2016|");
+    EXPECT_EQ(nm::settings::startDate(*m_store), localMidnight(1, 2, 2016));
+    EXPECT_EQ(nm::settings::endDate(*m_store), localMidnight(7, 11, 2016));
+}
+
+TEST_F(SaveDataTest, ARestoreFromAPeerThatKeepsNoDatesKeepsTheDevicesDates) {
+    ASSERT_TRUE(nm::settings::setPregnancyDates(*m_store, 1450000000, 1470000000));
+    restoreSignedIn();
+    reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|||||5-3-2016,|");
+    reply(Endpoint::RestoreDays, "||||||||5-3-2016|");
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResC"}));
+    EXPECT_EQ(nm::settings::startDate(*m_store), 1450000000);
+    EXPECT_EQ(nm::settings::endDate(*m_store), 1470000000);
+}
+
+TEST_F(SaveDataTest, TheNameSheChoseIsKeptWhereTheSignInReplyCarriesOnlyItsStart) {
+    struct Case {
+        const char* stored;
+        const char* reply;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"Nguyễn Lan", "aB3dE6g|Nguyễn", "Nguyễn Lan"},  // shortened by the service
+        {"Nguyễn Lan", "aB3dE6gH9j|Mai", "Mai"},          // another name: the account's
+        {"", "aB3dE6g|Nguyễn", "Nguyễn"},                  // a fresh phone takes what comes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        ASSERT_TRUE(nm::settings::setUserName(*m_store, c.stored));
+        fillAccount();
+        press("restore");
+        reply(Endpoint::SignIn, c.reply);
+        EXPECT_EQ(nm::settings::userName(*m_store), c.kept);
+    }
 }
 
 TEST_F(SaveDataTest, AFailedDayRequestLeavesTheNotesAsTheyWereAndSaysSo) {
@@ -254,7 +378,7 @@ TEST_F(SaveDataTest, TheRestoreHeaderRepliesFollowTheirTable) {
         {"", "wResF", "1-1-2016,"},          // a failed transfer
         {"NoData", "wResC", "1-1-2016,"},    // no backup: the notes stay
         {"7|||||", "wResF", "1-1-2016,"},    // five pieces: nothing can be read
-        {"7||||||", "wResC", ""},            // a backup of no days
+        {"7||||||", "wResC", ""},            // a backup of no days: no notes stay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -263,7 +387,7 @@ TEST_F(SaveDataTest, TheRestoreHeaderRepliesFollowTheirTable) {
         reply(Endpoint::RestoreHeader, c.reply);
         EXPECT_EQ(shownKeys(), (std::vector<std::string>{c.message}));
         EXPECT_EQ(listNote(*m_store), c.index);
-        EXPECT_EQ(m_store->getString("1-1-2016"), "true||||||||");
+        EXPECT_EQ(m_store->getString("1-1-2016"), *c.index ? "true||||||||" : "");
         EXPECT_EQ(m_service.bodies(Endpoint::RestoreDays).size(), 0u);
         dismissMessages();
         ctx().messages().clearHistory();
@@ -309,6 +433,54 @@ TEST_F(SaveDataTest, TheBackKeyReturnsToTheSettings) {
     });
     drive().back();
     EXPECT_EQ(ctx().director().runningScene()->getName(), "settings");
+}
+
+// The store as a file in a folder of the test's own, to compare its bytes.
+class SaveDataFileTest : public OnlineScreenTest {
+protected:
+    SaveDataFileTest() : OnlineScreenTest(openIn(folder())) {}
+    ~SaveDataFileTest() override {
+        m_drive.reset();
+        m_ctx.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
+    }
+    void SetUp() override { run(nm::SaveData::createScene); }
+
+    static std::filesystem::path folder() {
+        return std::filesystem::temp_directory_path() / ("nm-savedata-" + std::to_string(::getpid()));
+    }
+    static std::unique_ptr<nm::KeyValueStore> openIn(const std::filesystem::path& dir) {
+        std::filesystem::create_directories(dir);
+        auto opened = nm::KeyValueStore::open((dir / "ninemoons.db").string());
+        if (!opened) throw std::runtime_error(opened.error());
+        return std::move(*opened);
+    }
+    // The store file and its log, as they lie on disk now.
+    static std::string storeBytes() {
+        std::string bytes;
+        for (const char* name : {"ninemoons.db", "ninemoons.db-wal"}) {
+            std::ifstream in(folder() / name, std::ios::binary);
+            bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            bytes += '\0';
+        }
+        return bytes;
+    }
+};
+
+TEST_F(SaveDataFileTest, ARestoreFromACutReplyChangesNoByteOfTheStoreFile) {
+    ASSERT_TRUE(nm::settings::setListNote(*m_store, "1-1-2016,"));
+    ASSERT_TRUE(m_store->setString("1-1-2016", "true|mệt||36.60|||||"));
+    ASSERT_TRUE(nm::settings::setPregnancyDates(*m_store, 1450000000, 1470000000));
+    typeInto("email", kEmail);
+    typeInto("password", kPassword);
+    press("restore");
+    reply(Endpoint::SignIn, "12|Lan");
+    reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|1-2-2016|7-11-2016|||5-3-2016,6-3-2016,|");
+    const std::string before = storeBytes();
+    reply(Endpoint::RestoreDays, "1|true|cramps||36.60|||ghi chú|5-3-2016|||||");  // cut in the second day
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResF"}));
+    EXPECT_TRUE(storeBytes() == before) << "the store file changed";
 }
 
 }  // namespace

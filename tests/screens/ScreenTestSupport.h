@@ -60,10 +60,12 @@ inline tk::NodePtr findTagIn(const tk::NodePtr& root, int tag) {
 // reset.
 class ScreenTest : public ::testing::Test {
 protected:
-    ScreenTest() {
+    ScreenTest() : ScreenTest(nm::KeyValueStore::openInMemory()) {}
+    // With a store of the test's own (a file, to look at its bytes).
+    explicit ScreenTest(std::unique_ptr<nm::KeyValueStore> store) {
         auto host = std::make_unique<nm::RecordingHost>();
         m_host = host.get();
-        m_ctx = std::make_unique<nm::AppContext>(nm::KeyValueStore::openInMemory(), std::move(host));
+        m_ctx = std::make_unique<nm::AppContext>(std::move(store), std::move(host));
         m_store = &m_ctx->store();
         m_ctx->resources().setRoots({NM_ASSETS_DIR});
         m_ctx->resources().setSearchPaths({"fonts", "lang"});

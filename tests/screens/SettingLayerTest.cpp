@@ -254,7 +254,7 @@ TEST_F(Settings, WithoutAdvertsThePasscodePanelLeavesTheBannerAlone) {
     EXPECT_EQ(m_host->count("showBannerAds") + m_host->count("hideBannerAds"), 0);
 }
 
-TEST_F(Settings, DeletionLeadsToTheSetupAndKeepsPreferencesAndThePasscode) {
+TEST_F(Settings, DeletionLeadsToTheSetupRemovesTheAccountAndKeepsPreferencesAndThePasscode) {
     storePregnancyStartedDaysAgo(40);
     ASSERT_TRUE(m_store->setString("14-3-2016", "true|cramps||36.60|||||"));
     ASSERT_TRUE(m_store->setString("2-2-2016", "|||||||2|"));
@@ -279,15 +279,13 @@ TEST_F(Settings, DeletionLeadsToTheSetupAndKeepsPreferencesAndThePasscode) {
     EXPECT_NE(screenAs<nm::GameStart>(), nullptr);
 
     for (const char* gone : {nm::keys::kListNote, nm::keys::kStartDate, nm::keys::kEndDate, nm::keys::kUserName,
-                             "14-3-2016", "2-2-2016"})
+                             nm::keys::kUId, nm::keys::kEmail, "14-3-2016", "2-2-2016"})
         EXPECT_FALSE(m_store->contains(gone)) << gone;
     EXPECT_FALSE(nm::settings::isMonFirst(*m_store));
     EXPECT_TRUE(nm::settings::isAbs(*m_store));
     EXPECT_EQ(nm::settings::language(*m_store), nm::kLanguageVietnamese);
     EXPECT_TRUE(nm::CheckPasscode(*m_store, "2468"));
     EXPECT_FALSE(nm::CheckPasscode(*m_store, ""));
-    EXPECT_EQ(nm::settings::userId(*m_store), "u-17");
-    EXPECT_TRUE(m_store->contains(nm::keys::kEmail));
 }
 
 TEST_F(Settings, ADragThatStartsOnARowScrollsAndOpensNothingAndALongPressOpensNothing) {

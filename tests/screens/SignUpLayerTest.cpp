@@ -3,6 +3,7 @@
 #include "model/Settings.h"
 #include "screens/online/ChatLayer.h"
 #include "screens/online/SignUpLayer.h"
+#include "toolkit/EditBox.h"
 
 namespace nmtest {
 namespace {
@@ -26,6 +27,21 @@ TEST_F(SignUpLayerTest, AnEmptyNameIsAskedForAndTheScreenStays) {
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wsup"}));
     EXPECT_FALSE(m_store->contains("kUserName"));
     EXPECT_NE(screenAs<nm::SignUpLayer>(), nullptr);
+}
+
+TEST_F(SignUpLayerTest, ANameWithACharacterTheRequestsReserveIsRefusedWithAClearMessage) {
+    for (const char* name : {"Lan,Mai", "Lan|Mai", ","}) {
+        SCOPED_TRACE(name);
+        auto box = std::dynamic_pointer_cast<tk::EditBox>(drive().findByName("name"));
+        box->setText(name);
+        press("continue");
+        ASSERT_EQ(drive().messages().size(), 1u);
+        EXPECT_EQ(drive().messages()[0].text, nm::LocalizedString("wNameChars"));
+        EXPECT_FALSE(m_store->contains("kUserName"));
+        EXPECT_NE(screenAs<nm::SignUpLayer>(), nullptr);
+        dismissMessages();
+        ctx().messages().clearHistory();
+    }
 }
 
 TEST_F(SignUpLayerTest, TheNameBoxTakesTenCharacters) {

@@ -1,6 +1,8 @@
 // The protocol's examples seen from the service: bodies in, replies out.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "ServiceTestSupport.h"
 #include "net/Replies.h"
 #include "net/Requests.h"
@@ -90,6 +92,29 @@ TEST_P(ServiceProtocol, DayBackupsAndRestoreFollowTheNinePieceGroups) {
 
     Reply days = call(Endpoint::RestoreDays, parsed.dataId);
     EXPECT_EQ(days.body, "||||||||5-3-2016|1|true|||||||6-3-2016|");  // 18 pieces: two days
+}
+
+TEST_P(ServiceProtocol, TheRestoreHeaderGivesBackPiecesOneToFourAsTheBackupSentThem) {
+    struct Case {
+        const char* sent;      // pieces 1 to 4 of the backup header
+        std::array<std::string, 4> back;
+    };
+    const Case cases[] = {
+        {"1-2-2016|7-11-2016||", {"1-2-2016", "7-11-2016", "", ""}},  // our app: the pregnancy's dates
+        {"|||", {"", "", "", ""}},                                   // a peer that sends them empty
+    };
+    std::string userId = signUpAndIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        Reply header = call(Endpoint::BackupHeader, userId + "|" + c.sent + "|");
+        ASSERT_EQ(net::parseBackupHeaderReply(header.body).kind, net::BackupHeaderReply::Kind::Accepted);
+        net::RestoreHeaderReply parsed = net::parseRestoreHeaderReply(call(Endpoint::RestoreHeader, userId).body);
+        ASSERT_EQ(parsed.kind, net::RestoreHeaderReply::Kind::Accepted);
+        EXPECT_EQ(parsed.extra, c.back);
+    }
+    // Pieces that are no short plain texts are refused with the header.
+    EXPECT_EQ(call(Endpoint::BackupHeader, userId + "|" + std::string(65, 'x') + "||||").body, "false");
+    EXPECT_EQ(call(Endpoint::BackupHeader, userId + "|a\nb||||").body, "false");
 }
 
 TEST_P(ServiceProtocol, RestoreWithoutABackupIsNoData) {

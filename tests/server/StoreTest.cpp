@@ -8,6 +8,7 @@
 
 #include "DayKeys.h"
 #include "ServiceTestSupport.h"
+#include "store/Schema.h"
 #include "store/SqliteConnection.h"
 #include "store/SqliteStore.h"
 
@@ -26,8 +27,8 @@ protected:
 
 TEST_P(Stores, ConcurrentDaysAreAllStoredAndCompleteTheBackupOnce) {
     const auto keys = consecutiveDayKeys(400);
-    std::int64_t older = store->createBackup(1, "", {}, 100);
-    std::int64_t backup = store->createBackup(1, "index", keys, 200);
+    std::int64_t older = store->createBackup(1, "", {}, "", 100);
+    std::int64_t backup = store->createBackup(1, "index", keys, "a|b|||", 200);
     std::atomic<std::size_t> next{0};
     std::atomic<int> completed{0}, notListed{0};
     std::vector<std::thread> threads;
@@ -107,6 +108,25 @@ TEST(SqliteFile, ADatabaseFromANewerServiceIsRefused) {
     } catch (const StoreError& error) {
         EXPECT_NE(std::string(error.what()).find("newer service"), std::string::npos) << error.what();
     }
+}
+
+TEST(SqliteFile, ABackupKeptBeforeHeaderPiecesWereKeptComesBackWithEmptyOnes) {
+    TempDir dir;
+    std::string path = dir.path() + "/service.db";
+    { SqliteStore created(path, 1); }
+    {
+        // The file as the first schema left it, with one complete backup.
+        SqliteConnection db(path, SqliteConnection::Mode::ReadWrite);
+        db.exec("DROP TABLE backups");
+        db.exec(schema::migrations(schema::Dialect::Sqlite)[0][3]);
+        db.exec("INSERT INTO backups VALUES (1, 7, '5-3-2016,', 100, 1, 1, 1)");
+        db.exec("UPDATE schema_version SET version = 1");
+    }
+    SqliteStore upgraded(path, 1);
+    auto backup = upgraded.newestCompleteBackup(7);
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(backup->index, "5-3-2016,");
+    EXPECT_EQ(backup->headerPieces, "");
 }
 
 }  // namespace

@@ -572,3 +572,65 @@ TEST_F(KeyValueStoreFile, OpeningAnExistingStoreAndRewritingAValueTouchNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store of many notes with one of its pages overwritten, as a torn write
+// or a bad sector leaves it; the schema itself is whole, so it still opens.
+// Returns the damaged file's bytes.
+std::string makeDamagedStore(const std::string& p) {
+    {
+        auto opened = nm::KeyValueStore::open(p);
+        EXPECT_TRUE(opened) << opened.error();
+        if (!opened) return {};
+        for (int i = 0; i < 400; ++i)
+            EXPECT_TRUE((*opened)->setString(std::to_string(i % 28 + 1) + "-" + std::to_string(i / 28 + 1) + "-2016",
+                                             "|" + std::string(120, char('a' + i % 26)) + "|||||||"));
+    }
+    {
+        std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(5 * 4096 + 100);
+        std::string junk(3000, '\x5a');
+        f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST_F(KeyValueStoreFile, AStoreThatFailsItsIntegrityCheckIsNeverWrittenTo) {
+    const std::string p = path();
+    const std::string damaged = makeDamagedStore(p);
+    {
+        auto store = openOrFail(p);
+        ASSERT_TRUE(store);
+        EXPECT_FALSE(store->setString("isAbs", "x"));
+        EXPECT_FALSE(store->setInt("kStartDate", 1));
+        EXPECT_FALSE(store->remove("1-1-2016"));
+        EXPECT_FALSE(store->transaction([&]() -> nm::Status { return {}; }));
+    }
+    EXPECT_EQ(bytesOf(p), damaged) << "a damaged store was written to";
+}
+
+TEST_F(KeyValueStoreFile, ADamagedStoreCanBeSetAsideWholeToStartOverWithAnEmptyOne) {
+    const std::string p = path();
+    const std::string damaged = makeDamagedStore(p);
+    auto store = openOrFail(p);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->isDamaged());
+    EXPECT_FALSE(store->compact());
+    auto aside = store->startOver();
+    ASSERT_TRUE(aside) << aside.error();
+    EXPECT_EQ(*aside, p + ".damaged");
+    EXPECT_EQ(bytesOf(*aside), damaged);  // kept whole
+    EXPECT_FALSE(store->isDamaged());
+    EXPECT_FALSE(store->contains("1-1-2016"));  // a new, empty store
+    EXPECT_TRUE(store->setString("1-1-2016", "|restored|||||||"));
+    store.reset();
+    auto reopened = openOrFail(p);
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(reopened->isDamaged());
+    EXPECT_EQ(reopened->getString("1-1-2016"), "|restored|||||||");
+    EXPECT_FALSE(reopened->startOver());  // only a damaged store starts over
+}

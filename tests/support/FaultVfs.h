@@ -9,6 +9,7 @@
 //   vfs.killAt(3);                                          // SIGKILL before the 3rd change
 //   vfs.resetCount(); ...; EXPECT_EQ(vfs.changes(), 0);
 //   vfs.onSleep = [&] { ... };                              // SQLite waits for a lock
+//   vfs.failReads(true);                                    // every read fails
 //
 // One per process (SQLite calls back through plain functions); tests only.
 #include <sqlite3.h>
@@ -32,6 +33,8 @@ public:
         m_killAt = n;
     }
     void resetCount() { m_changes = 0; }
+    // While set, every read of a file fails as a bad disk's would.
+    void failReads(bool fail) { m_failReads = fail; }
     long changes() const { return m_changes; }
     // Called when SQLite sleeps, as it does while it waits for another
     // connection's lock; the sleep itself is skipped.
@@ -64,6 +67,7 @@ private:
             return rc;
         };
         m_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+            if (self().m_failReads) return SQLITE_IOERR_READ;
             return real(f)->pMethods->xRead(real(f), b, n, o);
         };
         m_methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
@@ -131,6 +135,7 @@ private:
     sqlite3_io_methods m_methods{};
     long m_changes = 0;
     long m_killAt = 0;
+    bool m_failReads = false;
 };
 
 }  // namespace nmtest

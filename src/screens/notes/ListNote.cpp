@@ -71,12 +71,12 @@ std::tm normalisedDate(const std::tm& date) {
 
 const std::array<ListNote::NoteRow, ListNote::kDialogCount>& ListNote::noteRows() {
     static const std::array<NoteRow, kDialogCount> rows{{
-        {kSymptoms, "symptoms", DayField::Symptoms, false, "symptoms"},
-        {kMoods, "moods", DayField::Moods, false, "moods"},
-        {kTemperature, "temperrature", DayField::Temperature, true, "temperature"},
-        {kWeight, "weight", DayField::Weight, true, "weight"},
-        {kMedicine, "medicine", DayField::Medicine, false, "medicine"},
-        {kNote, "editNote", DayField::Note, false, "note"},
+        {kSymptoms, "symptoms", DayField::Symptoms, false, 0, 0, nullptr, "symptoms"},
+        {kMoods, "moods", DayField::Moods, false, 0, 0, nullptr, "moods"},
+        {kTemperature, "temperrature", DayField::Temperature, true, 34, 43, "wTempRange", "temperature"},
+        {kWeight, "weight", DayField::Weight, true, 20, 300, "wWeightRange", "weight"},
+        {kMedicine, "medicine", DayField::Medicine, false, 0, 0, nullptr, "medicine"},
+        {kNote, "editNote", DayField::Note, false, 0, 0, nullptr, "note"},
     }};
     return rows;
 }
@@ -271,7 +271,15 @@ void ListNote::addValueLabels() {
 std::string ListNote::titleText() const { return longDateText(m_date, settings::isVietnameseDateOrder(store())); }
 
 void ListNote::getDayEvents() {
-    m_record = loadDay(store(), m_dayKey);
+    auto loaded = tryLoadDay(store(), m_dayKey);
+    m_readFailed = !loaded;
+    if (!loaded) {
+        // Shown as no notes, but said so: what she sees is not what is stored.
+        m_record = {};
+        ctx().messages().show(LocalizedString("Message"), LocalizedString("wReadFail"));
+        return;
+    }
+    m_record = std::move(*loaded);
     if (m_record.isEmpty()) return;
     if (m_interIcon) m_interIcon->setTexture(m_record.hadIntercourse() ? kInterOn : kInterOff);
     for (int i = 0; i < kDialogCount; ++i)
@@ -312,7 +320,14 @@ void ListNote::onCalenderTouch(tk::Button& row, tk::TouchPhase phase) {
         if (noteRows()[i].tag == tag) openDialog(i);
 }
 
+bool ListNote::canWrite() {
+    if (!m_readFailed) return true;
+    ctx().messages().show(LocalizedString("Message"), LocalizedString("wReadFail"));
+    return false;
+}
+
 void ListNote::toggleIntercourse() {
+    if (!canWrite()) return;
     bool on = !m_record.hadIntercourse();
     if (!saved(writeDayChange(store(), m_dayKey, m_record, DayField::Intercourse, on ? kIntercourseYes : kIntercourseNo)))
         return;  // the icon keeps showing what is stored
@@ -322,6 +337,9 @@ void ListNote::toggleIntercourse() {
 void ListNote::openDialog(int index) {
     advert(AdScreen::DayNote, AdMoment::DialogOpened);
     NoteDialog& dialog = m_dialogs[index];
+    // Always the stored value, with the caret at its end: a draft that was
+    // closed without saving is gone.
+    if (dialog.box) dialog.box->setText(m_record.field(noteRows()[index].field));
     if (dialog.layer) dialog.layer->setVisible(true);
     dialog.open = true;
     // The list is hidden whole, its scroll bar too, so nothing but the
@@ -342,8 +360,7 @@ void ListNote::onButtonTouch(int tag) {
             break;
         case kClose: closeLayer(); break;
         case kSave:
-            SaveDataTf();
-            closeLayer();
+            if (SaveDataTf()) closeLayer();
             break;
         default: break;
     }

@@ -61,15 +61,18 @@ public:
     static constexpr int kDialogCount = 6;
     // Value labels show at most this many bytes of a field (whole characters).
     static constexpr int kValueLimit = 25;
-    // Characters an edit box takes.
-    static constexpr int kMaxNoteLength = 2000;
+    // Characters an edit box takes: what a field holds and the service
+    // keeps (model/DayFormat.h), so the longest note always backs up.
+    static constexpr int kMaxNoteLength = int(kMaxFieldCharacters);
 
     // The six note rows, top to bottom, with the dialog each one opens.
     struct NoteRow {
         int tag;               // the row's tag, kSymptoms … kNote
         const char* titleKey;  // row and dialog title (LocalizedString)
         DayField field;        // the record field it shows and edits
-        bool numeric;          // GetValidCharNumber, else cleanFreeText
+        bool numeric;          // a number within [least, most], else cleanFreeText
+        double least, most;    // the plausible range of a number row
+        const char* rangeKey;  // the message that shows the range
         const char* name;      // names its nodes: "dialog.<name>", "box.<name>",
                                // "value.<name>", "title.<name>" (tests, dumps)
     };
@@ -98,13 +101,16 @@ public:
     // Back button, dialog save and close items; each press plays the touch
     // sound first.
     void onButtonTouch(int tag);
-    // Closes the open dialog (keeping what was typed in its box) or, with
-    // none open, leaves for the home screen. The back key calls it too.
+    // Closes the open dialog (its draft is dropped: the next opening shows
+    // the stored value) or, with none open, leaves for the home screen. The
+    // back key calls it too.
     void closeLayer() override;
     // Stores the open dialog's text, filtered, into its field of the
-    // working record and the store; nothing when no dialog is open. The edit
-    // box keeps the text as typed.
-    void SaveDataTf();
+    // working record and the store; true when nothing is left to do. A
+    // number outside its row's range, or a day whose notes could not be
+    // read, is refused with a message and stores nothing (false: the dialog
+    // stays open with the text as typed).
+    bool SaveDataTf();
 
     const std::tm& noteDate() const { return m_date; }
     const std::string& dayKey() const { return m_dayKey; }
@@ -148,10 +154,14 @@ private:
     void addValueLabels();
     std::string titleText() const;
     void toggleIntercourse();
+    // False, after telling the user, when the day's notes could not be read:
+    // a write made then would put a part of the record over the whole one.
+    bool canWrite();
 
     std::tm m_date{};
     std::string m_dayKey;
     DayRecord m_record;
+    bool m_readFailed = false;  // the day's notes could not be read
     bool m_built = false;
 
     std::shared_ptr<tk::ScrollView> m_scroll;

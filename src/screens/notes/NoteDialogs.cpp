@@ -3,13 +3,18 @@
 // save and close items, differing only in the row that opens them and the
 // record field they edit (ListNote::noteRows).
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <string_view>
 
+#include "model/DayFormat.h"
 #include "screens/notes/ListNote.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
+#include "ui/AppContext.h"
 #include "ui/CaptionedButton.h"
 #include "ui/FastCode.h"
 #include "ui/LocalizedString.h"
@@ -27,12 +32,30 @@ constexpr float kCornerBand = 126;
 constexpr float kBottomEdge = 16;
 constexpr float kGap = 12;  // kept between the title, the box and the items
 
-// A temperature or weight as the box holds it: many users (Vietnamese among
-// them) write the decimals after a comma, "36,6", which the number rule alone
-// would read as 36.00. A comma here is the decimal point.
-std::string numberAsTyped(std::string typed) {
-    std::replace(typed.begin(), typed.end(), ',', '.');
-    return FastCode::GetValidCharNumber(typed);
+// A temperature or weight as the box holds it: a number, the decimals after
+// '.' or ',' (as many users, Vietnamese among them, write them), optionally
+// followed by the row's unit. An empty box clears the field. Anything else,
+// or a number outside the row's range, is nothing.
+std::optional<std::string> numberAsTyped(std::string_view typed, const ListNote::NoteRow& row) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!typed.empty() && isBlank(typed.back())) typed.remove_suffix(1);
+    std::string lower;
+    for (char c : typed) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    static constexpr std::string_view kWeightUnits[] = {"kg"};
+    static constexpr std::string_view kTemperatureUnits[] = {"\xC2\xB0" "c", "\xE2\x84\x83", "c"};
+    std::span<const std::string_view> units(kTemperatureUnits);
+    if (row.field == DayField::Weight) units = kWeightUnits;
+    for (std::string_view unit : units) {
+        if (lower.size() >= unit.size() && lower.compare(lower.size() - unit.size(), unit.size(), unit) == 0) {
+            typed.remove_suffix(unit.size());
+            break;
+        }
+    }
+    while (!typed.empty() && isBlank(typed.front())) typed.remove_prefix(1);
+    if (typed.empty()) return std::string();
+    auto value = readTypedNumber(typed, row.least, row.most);
+    if (!value) return std::nullopt;
+    return numberFieldText(*value);
 }
 
 }  // namespace
@@ -113,15 +136,27 @@ void ListNote::fitDialogToScreen(tk::Layer& dialog, float top, float bottom) {
     dialog.setPosition(W * (1 - scale) / 2, (highest + lowest) / 2 - scale * (top + bottom) / 2);
 }
 
-void ListNote::SaveDataTf() {
+bool ListNote::SaveDataTf() {
     for (int i = 0; i < kDialogCount; ++i) {
         if (!m_dialogs[i].open || !m_dialogs[i].box) continue;
+        if (!canWrite()) return false;
         const NoteRow& row = noteRows()[i];
         const std::string& typed = m_dialogs[i].box->getText();
-        std::string value = row.numeric ? numberAsTyped(typed) : cleanFreeText(typed);
+        std::string value;
+        if (row.numeric) {
+            auto number = numberAsTyped(typed, row);
+            if (!number) {
+                ctx().messages().show(LocalizedString("Message"), LocalizedString(row.rangeKey));
+                return false;
+            }
+            value = std::move(*number);
+        } else {
+            value = cleanFreeText(typed);
+        }
         saved(writeDayChange(store(), m_dayKey, m_record, row.field, value));
-        return;
+        return true;
     }
+    return true;
 }
 
 }  // namespace nm

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/DayFormat.h"
 #include "model/DayIndex.h"
 #include "model/DayRecord.h"
 #include "model/RestoredBackup.h"
@@ -195,8 +196,10 @@ void SaveData::callback2(const std::string& reply) {
     if (signIn.kind != net::SignInReply::Kind::Accepted) return;
     saved(settings::setEmail(store(), m_emailBox->getText()));
     saved(settings::setUserId(store(), signIn.userId));
-    // A reply without a name keeps the name the user has.
-    if (signIn.hasUserName) saved(settings::setUserName(store(), signIn.userName));
+    // A reply without a name keeps the name the user has, and so does one
+    // that carries only its first characters (the reply must fit 14).
+    if (signIn.hasUserName && !settings::isShortenedUserName(store(), signIn.userName))
+        saved(settings::setUserName(store(), signIn.userName));
     // The id of this reply, even if storing it failed: it is the one the
     // service has just handed out.
     if (m_backupPending) {
@@ -212,7 +215,16 @@ void SaveData::callback2(const std::string& reply) {
 // --- Backup ------------------------------------------------------------------
 
 void SaveData::SetFromUser(const std::string& userId) {
-    postToService(ctx(), net::Endpoint::BackupHeader, net::backupHeaderBody(userId, settings::listNote(store())),
+    // Only day keys go out, whatever else the index lists; a failed read is
+    // no empty index, which would replace the backup with nothing.
+    auto keys = backupDayKeys(store());
+    if (!keys) {
+        showMessage("wReadFail");
+        return;
+    }
+    BackedUpDates dates = backedUpDatesOf(store());
+    postToService(ctx(), net::Endpoint::BackupHeader,
+                  net::backupHeaderBody(userId, {dates.start, dates.due, "", ""}, indexTextOf(*keys)),
                   weak_from_this(), [this](const std::string& reply) { callback3(reply); });
 }
 
@@ -223,7 +235,12 @@ void SaveData::callback3(const std::string& reply) {
         return;
     }
     if (header.kind != net::BackupHeaderReply::Kind::Accepted) return;
-    std::vector<std::string> keys = DayIndex::load(store()).keys();
+    auto sendable = backupDayKeys(store());
+    if (!sendable) {
+        showMessage("wReadFail");
+        return;
+    }
+    std::vector<std::string> keys = std::move(*sendable);
     if (keys.empty()) {
         showMessage("wBaC");
         return;
@@ -236,8 +253,13 @@ void SaveData::callback3(const std::string& reply) {
     // Every day at once: the HTTP client keeps only a few in flight and
     // queues the rest in order.
     for (const std::string& key : keys) {
-        postToService(ctx(), net::Endpoint::DayBackup,
-                      net::dayBackupBody(header.dataId, storedDayValue(store(), key), key), weak_from_this(),
+        // A value that cannot be read is not sent as an empty day.
+        auto value = store().tryGetString(key, "");
+        if (!value) {
+            onDayBackedUp(*run, "");
+            continue;
+        }
+        postToService(ctx(), net::Endpoint::DayBackup, net::dayBackupBody(header.dataId, *value, key), weak_from_this(),
                       [this, run](const std::string& dayReply) { onDayBackedUp(*run, dayReply); });
     }
 }
@@ -274,31 +296,47 @@ void SaveData::callback4(const std::string& reply) {
         case net::RestoreHeaderReply::Kind::NoBackup: showMessage("wResC"); return;
         case net::RestoreHeaderReply::Kind::Accepted: break;
     }
+    BackedUpDates dates{header.extra[0], header.extra[1]};
     if (header.index.empty()) {
-        // A backup of no days: nothing to fetch, the index is emptied now.
-        if (saved(writeRestoredBackup(store(), header.index, {}))) showMessage("wResC");
+        // A backup of no days: nothing to fetch, the notes are replaced now.
+        restoreChecked(header.index, dates, {});
         return;
     }
-    GetFromListNote(header.dataId, header.index);
+    // An index that lists anything but days is refused before any request.
+    if (!strictIndexKeys(header.index)) {
+        showMessage("wResF");
+        return;
+    }
+    GetFromListNote(header.dataId, header.index, dates);
 }
 
-void SaveData::GetFromListNote(const std::string& dataId, const std::string& index) {
+void SaveData::GetFromListNote(const std::string& dataId, const std::string& index, const BackedUpDates& dates) {
     postToService(ctx(), net::Endpoint::RestoreDays, net::restoreDaysBody(dataId), weak_from_this(),
-                  [this, index](const std::string& reply) { callback5(reply, index); });
+                  [this, index, dates](const std::string& reply) { callback5(reply, index, dates); });
 }
 
-void SaveData::callback5(const std::string& reply, const std::string& index) {
-    // The backup lists days, so an empty reply is a failed transfer: the
-    // local notes stay as they are.
-    if (reply.empty()) {
+void SaveData::callback5(const std::string& reply, const std::string& index, const BackedUpDates& dates) {
+    // Nothing is written unless the whole reply is there and sound: an empty
+    // (failed), cut or garbled reply leaves the local notes as they are.
+    auto parsed = net::tryParseWholeRestoredDays(reply);
+    if (!parsed) {
         showMessage("wResF");
         return;
     }
     std::vector<RestoredDayValue> days;
-    for (net::RestoredDay& day : net::parseRestoredDays(reply)) {
-        days.push_back({std::move(day.dayKey), std::move(day.value)});
+    days.reserve(parsed->size());
+    for (net::RestoredDay& day : *parsed) days.push_back({std::move(day.dayKey), std::move(day.value)});
+    restoreChecked(index, dates, std::move(days));
+}
+
+void SaveData::restoreChecked(const std::string& index, const BackedUpDates& dates,
+                              std::vector<RestoredDayValue> days) {
+    auto checked = checkRestoredBackup(index, dates, std::move(days));
+    if (!checked) {
+        showMessage("wResF");
+        return;
     }
-    if (saved(writeRestoredBackup(store(), index, days))) showMessage("wResC");
+    if (saved(writeRestoredBackup(store(), *checked))) showMessage("wResC");
 }
 
 }  // namespace nm

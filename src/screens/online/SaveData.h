@@ -24,7 +24,9 @@
 // Threading: UI thread only; replies arrive on it.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "model/RestoredBackup.h"
 #include "ui/LayoutFrame.h"
 #include "ui/Screen.h"
 
@@ -78,9 +80,12 @@ public:
     void callback4(const std::string& reply);
     // Asks for the day values of the backup whose index is `index`; the
     // index is kept until they arrive.
-    void GetFromListNote(const std::string& dataId, const std::string& index);
+    void GetFromListNote(const std::string& dataId, const std::string& index, const BackedUpDates& dates);
     // The day values: written with the kept index in one transaction.
-    void callback5(const std::string& reply, const std::string& index);
+    void callback5(const std::string& reply, const std::string& index, const BackedUpDates& dates);
+    // Checks the whole backup and writes it in one transaction, or tells
+    // the user it could not be restored and changes nothing.
+    void restoreChecked(const std::string& index, const BackedUpDates& dates, std::vector<RestoredDayValue> days);
 
     bool backupPending() const { return m_backupPending; }
     bool restorePending() const { return m_restorePending; }

@@ -86,6 +86,13 @@ void SignUpLayer::onButtonTouch(int tag) {
                 showServiceMessage(ctx(), "wsup");
                 break;
             }
+            // The account and chat bodies use ',' and '|' as separators: a
+            // name holding one would make every backup's account request
+            // unreadable, so it is refused here, where she can change it.
+            if (settings::holdsReservedNameCharacter(name)) {
+                showServiceMessage(ctx(), "wNameChars");
+                break;
+            }
             if (saved(settings::setUserName(store(), name))) goTo(ScreenId::Chat);
             break;
         }
