@@ -2,8 +2,10 @@
 // PassLogin: the first scene of every start. Without a stored passcode it
 // hands over to the home screen as soon as its entry has finished; with one
 // it asks for the passcode and opens the home screen only for the right one.
-// A wrong passcode shows a line and keeps the typed text; there is no limit
-// on attempts. The back key asks the host to leave the application.
+// Enter in the box unlocks as the login button does. A wrong passcode shows
+// a line in the alert colour, empties the box and keeps the typing in it;
+// there is no limit on attempts. The back key asks the host to leave the
+// application.
 //
 // The passcode box takes at most kPasscodeLength digits and shows dots; the
 // text is checked as text (CheckPasscode), so "007" is not "7".
