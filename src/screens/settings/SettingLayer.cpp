@@ -291,8 +291,7 @@ void SettingLayer::onButtonTouch(int tag) {
             break;
         case kClose: closeLayer(); break;
         case kConfirm:
-            confirm();
-            closeLayer();
+            if (confirm()) closeLayer();
             break;
         default: break;
     }
@@ -305,9 +304,10 @@ void SettingLayer::closeLayer() {
     if (open >= 0) {
         if (static_cast<Panel>(open) == Panel::Passcode) {
             advert(AdScreen::Settings, AdMoment::PasscodePanelClosed);
-            if (m_passBox) {
-                m_passBox->endEditing();
-                m_passBox->setText("");  // nothing typed outlives the panel
+            for (auto* box : {&m_passBox, &m_passAgainBox}) {
+                if (!*box) continue;
+                (*box)->endEditing();
+                (*box)->setText("");  // nothing typed outlives the panel
             }
         }
         m_panels[open]->setOpen(false);

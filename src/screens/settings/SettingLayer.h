@@ -104,7 +104,8 @@ private:
     void showStoredState(Panel which);
     // Presses inside the panels.
     void onChoicePress(int tag);
-    void confirm();
+    // False when the panel is to stay open (the two passcodes differ).
+    bool confirm();
 
     // Drawing order on the screen: the list, the panels, the slide-out menu.
     enum ZOrder { kZList = 0, kZPanels = 1, kZMenu = 5 };
@@ -118,7 +119,7 @@ private:
     std::shared_ptr<tk::ScrollView> m_scroll;
     std::shared_ptr<tk::Layer> m_content;
     std::array<std::shared_ptr<SettingsPanel>, kPanelCount> m_panels;
-    std::shared_ptr<tk::EditBox> m_passBox;
+    std::shared_ptr<tk::EditBox> m_passBox, m_passAgainBox;
 };
 
 }  // namespace nm
