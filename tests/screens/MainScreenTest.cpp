@@ -120,6 +120,47 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"decemberHasNoDaysOfJanuary", -3, true, 12, 2015, 1, 1, 0, "Mon"}),
     gridName);
 
+// Every first day of the week the settings offer: Saturday and Sunday are
+// red and washed wherever they stand, and no other day is.
+class HomeWeekends : public HomeScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HomeWeekends, SaturdayAndSundayAreShadedWhereverTheWeekStarts) {
+    const bool mondayFirst = GetParam();
+    ASSERT_TRUE(nm::settings::setMonFirst(*m_store, mondayFirst));
+    openHome();
+    std::vector<std::string> red, washedUnder;
+    std::vector<tk::NodePtr> weekdays, washes;
+    for (const auto& child : monthPage()->sortedChildren()) {
+        if (child->getName() == "weekday") weekdays.push_back(child);
+        if (child->getName() == "weekendWash") washes.push_back(child);
+    }
+    ASSERT_EQ(weekdays.size(), 7u);
+    for (const auto& day : weekdays) {
+        auto* label = static_cast<tk::Label*>(day.get());
+        if (label->getColor() == nm::theme::kAlert) red.push_back(label->getString());
+        else EXPECT_EQ(label->getColor(), nm::theme::kText);
+        for (const auto& wash : washes)
+            if (std::fabs(wash->getPositionX() - day->getPositionX()) < 0.5f) washedUnder.push_back(label->getString());
+    }
+    const std::string sat = nm::LocalizedString("Sat"), sun = nm::LocalizedString("Sun");
+    // In column order: Sunday leads a Sunday-first week.
+    const std::vector<std::string> weekend = mondayFirst ? std::vector{sat, sun} : std::vector{sun, sat};
+    EXPECT_EQ(red, weekend);
+    EXPECT_EQ(washedUnder, weekend);
+    ASSERT_EQ(washes.size(), 2u);
+    // Each wash runs down its column from above the first row of cells to
+    // below the last.
+    auto top = cell(1)->getPositionY(), bottom = cell(31)->getPositionY();
+    for (const auto& wash : washes) {
+        tk::Rect box = wash->getBoundingBox();
+        EXPECT_GT(box.maxY(), top);
+        EXPECT_LT(box.minY(), bottom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstWeekdays, HomeWeekends, ::testing::Values(true, false),
+                         [](const auto& p) { return std::string(p.param ? "MondayFirst" : "SundayFirst"); });
+
 TEST_F(HomeScreen, ArrowsPageAcrossTheYearEndBothWays) {
     openHome();
     EXPECT_EQ(title(), titleOf("March", 2016));
