@@ -152,6 +152,29 @@ TEST_F(Settings, VietnameseRebuildsTheScreenInVietnameseWithVietnameseChosen) {
     EXPECT_EQ(titleText(), "Settings");
 }
 
+TEST_F(Settings, AMessageBoxShownAfterALanguageChangeSpeaksTheNewLanguage) {
+    open();
+    auto okCaption = [this] {
+        ctx().messages().show(nm::LocalizedString("Message"), nm::LocalizedString("wInter"));
+        drive().frame();
+        auto ok = findIn(ctx().director().overlay().shared_from_this(),
+                         [](const tk::Node& n) { return n.getName() == "messagebox.ok"; });
+        std::string caption;
+        if (ok)
+            for (const auto& c : ok->getChildren())
+                if (auto* label = dynamic_cast<tk::Label*>(c.get())) caption = label->getString();
+        ctx().messages().dismiss();
+        return caption;
+    };
+    EXPECT_EQ(okCaption(), "OK");
+    tapVisible(SettingLayer::kLanguageRow);
+    tapVisible(SettingLayer::kVietnamese);
+    EXPECT_EQ(okCaption(), "Đồng ý");
+    tapVisible(SettingLayer::kLanguageRow);
+    tapVisible(SettingLayer::kEnglish);
+    EXPECT_EQ(okCaption(), "OK");
+}
+
 class SettingsForeignLanguage : public Settings, public ::testing::WithParamInterface<const char*> {};
 
 // A stored name that is neither file (another app's, a case slip, a name
