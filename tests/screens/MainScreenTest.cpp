@@ -103,7 +103,9 @@ TEST_P(HomeGrids, DaysSitUnderTheirWeekdayWithTheNeighbourMonthsAround) {
     auto header = labelAt(grid[0] + tk::Vec2(0, 80));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->getString(), nm::LocalizedString(std::string(c.firstColumn)));
-    EXPECT_EQ(labelAt(grid[5] + tk::Vec2(0, 80))->getColor(), nm::theme::kAlert);
+    // The last column is Sunday or Saturday, the fifth Friday or Thursday
+    // (HomeWeekends checks every column).
+    EXPECT_EQ(labelAt(grid[6] + tk::Vec2(0, 80))->getColor(), nm::theme::kAlert);
     EXPECT_EQ(labelAt(grid[4] + tk::Vec2(0, 80))->getColor(), nm::theme::kText);
     // The seven columns stand centred under the month title.
     EXPECT_NEAR((grid[0].x + grid[6].x) / 2, drive().findByName("monthTitle")->getPositionX(), 0.01f);
@@ -129,18 +131,16 @@ TEST_P(HomeWeekends, SaturdayAndSundayAreShadedWhereverTheWeekStarts) {
     ASSERT_TRUE(nm::settings::setMonFirst(*m_store, mondayFirst));
     openHome();
     std::vector<std::string> red, washedUnder;
-    std::vector<tk::NodePtr> weekdays, washes;
-    for (const auto& child : monthPage()->sortedChildren()) {
-        if (child->getName() == "weekday") weekdays.push_back(child);
+    std::vector<tk::NodePtr> washes;
+    for (const auto& child : monthPage()->sortedChildren())
         if (child->getName() == "weekendWash") washes.push_back(child);
-    }
-    ASSERT_EQ(weekdays.size(), 7u);
-    for (const auto& day : weekdays) {
-        auto* label = static_cast<tk::Label*>(day.get());
+    for (int column = 0; column < 7; ++column) {
+        tk::Label* label = labelAt(home().grid()[column] + tk::Vec2(0, 80));
+        ASSERT_NE(label, nullptr) << column;
         if (label->getColor() == nm::theme::kAlert) red.push_back(label->getString());
         else EXPECT_EQ(label->getColor(), nm::theme::kText);
         for (const auto& wash : washes)
-            if (std::fabs(wash->getPositionX() - day->getPositionX()) < 0.5f) washedUnder.push_back(label->getString());
+            if (std::fabs(wash->getPositionX() - label->getPositionX()) < 0.5f) washedUnder.push_back(label->getString());
     }
     const std::string sat = nm::LocalizedString("Sat"), sun = nm::LocalizedString("Sun");
     // In column order: Sunday leads a Sunday-first week.

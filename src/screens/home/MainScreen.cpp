@@ -169,7 +169,6 @@ void MainScreen::AddCalenderM(int month) {
                                              theme::font::kUi, 42);
         name->setColor(weekend ? theme::kAlert : theme::kText);
         name->setPosition(m_grid[column] + tk::Vec2(0, kHeaderRise));
-        name->setName("weekday");
         page->addChild(name, 2);
         if (!weekend) continue;
         if (auto wash = tk::Sprite::create(kWeekendImage)) {
