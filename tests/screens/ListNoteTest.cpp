@@ -250,6 +250,16 @@ TEST_F(ListNoteTest, CloseWithoutSavingKeepsTheTypedTextInTheBoxAndTheStoredFiel
     EXPECT_EQ(dayValue(), "|old||||||");
 }
 
+TEST_F(ListNoteTest, EnterInADialogSavesAndClosesItAsTheSaveItemDoes) {
+    tk::TestDriver drive(context, 1080, 2340);
+    auto screen = open(drive);
+    tapRow(drive, ListNote::kWeight);
+    drive.type("62.5");
+    drive.enter();
+    EXPECT_EQ(DayRecord::fromStoredValue(dayValue()).field(DayField::Weight), "62.50");
+    EXPECT_EQ(screen->openDialogTag(), 0);
+}
+
 TEST_F(ListNoteTest, ADialogTakesTypingAsSoonAsItOpens) {
     tk::TestDriver drive(context, 1080, 2340);
     open(drive);
