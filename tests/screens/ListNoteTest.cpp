@@ -371,18 +371,15 @@ TEST_F(ListNoteTest, TheTitleFollowsTheDateOrderOfTheLanguage) {
     }
 }
 
-TEST_F(ListNoteTest, ALongFieldShowsShortenedWithoutABrokenCharacter) {
+TEST_F(ListNoteTest, ALongFieldShowsShortenedAtAWordWithAnEllipsis) {
     // 'ệ' is three bytes: byte 25 falls inside one.
     std::string note = "Hôm nay mẹ mệt, bé đạp nhiều lắm";
     storeDay("||||||" + note + "||");
     tk::TestDriver drive(context, 1080, 2340);
     open(drive);
     std::string shown = valueLabel(drive, "note")->getString();
-    EXPECT_EQ(shown, FastCode::LimitedStr(note, ListNote::kValueLimit));
-    EXPECT_LE(shown.size(), 25u);
-    EXPECT_GE(shown.size(), 23u);
+    EXPECT_EQ(shown, "Hôm nay mẹ mệt, bé…");
     EXPECT_TRUE(isValidUtf8(shown));
-    EXPECT_EQ(note.compare(0, shown.size(), shown), 0);
     EXPECT_EQ(box(drive, "note")->getText(), note);
 }
 
