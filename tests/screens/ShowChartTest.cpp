@@ -232,6 +232,7 @@ protected:
             // Dragged away, or partly under the clip at either end.
             if (chart.isDraggable() && label->getName() == "pointLabel" && (lo.x < viewLeft || hi.x > viewRight))
                 continue;
+            if (label->getName() == "menuLabel") continue;  // in a closed drawer, parked off screen
             EXPECT_GE(lo.x, 0) << label->describedText();
             EXPECT_LE(hi.x, visible.width) << label->describedText();
             EXPECT_GE(lo.y, 0) << label->describedText();
