@@ -220,7 +220,7 @@ TEST_F(Settings, ThePasscodeIsAskedForTwiceAndAMismatchIsRefusedWithAMessage) {
     std::string stored = m_store->getString(nm::keys::kAppPass);
     open();
     tapVisible(SettingLayer::kPasscodeRow);
-    drive().tap(passBox());
+    EXPECT_TRUE(passBox().isEditing());  // typing goes to the first box at once
     drive().type("1234");
     drive().enter();  // on to the second box
     EXPECT_TRUE(againBox().isEditing());

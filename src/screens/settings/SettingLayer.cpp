@@ -280,6 +280,8 @@ void SettingLayer::openPanel(Panel which) {
     // panel shows and no row can be reached.
     if (m_content) m_content->setVisible(false);
     if (m_scroll) m_scroll->setVisible(false);
+    // The passcode is all the panel asks for: typing goes to it at once.
+    if (which == Panel::Passcode && m_passBox) m_passBox->beginEditing();
 }
 
 void SettingLayer::onButtonTouch(int tag) {
