@@ -104,6 +104,8 @@ TEST_F(PassLoginLocked, AWrongCodeClearsItsDigitsSaysSoAndEnterTriesAgain) {
     EXPECT_EQ(box().displayedText(), "");
     EXPECT_TRUE(box().isEditing());  // the next digits go straight in
 
+    drive().tap(40, 40);  // a click beside the box keeps the typing in it
+    EXPECT_TRUE(box().isEditing());
     drive().type("2468");
     drive().enter();
     drive().advance(0.1);

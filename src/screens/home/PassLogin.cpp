@@ -93,6 +93,11 @@ void PassLogin::addControlFirst() {
     m_passBox->beginEditing();
 }
 
+bool PassLogin::touchBegan(tk::Touch&) {
+    if (m_passBox) m_passBox->beginEditing();
+    return true;
+}
+
 void PassLogin::onButtonTouch(int tag) {
     playTouchSound();
     switch (tag) {

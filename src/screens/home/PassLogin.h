@@ -38,8 +38,10 @@ public:
     const char* className() const override { return "PassLogin"; }
 
 protected:
-    // Claims and swallows every touch, and does nothing with it.
-    bool touchBegan(tk::Touch&) override { return true; }
+    // Claims and swallows every touch; the typing stays in the passcode box
+    // (the only thing the screen asks for), so that digits and Enter on a
+    // keyboard work after a click anywhere.
+    bool touchBegan(tk::Touch&) override;
 
 private:
     LayoutFrame m_frame;
