@@ -27,6 +27,7 @@
 #include "screens/settings/SettingLayer.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
+#include "ui/FastCode.h"
 
 namespace nmtest {
 namespace {
@@ -191,6 +192,16 @@ TEST_P(Contrast, EveryTextOfTheChartsReads) {
     ASSERT_TRUE(weight);
     drive().tap(*weight);
     checkTexts("weight chart");
+}
+
+TEST_P(Contrast, TheEmptyChartsSayingSoAndTheOpenMenuWithItsWordsRead) {
+    run(nm::ShowChart::createScene, size());
+    checkTexts("empty weight chart");
+    drive().tap(*drive().findByName("temperatureButton"));
+    checkTexts("empty temperature chart");
+    drive().tap(*drive().findByName("menuLeft"));
+    drive().advance(nm::FastCode::kDrawerOpenSeconds + 0.1);
+    checkTexts("open menu");
 }
 
 TEST_P(Contrast, EveryTextOfTheMessageBoxesReads) {
