@@ -154,10 +154,21 @@ TEST_F(LineChart, OnePointAloneStandsMidAxisWithItsCircleAndNoSegment) {
     show({"62.00|3-2016"});
     EXPECT_EQ(texts("axisLabel"), (Strings{"59", "60", "61", "62", "63", "64", "65"}));
     EXPECT_FLOAT_EQ(m_chart->drawnPoint(0).y, m_chart->gridLineY(3));  // not on the floor
+    // Its value is written over it; the first point has no room on its left
+    // before the axis labels, so the value starts over it.
+    auto latest = labelsNamed("latestValue");
+    ASSERT_EQ(latest.size(), 1u);
+    EXPECT_EQ(latest[0]->getString(), "62.0 kg");
+    tk::Rect box = latest[0]->getBoundingBox();
+    EXPECT_GT(box.minY(), m_chart->drawnPoint(0).y);
+    EXPECT_NEAR(box.minX(), m_chart->drawnPoint(0).x - ExpLineChart::kCircleRadius, 0.5f);
     EXPECT_EQ(magentaPixels(), 0);
     EXPECT_TRUE(Frame::isColour(Frame(ctx().director()).at(onScreen(0)), ExpLineChart::kCircleColor));
     show({"55.50|3-2016", "56.00|4-2016"});
     EXPECT_GT(magentaPixels(), 0);
+    // Later points have room: the newest value ends over its point.
+    box = labelsNamed("latestValue")[0]->getBoundingBox();
+    EXPECT_NEAR(box.maxX(), m_chart->drawnPoint(1).x + ExpLineChart::kCircleRadius, 0.5f);
 }
 
 TEST_F(LineChart, TwelveMonthsAlternateTheirLabelsBetweenTwoRows) {

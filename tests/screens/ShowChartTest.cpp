@@ -216,8 +216,8 @@ protected:
         std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
         drive().screenshot((std::filesystem::path(dir) / (std::string(chart) + "-" + size + ".png")).string());
     }
-    // Everything the user reads lies inside the window; point labels only
-    // where the plot is in view.
+    // Everything the user reads lies inside the window; the plot's labels
+    // (under the points, and the newest value) only where it is in view.
     void expectTextsInsideTheWindow(ExpLineChart& chart) {
         const tk::Size visible = ctx().director().visibleSize();
         std::vector<tk::NodePtr> labels;
@@ -230,7 +230,8 @@ protected:
             tk::Size s = label->getContentSize();
             tk::Vec2 lo = label->convertToWorldSpace({0, 0}), hi = label->convertToWorldSpace({s.width, s.height});
             // Dragged away, or partly under the clip at either end.
-            if (chart.isDraggable() && label->getName() == "pointLabel" && (lo.x < viewLeft || hi.x > viewRight))
+            const bool inPlot = label->getName() == "pointLabel" || label->getName() == "latestValue";
+            if (chart.isDraggable() && inPlot && (lo.x < viewLeft || hi.x > viewRight))
                 continue;
             if (label->getName() == "menuLabel") continue;  // in a closed drawer, parked off screen
             EXPECT_GE(lo.x, 0) << label->describedText();

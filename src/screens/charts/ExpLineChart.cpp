@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 #include "model/ChartSeries.h"
 #include "model/Pieces.h"
@@ -103,7 +104,8 @@ void ExpLineChart::makeLabels() {
     m_pointLabels.clear();
     if (m_unitLabel) m_unitLabel->removeFromParent();
     if (m_emptyLabel) m_emptyLabel->removeFromParent();
-    m_unitLabel = m_emptyLabel = nullptr;
+    if (m_latestLabel) m_latestLabel->removeFromParent();
+    m_unitLabel = m_emptyLabel = m_latestLabel = nullptr;
     if (m_axis.empty) {
         // No point at 0 on a made-up axis: the chart says there is nothing yet.
         const float W = getContentSize().width;
@@ -126,6 +128,17 @@ void ExpLineChart::makeLabels() {
         m_unitLabel->setColor(theme::kText);
         m_unitLabel->setName("axisUnit");
         addChild(m_unitLabel, 1);
+    }
+    // The newest month's value written over its point, so that the latest
+    // reading needs no guessing between grid lines.
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f%s%s", std::max(1, m_axis.decimals), double(m_points.back().y),
+                      m_look.unit.empty() ? "" : " ", m_look.unit.c_str());
+        m_latestLabel = tk::Label::createWithSystemFont(text, theme::font::kChart, kPointFontSize);
+        m_latestLabel->setColor(theme::kText);
+        m_latestLabel->setName("latestValue");
+        m_plot->addChild(m_latestLabel);
     }
     for (const std::string& text : m_labels) {
         auto label = tk::Label::createWithSystemFont(text, theme::font::kChart, kPointFontSize);
@@ -164,6 +177,15 @@ void ExpLineChart::layout() {
     for (std::size_t k = 0; k < m_pointLabels.size(); ++k) {
         float x = drawnPoint(k).x;
         m_pointLabels[k]->setPosition(x, k % 2 == 0 ? kLowLabelRow : kHighLabelRow);
+        // Above and to the left of the newest point, ending over it (it
+        // reaches no farther right than the point), or starting over it
+        // when there is no room left of it before the axis labels.
+        if (m_latestLabel && k + 1 == m_pointLabels.size()) {
+            const bool roomLeft = x + kCircleRadius - m_latestLabel->getContentSize().width >= viewLeft();
+            m_latestLabel->setAnchorPoint({roomLeft ? 1.f : 0.f, 0});
+            m_latestLabel->setPosition(roomLeft ? x + kCircleRadius : x - kCircleRadius,
+                                       drawnPoint(k).y + kLatestRise);
+        }
         float halfLabel = m_pointLabels[k]->getContentSize().width / 2;
         rightmost = std::max(rightmost, x + std::max(halfLabel, kCircleRadius));
     }

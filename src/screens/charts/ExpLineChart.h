@@ -10,7 +10,8 @@
 //   labelled with their values at 0.05 W, the look's unit above the labels;
 // - the polyline through the points and a filled circle of radius 5 on each;
 // - each point's label centred under it, 80 units below the origin for even
-//   points and 30 for odd ones, so that neighbours alternate between rows.
+//   points and 30 for odd ones, so that neighbours alternate between rows;
+// - the newest point's value with its unit, ending just above it.
 // An empty series draws no grid and no point: the look's empty text, centred,
 // says that there is nothing to show yet.
 //
@@ -71,6 +72,7 @@ public:
     static constexpr float kEmptyFontSize = 44;
     static constexpr float kEmptyWidthFraction = 0.8f;    // the empty text's line width, of W
     static constexpr float kUnitRise = 55;                // the unit above the top axis label
+    static constexpr float kLatestRise = 10;              // the newest value's foot above its point
     static constexpr float kGridWidth = 1.5f;
     static constexpr float kLineWidth = 3;
     static constexpr tk::Color4B kCircleColor{252, 9, 9, 255};
@@ -146,7 +148,7 @@ private:
 
     std::shared_ptr<tk::CustomDraw> m_grid;
     std::vector<std::shared_ptr<tk::Label>> m_axisLabels;
-    std::shared_ptr<tk::Label> m_unitLabel, m_emptyLabel;
+    std::shared_ptr<tk::Label> m_unitLabel, m_emptyLabel, m_latestLabel;
     std::shared_ptr<Viewport> m_viewport;
     std::shared_ptr<tk::CustomDraw> m_plot;  // moves sideways; holds the point labels
     std::vector<std::shared_ptr<tk::Label>> m_pointLabels;
