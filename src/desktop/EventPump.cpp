@@ -26,6 +26,7 @@ tk::KeyCode editingKey(const SDL_Keysym& key) {
         case SDLK_c: return command ? tk::KeyCode::Copy : tk::KeyCode::Other;
         case SDLK_x: return command ? tk::KeyCode::Cut : tk::KeyCode::Other;
         case SDLK_v: return command ? tk::KeyCode::Paste : tk::KeyCode::Other;
+        case SDLK_TAB: return shift ? tk::KeyCode::BackTab : tk::KeyCode::Tab;
         default: return tk::KeyCode::Other;
     }
 }

@@ -244,7 +244,6 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     std::unique_ptr<AppEntry> app = moduleEntry(ctx);
 
     if (Status opened = openSurface(ctx, *app, opt); !opened) return fail(1, opened.error());
-    ctx.messages().setButtonText(LocalizedString("ok"));
     // Told at most once, when the first sound finds no device.
     ctx.sound().setNotice([](const std::string& why) { std::fprintf(stderr, "ninemoons: %s\n", why.c_str()); });
     ctx.director().setPresentHook(reportFirstFrame);

@@ -34,4 +34,9 @@ std::vector<std::string> monthTable(int year) {
     return months;
 }
 
+bool isWeekendColumn(int column, bool mondayFirst) {
+    const int sundayFirst = mondayFirst ? (column + 1) % 7 : column;
+    return sundayFirst == 0 || sundayFirst == 6;
+}
+
 }  // namespace nm

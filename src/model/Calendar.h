@@ -22,5 +22,8 @@ int weekdayOfNewYear(int year);
 // Twelve texts "%d,%d", January first: the Monday-first weekday (0 Monday …
 // 6 Sunday) of the month's first day and the month's number of days.
 std::vector<std::string> monthTable(int year);
+// Whether column 0-6 of a month grid holds Saturdays or Sundays, with the
+// week starting on Monday or on Sunday.
+bool isWeekendColumn(int column, bool mondayFirst);
 
 }  // namespace nm

@@ -1,43 +1,43 @@
 #pragma once
-// ChartAxis: how the value axis of a line chart is scaled. The top of the
-// axis is the largest magnitude among the values (never below 10) rounded up
-// to whole steps of the power of ten just under it, and the eleven grid lines
-// stand one tenth of the top apart, labelled 0, interval, ... 10 intervals:
+// ChartAxis: the value axis of a line chart, fitted to the values it shows.
+// The axis spans the values with a little room above and below, never less
+// than a least span (so that one weight of 62 kg stands in the middle of a
+// few kilograms, not on the floor of 0 to 70), and its grid lines stand a
+// round step apart: 1, 2 or 5 times a power of ten, the smallest such step
+// that needs at most kChartMostIntervals intervals. Values that are all zero
+// or more never get an axis below 0.
 //
-//   largest   step   top   interval   labels
-//   <= 10       1     10       1      0, 1, ... 10
-//   10.5       10     20       2      0, 2, ... 20
-//   37.2       10     40       4      0, 4, ... 40
-//   250       100    300      30      0, 30, ... 300
+//   values           least span   low    high   step   labels
+//   62               4            59     65     1      59, 60, ... 65
+//   36.6             1            36.0   37.2   0.2    36.0, 36.2, ... 37.2
+//   54.2 ... 57      4            53     58     1      53, 54, ... 58
+//   0, 36.6          1            0      50     10     0, 10, ... 50
+//   none             any          (empty: the chart says so)
 //
-// The arithmetic is done in single precision on purpose: the step grows from
-// 0.001 by tenfold products, which come out a hair above the powers of ten,
-// so a largest value of exactly 10 (or 100) keeps its own step and top.
-//
-//   ChartAxis axis = axisFor(largestMagnitude(values));
-//   for (int i = 0; i < kChartGridLines; ++i) label(i * axis.interval);
+//   ChartAxis axis = fitAxis(values, 4);
+//   for (int i = 0; i < axis.lines; ++i) label(axis.label(i), axis.valueAt(i));
 //
 // Pure functions; any thread.
 #include <span>
+#include <string>
 
 namespace nm {
 
-inline constexpr int kChartGridLines = 11;
-// No axis is shorter than this, so that a few small values do not fill it.
-inline constexpr double kChartLeastTop = 10.0;
+inline constexpr int kChartMostIntervals = 6;
 
 struct ChartAxis {
-    float step = 1;    // the power of ten the top is rounded to
-    float top = 10;    // the value of the top grid line (about 10 intervals)
-    int interval = 1;  // the value between neighbouring grid lines, at least 1
+    bool empty = true;  // no value to show
+    double low = 0, high = 1, step = 1;
+    int lines = 2;      // grid lines from low to high, step apart
+    int decimals = 0;   // what the labels print after the point
+
+    double valueAt(int line) const { return low + line * step; }
+    // Line `line`'s value printed with `decimals` ("36.2", "60").
+    std::string label(int line) const;
 };
 
-// The largest absolute value, but at least kChartLeastTop; negative values
-// count with their magnitude.
-double largestMagnitude(std::span<const float> values);
-
-// The axis for a largest magnitude (from largestMagnitude). The interval is
-// capped so that ten of them still fit an int.
-ChartAxis axisFor(float largest);
+// The axis for these values (NaN and infinities are left out); leastSpan is
+// the shortest range the axis covers (at least a millionth).
+ChartAxis fitAxis(std::span<const float> values, double leastSpan);
 
 }  // namespace nm

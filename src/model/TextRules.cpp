@@ -65,6 +65,25 @@ std::string limitedStr(std::string_view text, int n) {
     return std::string(text.substr(0, kept));
 }
 
+std::string previewStr(std::string_view text, int n) {
+    static constexpr char kEllipsis[] = "\xE2\x80\xA6";  // …
+    std::size_t lineEnd = text.find('\n');
+    std::string_view line = text.substr(0, lineEnd);
+    const bool more = lineEnd != std::string_view::npos && text.find_first_not_of(" \t\r\n", lineEnd) != std::string_view::npos;
+    const std::size_t limit = n < 0 ? 0 : static_cast<std::size_t>(n);
+    if (line.size() <= limit && !more) return std::string(line);
+    std::string kept = limitedStr(line, n);
+    if (kept.size() < line.size()) {
+        // Back to the last word boundary, unless that leaves too little.
+        std::size_t blank = kept.size();
+        while (blank > 0 && !(isWhiteSpace(line[blank]) || line[blank] == '\n')) --blank;
+        if (blank > 0 && blank >= limit / 2) kept.resize(blank);
+    }
+    while (!kept.empty() && (isWhiteSpace(kept.back()) || kept.back() == ',' || kept.back() == ';' || kept.back() == ':'))
+        kept.pop_back();
+    return kept + kEllipsis;
+}
+
 std::string addBreakLine(std::string text, int n) {
     if (n >= 0 && static_cast<std::size_t>(n) >= text.size()) return text;
     // Positions may run below zero for n < 1, so they are signed.

@@ -33,6 +33,13 @@ std::string getValidCharNumber(std::string_view text);
 // itself when it has `n` bytes or fewer. `n` below 0 counts as 0.
 std::string limitedStr(std::string_view text, int n);
 
+// A preview of the text in at most `n` bytes before a closing "…": the text
+// itself when it has `n` bytes or fewer; otherwise cut at the last white
+// space (blank, tab, line break) that keeps at least half of `n`, or else
+// at a character boundary, with the white space and a trailing ',', ';' or
+// ':' before the cut dropped, then "…". A line break ends the preview.
+std::string previewStr(std::string_view text, int n);
+
 // The text wrapped at white space (blank, tab, carriage return) to lines of
 // at most `n` bytes where possible: each pass turns one run of white space
 // into one line feed; a word longer than `n` stays whole. Nothing changes

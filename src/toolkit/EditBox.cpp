@@ -16,6 +16,8 @@ namespace {
 constexpr float kPadding = 24;           // design units between the frame and the text
 constexpr float kCaretWidth = 3;
 constexpr const char* kCaretKey = "editbox.caret";
+// Tab gives up after this many hidden fields (a form has a handful).
+constexpr int kMostLinkedFields = 64;
 constexpr Color3B kFocus{214, 120, 140};  // the focus frame, the selection, the composition's underline
 // U+2022: every font we ship has it (the black circle U+25CF is missing from
 // the UI font and would show as boxes).
@@ -221,9 +223,36 @@ void EditBox::setComposition(const std::string& utf8, int cursor) {
     edited();
 }
 
+void EditBox::linkFields(const std::vector<std::shared_ptr<EditBox>>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i]->m_next = fields[(i + 1) % fields.size()];
+        fields[i]->m_previous = fields[(i + fields.size() - 1) % fields.size()];
+    }
+}
+
 void EditBox::editingKey(KeyCode key) {
-    if (key == KeyCode::Enter || key == KeyCode::Back) {
+    if (key == KeyCode::Back) {
         endEditing();
+        return;
+    }
+    if (key == KeyCode::Enter) {
+        // The handler may replace the screen that holds the box.
+        auto self = std::static_pointer_cast<EditBox>(shared_from_this());
+        endEditing();
+        if (auto submit = onReturn) submit(*self);
+        return;
+    }
+    if (key == KeyCode::Tab || key == KeyCode::BackTab) {
+        auto self = std::static_pointer_cast<EditBox>(shared_from_this());
+        // The first field along that is on screen and shown.
+        std::shared_ptr<EditBox> to = self;
+        for (int hops = 0; hops < kMostLinkedFields; ++hops) {
+            to = (key == KeyCode::Tab ? to->m_next : to->m_previous).lock();
+            if (!to || to == self || (to->director() && to->isVisibleInTree())) break;
+        }
+        if (!to || to == self) return;
+        endEditing();
+        to->beginEditing();
         return;
     }
     // While an input method composes, the keys that move and delete are its own.

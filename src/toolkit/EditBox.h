@@ -6,7 +6,9 @@
 // A tap on the box focuses it (a screen may also focus it with
 // beginEditing, as a dialog with one field does when it opens): typed text
 // goes to it until Enter, Escape (the back key) or a touch elsewhere ends
-// editing. The tap also puts the caret where it lands.
+// editing. The tap also puts the caret where it lands. Enter then reports
+// onReturn (a form submits on it); Tab moves the typing on to the next
+// field of a form and Shift+Tab back (linkFields).
 //
 // What every text field does: a caret that moves by character (a letter and
 // the accents typed on it are one) with Left and Right, to the line's ends
@@ -63,6 +65,11 @@ public:
     void endEditing();
     bool isEditing() const { return m_editing; }
     std::function<void(EditBox&)> onEditingEnded;
+    // After Enter has ended editing (after onEditingEnded).
+    std::function<void(EditBox&)> onReturn;
+    // Tab order: each field's next is the one after it, the last's the
+    // first; Shift+Tab goes the other way. A field off screen is skipped.
+    static void linkFields(const std::vector<std::shared_ptr<EditBox>>& fields);
 
     // The caret and the selection, as byte positions in getText() (the
     // selection is empty when they are equal). Tests and screens read them.
@@ -137,6 +144,7 @@ private:
     int m_maxLength = -1;
     bool m_editing = false;
     bool m_caretOn = true;
+    std::weak_ptr<EditBox> m_next, m_previous;
 };
 
 }  // namespace tk

@@ -56,6 +56,7 @@ enum class KeyCode {
     Back, Enter, Backspace, Other,
     Delete, Left, Right, Home, End,
     SelectAll, Copy, Cut, Paste,
+    Tab, BackTab,  // to the next field, and (Shift+Tab) back
 };
 
 // Receives key releases (in practice the back key: Escape on a desktop, and

@@ -90,7 +90,7 @@ void MessageBox::present(const Box& box) {
         button("messagebox.no", box.no, w / 2 - kMargin / 2 - bw / 2, bw, false, false);
         button("messagebox.yes", box.yes, w / 2 + kMargin / 2 + bw / 2, bw, true, true);
     } else {
-        button("messagebox.ok", m_button, w / 2, std::min(w * 0.5f, 360.f), true, true);
+        button("messagebox.ok", m_button ? m_button() : std::string("OK"), w / 2, std::min(w * 0.5f, 360.f), true, true);
     }
 
     auto keys = std::make_shared<KeyListener>();

@@ -60,9 +60,10 @@ public:
     void clearHistory() { m_history.clear(); }
     // Drops the shown and waiting boxes and the history; no question is answered.
     void clear();
-    // The caption of the OK button and the font of every later box (the
-    // toolkit knows no app font: the app names it).
-    void setButtonText(const std::string& text) { m_button = text; }
+    // The caption of the OK button, asked for each time a box appears (so
+    // that it follows a change of the app's language), and the font of every
+    // later box (the toolkit knows no app font: the app names it).
+    void setButtonText(std::function<std::string()> caption) { m_button = std::move(caption); }
     void setFont(const std::string& fontFile) { m_font = fontFile; }
     void setStyle(const MessageBoxStyle& style) { m_style = style; }
 
@@ -80,7 +81,7 @@ private:
     Director& m_director;
     std::deque<Box> m_queue;
     std::vector<ShownMessage> m_history;
-    std::string m_button = "OK";
+    std::function<std::string()> m_button;
     std::string m_font;
     MessageBoxStyle m_style;
 };

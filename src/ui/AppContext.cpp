@@ -16,6 +16,8 @@ AppContext::AppContext(std::unique_ptr<KeyValueStore> store, std::unique_ptr<Hos
     // The toolkit knows no app font; these are the app's.
     fonts().setFallback(theme::font::kFallback);
     messages().setFont(theme::font::kUi);
+    // Looked up for each box: the language may change while the app runs.
+    messages().setButtonText([this] { return std::string(m_texts.lookup("ok")); });
     auto opaque = [](tk::Color3B c, std::uint8_t a = 255) { return tk::Color4B{c.r, c.g, c.b, a}; };
     tk::MessageBoxStyle box;
     box.shade = opaque(theme::kBoxShade, 130);

@@ -14,6 +14,45 @@ namespace nm {
 namespace {
 
 const char kArrowImage[] = "img/bt/btArr.png";  // points right
+const char kRepeatKey[] = "datestepper.repeat";
+
+// An arrow that, held down, steps again and again: after kRepeatDelay, then
+// every kRepeatInterval, until the finger lifts or slides off. A press that
+// repeated does not step once more when it lifts.
+class RepeatingArrow : public MyMenuItemSprite {
+public:
+    static std::shared_ptr<RepeatingArrow> create(std::function<void(tk::MenuItem&)> onActivate) {
+        auto item = std::make_shared<RepeatingArrow>();
+        if (!item->setNormalImage(kArrowImage) || !item->setSelectedImage(kArrowImage)) return nullptr;
+        item->onActivate = std::move(onActivate);
+        return item;
+    }
+    void selected() override {
+        MyMenuItemSprite::selected();
+        m_held = 0;
+        m_repeated = false;
+        schedule([this](float dt) {
+            m_held += dt;
+            // A little slack: the timer's ticks add up to the delay in steps.
+            if (m_held + 1e-3f < DateStepper::kRepeatDelay) return;
+            m_repeated = true;
+            if (auto step = onActivate) step(*this);
+        }, DateStepper::kRepeatInterval, kRepeatKey);
+    }
+    void unselected() override {
+        unschedule(kRepeatKey);
+        MyMenuItemSprite::unselected();
+    }
+    void activate() override {
+        if (m_repeated) return;
+        MyMenuItemSprite::activate();
+    }
+    const char* className() const override { return "MyMenuItemSprite"; }
+
+private:
+    float m_held = 0;
+    bool m_repeated = false;
+};
 
 }  // namespace
 
@@ -73,7 +112,7 @@ void DateStepper::place(tk::Node& parent, tk::Menu& menu, float width, float y,
             float dy;
         } arrows[] = {{2 * field, -90, kArrowOffset}, {2 * field + 1, 90, -kArrowOffset}};
         for (const auto& a : arrows) {
-            auto item = MyMenuItemSprite::create(kArrowImage, onArrow);
+            auto item = RepeatingArrow::create(onArrow);
             if (!item) continue;
             item->setTag(a.tag);
             item->setScale(kArrowScale);

@@ -18,7 +18,9 @@
 //   case DateStepper::kDayUp ... kYearDown: m_stepper.press(tag); break;
 //
 // The arrows report to the caller's handler with the tags below, so that the
-// screen keeps one button handler; the screen plays the touch sound.
+// screen keeps one button handler; the screen plays the touch sound. An arrow
+// held down reports again and again (kRepeatDelay, then every
+// kRepeatInterval), so that a far date is not forty taps away.
 #include <functional>
 #include <memory>
 
@@ -39,6 +41,9 @@ public:
     static constexpr float kFontSize = 50;
     static constexpr float kArrowOffset = 100;  // arrow centres above and below the numbers
     static constexpr float kArrowScale = 0.8f;
+    // A held arrow steps again after this long, then at this interval.
+    static constexpr float kRepeatDelay = 0.5f;
+    static constexpr float kRepeatInterval = 0.1f;
     // Dates are stored as 32-bit seconds of local midnight, which hold 14
     // December 1901 to 18 January 2038: the first full year, and the last
     // year whose dates keep a due date 294 days later inside the range.

@@ -4,12 +4,15 @@
 #include "model/Settings.h"
 #include "toolkit/Action.h"
 #include "toolkit/Events.h"
+#include "toolkit/Label.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
 #include "ui/AppContext.h"
 #include "ui/FastCode.h"
+#include "ui/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
+#include "ui/Theme.h"
 
 namespace nm {
 namespace {
@@ -23,6 +26,11 @@ constexpr float kRightButtonScale = 1.7f;
 // A drawer's button column may come this close to the bottom edge; on a
 // window too short for it the column is drawn smaller instead.
 constexpr float kBottomMargin = 16;
+// Each button's word under it: its size, its gap below the picture, and the
+// room it keeps from the panel's sides.
+constexpr float kLabelSize = 28;
+constexpr float kLabelGap = 4;
+constexpr float kLabelSideRoom = 14;
 
 const char kPanelImage[] = "img/menu/bgShowMn.png";
 
@@ -30,22 +38,23 @@ struct ColumnButton {
     int tag;
     const char* image;
     float heightsBelow;  // centre, in button heights below the column's top
+    const char* labelKey = nullptr;  // the word under it (LocalizedString)
 };
 
+// Two button heights apart: one for the picture, the rest for its word.
 constexpr ColumnButton kLeftColumn[] = {
-    {FastCode::kMenuHome, "img/menu/btHome.png", 2.5f},
-    {FastCode::kMenuNote, "img/menu/btNote.png", 4.0f},
-    {FastCode::kMenuChart, "img/menu/btChart.png", 5.5f},
-    {FastCode::kMenuChat, "img/menu/btChat.png", 7.0f},
-    {FastCode::kMenuSettings, "img/menu/btSt.png", 8.5f},
-    {FastCode::kMenuKick, "img/menu/btKick.png", 10.0f},
-    {FastCode::kMenuContractions, "img/menu/btContraction.png", 11.5f},
-
-    {FastCode::kMenuReminders, "img/menu/btRemind.png", 13.0f},
+    {FastCode::kMenuHome, "img/menu/btHome.png", 2.5f, "mnHome"},
+    {FastCode::kMenuNote, "img/menu/btNote.png", 4.5f, "mnNote"},
+    {FastCode::kMenuChart, "img/menu/btChart.png", 6.5f, "mnChart"},
+    {FastCode::kMenuChat, "img/menu/btChat.png", 8.5f, "mnChat"},
+    {FastCode::kMenuSettings, "img/menu/btSt.png", 10.5f, "mnSettings"},
+    {FastCode::kMenuKick, "img/menu/btKick.png", 12.5f, "mnKick"},
+    {FastCode::kMenuContractions, "img/menu/btContraction.png", 14.5f, "mnContractions"},
+    {FastCode::kMenuReminders, "img/menu/btRemind.png", 16.5f, "mnReminders"},
 };
 constexpr ColumnButton kRightColumn[] = {
-    {FastCode::kMenuRate, "img/menu/btRate.png", 3.5f},
-    {FastCode::kMenuShare, "img/menu/btShare.png", 6.0f},
+    {FastCode::kMenuRate, "img/menu/btRate.png", 3.5f, "mnRate"},
+    {FastCode::kMenuShare, "img/menu/btShare.png", 6.0f, "mnShare"},
 };
 
 // The size an image gives the layout, or `fallback` while it is missing.
@@ -93,14 +102,28 @@ std::shared_ptr<tk::Layer> makeDrawer(FastCode& fc, tk::Size visible, float anch
 // Places a column of buttons whose centres lie the given number of button
 // heights below `top`, shrunk as a whole when the window is too short for it.
 // Returns the factor the column was shrunk by (1 when it fits).
+// Each button's word goes under it into `labels`, shrunk with the column
+// and, where it is long, to the panel's width.
 template <std::size_t N>
-float placeColumn(FastCode& fc, tk::Menu& menu, const ColumnButton (&buttons)[N], float x, float top, float scale) {
+float placeColumn(FastCode& fc, tk::Menu& menu, tk::Node& labels, const ColumnButton (&buttons)[N], float x,
+                  float top, float scale, float panelWidth) {
     float buttonHeight = imageSize(buttons[0].image, {46, 46}).height * scale;
-    float lowest = (buttons[N - 1].heightsBelow + 0.5f) * buttonHeight;
+    float lowest = (buttons[N - 1].heightsBelow + 0.5f) * buttonHeight + kLabelGap + kLabelSize * 1.3f;
     float fit = std::clamp((top - kBottomMargin) / lowest, 0.1f, 1.0f);
     for (const auto& b : buttons) {
-        if (auto item = menuButton(fc, b.image, b.tag, scale * fit, {x, top - b.heightsBelow * buttonHeight * fit}))
-            menu.addChild(item);
+        const float y = top - b.heightsBelow * buttonHeight * fit;
+        if (auto item = menuButton(fc, b.image, b.tag, scale * fit, {x, y})) menu.addChild(item);
+        if (!b.labelKey) continue;
+        auto label = tk::Label::createWithTTF(LocalizedString(b.labelKey), theme::font::kUi, kLabelSize);
+        label->setColor(theme::kText);
+        label->setName("menuLabel");
+        label->setTag(b.tag);
+        const tk::Size s = label->getContentSize();
+        const float room = panelWidth - 2 * kLabelSideRoom;
+        label->setScale(fit * std::min(1.f, room / std::max(1.f, s.width * fit)));
+        label->setAnchorPoint({0.5f, 1});
+        label->setPosition(x, y - (buttonHeight / 2 + kLabelGap) * fit);
+        labels.addChild(label, 2);
     }
     return fit;
 }
@@ -163,7 +186,7 @@ std::shared_ptr<tk::Layer> FastCode::GetMnLayer(tk::Size visible) {
     auto left = makeDrawer(*this, visible, 0, menu);
     left->setName("leftDrawer");
     left->setPosition(-kDrawerPark, 0);
-    float fit = placeColumn(*this, *menu, kLeftColumn, panelWidth / 2, columnTop, kLeftButtonScale);
+    float fit = placeColumn(*this, *menu, *left, kLeftColumn, panelWidth / 2, columnTop, kLeftButtonScale, panelWidth);
     if (auto header = tk::Sprite::create("img/menu/bgShowMn2.png")) {
         float buttonHeight = imageSize(kLeftColumn[0].image, {46, 46}).height * kLeftButtonScale * fit;
         header->setScale(kHeaderScale * fit);
@@ -176,7 +199,7 @@ std::shared_ptr<tk::Layer> FastCode::GetMnLayer(tk::Size visible) {
     auto right = makeDrawer(*this, visible, 1, menu);
     right->setName("rightDrawer");
     right->setPosition(W + kDrawerPark, 0);
-    placeColumn(*this, *menu, kRightColumn, W - panelWidth / 2, columnTop, kRightButtonScale);
+    placeColumn(*this, *menu, *right, kRightColumn, W - panelWidth / 2, columnTop, kRightButtonScale, panelWidth);
     layer->addChild(right, 1);
 
     m_leftDrawer = left;

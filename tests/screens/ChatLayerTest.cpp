@@ -117,6 +117,14 @@ TEST_F(ChatLayerTest, PollsEveryTenSecondsAndEveryThreeOnceTheUserHasPostedAndAS
     EXPECT_EQ(polls(), 7u);
 }
 
+TEST_F(ChatLayerTest, EnterInTheMessageBoxPostsAsTheSendButtonDoes) {
+    open();
+    drive().tap(*drive().findByName("message"));
+    drive().type("Chào");
+    drive().enter();
+    EXPECT_EQ(m_service.bodies(Endpoint::ChatPost), (std::vector<std::string>{"4|Lan|Chào"}));
+}
+
 TEST_F(ChatLayerTest, AnEmptyMessageIsNotSent) {
     open();
     press("send");

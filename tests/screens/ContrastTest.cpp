@@ -32,6 +32,7 @@
 #include "screens/tools/KickLayer.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
+#include "ui/FastCode.h"
 
 namespace nmtest {
 namespace {
@@ -231,6 +232,16 @@ TEST_P(Contrast, EveryTextOfTheRemindersScreenAndItsPanelReads) {
     ASSERT_TRUE(add);
     drive().tap(*add);
     checkTexts("appointment panel");
+}
+
+TEST_P(Contrast, TheEmptyChartsSayingSoAndTheOpenMenuWithItsWordsRead) {
+    run(nm::ShowChart::createScene, size());
+    checkTexts("empty weight chart");
+    drive().tap(*drive().findByName("temperatureButton"));
+    checkTexts("empty temperature chart");
+    drive().tap(*drive().findByName("menuLeft"));
+    drive().advance(nm::FastCode::kDrawerOpenSeconds + 0.1);
+    checkTexts("open menu");
 }
 
 TEST_P(Contrast, EveryTextOfTheMessageBoxesReads) {

@@ -65,6 +65,7 @@ protected:
     // A scene holding one chart of these entries, running.
     ExpLineChart& show(const Strings& entries) {
         m_chart = ExpLineChart::create();
+        m_chart->setLook(m_look);
         m_chart->setData(entries);
         m_chart->setPosition(kOrigin);
         m_chart->setContentSize(kSize);
@@ -100,35 +101,44 @@ protected:
     }
 
     std::shared_ptr<ExpLineChart> m_chart;
+    nm::ChartLook m_look;
 };
 
-TEST_F(LineChart, AnEmptySeriesShowsOnePlaceholderPointOnAnAxisFromZeroToTen) {
+TEST_F(LineChart, AnEmptySeriesDrawsNoPointAndNoGridButSaysThereIsNothingYet) {
+    m_look = {"kg", 4, "No weight noted yet."};
     ExpLineChart& chart = show({});
-    ASSERT_EQ(chart.points().size(), 1u);
-    EXPECT_EQ(chart.points()[0], tk::Vec2(80, 0));
-    EXPECT_EQ(chart.labels(), Strings{" "});
-    EXPECT_EQ(texts("axisLabel"), (Strings{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-    EXPECT_EQ(texts("pointLabel"), Strings{" "});
-    EXPECT_TRUE(Frame::isColour(Frame(ctx().director()).at(onScreen(0)), ExpLineChart::kCircleColor));
+    EXPECT_TRUE(chart.points().empty());
+    EXPECT_TRUE(chart.axis().empty);
+    EXPECT_TRUE(texts("axisLabel").empty());
+    EXPECT_TRUE(texts("axisUnit").empty());
+    EXPECT_EQ(texts("chartEmpty"), Strings{"No weight noted yet."});
+    Frame frame(ctx().director());
+    tk::Rect area{kOrigin.x, kOrigin.y, kSize.width, kSize.height};
+    EXPECT_EQ(frame.count(area, ExpLineChart::kCircleColor), 0);
+    EXPECT_EQ(frame.count(area, ExpLineChart::kGridColor), 0);
 }
 
-TEST_F(LineChart, PointsStandOneStepApartAndTheTopLineIsTheAxisTop) {
+TEST_F(LineChart, PointsStandOneStepApartOnAnAxisFittedToThem) {
+    m_look = {"°C", 1, ""};
     ExpLineChart& chart = show({"36.60|6-2015", "37.20|7-2015", "abc|8-2015", "36.90"});
     ASSERT_EQ(chart.points().size(), 4u);
     EXPECT_EQ(chart.points()[1], tk::Vec2(160, 37.2f));
     EXPECT_EQ(chart.points()[2].y, 0);                           // no number
     EXPECT_EQ(chart.labels(), (Strings{"6-2015", "7-2015", "8-2015", ""}));  // no label part
-    EXPECT_EQ(chart.axis().interval, 4);
-    const float row = kSize.height * ExpLineChart::kRowFraction;
+    // The 0 of the text that is no number pulls the axis down to 0.
+    EXPECT_EQ(texts("axisLabel"), (Strings{"0", "10", "20", "30", "40", "50"}));
+    EXPECT_EQ(texts("axisUnit"), Strings{"°C"});
+    const float row = kSize.height * ExpLineChart::kPlotFraction / 5;
     EXPECT_FLOAT_EQ(chart.gridLineY(0), 30);
-    EXPECT_FLOAT_EQ(chart.gridLineY(10), 30 + 10 * row);
+    EXPECT_FLOAT_EQ(chart.gridLineY(5), 30 + 5 * row);
     EXPECT_FLOAT_EQ(chart.drawnPoint(1).x, 160 + 96);
-    EXPECT_FLOAT_EQ(chart.drawnPoint(1).y, 37.2f * row / 4 + 30);
-    // Axis labels sit on their lines at 0.05 W; each point's label under it.
+    EXPECT_FLOAT_EQ(chart.drawnPoint(1).y, 37.2f * row / 10 + 30);
+    // Axis labels sit on their lines at 0.05 W, the unit above the top one;
+    // each point's label under it.
     auto axis = labelsNamed("axisLabel");
-    ASSERT_EQ(axis.size(), 11u);
-    EXPECT_EQ(axis[10]->getPosition(), tk::Vec2(48, chart.gridLineY(10)));
-    EXPECT_EQ(axis[10]->getString(), "40");
+    ASSERT_EQ(axis.size(), 6u);
+    EXPECT_EQ(axis[5]->getPosition(), tk::Vec2(48, chart.gridLineY(5)));
+    EXPECT_GT(labelsNamed("axisUnit")[0]->getPositionY(), chart.gridLineY(5));
 
     Frame frame(ctx().director());
     for (std::size_t i = 0; i < 4; ++i)
@@ -139,13 +149,26 @@ TEST_F(LineChart, PointsStandOneStepApartAndTheTopLineIsTheAxisTop) {
     EXPECT_GT(frame.count({gridMiddle.x - 5, gridMiddle.y - 2, 10, 4}, ExpLineChart::kGridColor), 0);
 }
 
-TEST_F(LineChart, OnePointAloneDrawsItsCircleAndNoSegment) {
-    show({"55.50|3-2016"});
-    EXPECT_EQ(m_chart->axis().interval, 6);
+TEST_F(LineChart, OnePointAloneStandsMidAxisWithItsCircleAndNoSegment) {
+    m_look = {"kg", 4, ""};
+    show({"62.00|3-2016"});
+    EXPECT_EQ(texts("axisLabel"), (Strings{"59", "60", "61", "62", "63", "64", "65"}));
+    EXPECT_FLOAT_EQ(m_chart->drawnPoint(0).y, m_chart->gridLineY(3));  // not on the floor
+    // Its value is written over it; the first point has no room on its left
+    // before the axis labels, so the value starts over it.
+    auto latest = labelsNamed("latestValue");
+    ASSERT_EQ(latest.size(), 1u);
+    EXPECT_EQ(latest[0]->getString(), "62.0 kg");
+    tk::Rect box = latest[0]->getBoundingBox();
+    EXPECT_GT(box.minY(), m_chart->drawnPoint(0).y);
+    EXPECT_NEAR(box.minX(), m_chart->drawnPoint(0).x - ExpLineChart::kCircleRadius, 0.5f);
     EXPECT_EQ(magentaPixels(), 0);
     EXPECT_TRUE(Frame::isColour(Frame(ctx().director()).at(onScreen(0)), ExpLineChart::kCircleColor));
     show({"55.50|3-2016", "56.00|4-2016"});
     EXPECT_GT(magentaPixels(), 0);
+    // Later points have room: the newest value ends over its point.
+    box = labelsNamed("latestValue")[0]->getBoundingBox();
+    EXPECT_NEAR(box.maxX(), m_chart->drawnPoint(1).x + ExpLineChart::kCircleRadius, 0.5f);
 }
 
 TEST_F(LineChart, TwelveMonthsAlternateTheirLabelsBetweenTwoRows) {
@@ -159,17 +182,17 @@ TEST_F(LineChart, TwelveMonthsAlternateTheirLabelsBetweenTwoRows) {
     EXPECT_EQ(labels[11]->getString(), "12-2015");
 }
 
-TEST_F(LineChart, ANegativeValueCountsWithItsMagnitudeAndLiesBelowTheLowestLine) {
+TEST_F(LineChart, ANegativeValueGetsAnAxisThatReachesBelowZero) {
     ExpLineChart& chart = show({"-12.00|1-2016", "5.00|2-2016"});
-    EXPECT_EQ(chart.axis().interval, 2);  // 12 rounds up to 20
-    EXPECT_LT(chart.drawnPoint(0).y, chart.gridLineY(0));
-    EXPECT_FLOAT_EQ(chart.drawnPoint(0).y, 30 - 12 * kSize.height * ExpLineChart::kRowFraction / 2);
-    EXPECT_GT(chart.drawnPoint(1).y, chart.gridLineY(0));
+    EXPECT_EQ(texts("axisLabel"), (Strings{"-15", "-10", "-5", "0", "5", "10"}));
+    EXPECT_GT(chart.drawnPoint(0).y, chart.gridLineY(0));
+    EXPECT_LT(chart.drawnPoint(1).y, chart.gridLineY(5));
 }
 
 TEST_F(LineChart, LabelsAreMadeOnceAndAStillChartDrawsNothingBetweenFrames) {
     ExpLineChart& chart = show(months({52, 53, 54}));
     auto before = labelsNamed("pointLabel");
+    auto axisBefore = labelsNamed("axisLabel");
     int passes = chart.drawPasses();
     EXPECT_GE(passes, 1);
     std::uint64_t presented = ctx().director().framesPresented();
@@ -183,7 +206,7 @@ TEST_F(LineChart, LabelsAreMadeOnceAndAStillChartDrawsNothingBetweenFrames) {
     drive().frame();
     EXPECT_EQ(chart.drawPasses(), passes + 1);
     EXPECT_EQ(labelsNamed("pointLabel"), before);
-    EXPECT_EQ(labelsNamed("axisLabel").size(), 11u);
+    EXPECT_EQ(labelsNamed("axisLabel"), axisBefore);
 }
 
 TEST_F(LineChart, FramesAreSlowWhileAChartIsShownAndFastAgainOnceItLeaves) {
@@ -242,10 +265,10 @@ TEST_F(LineChartDrag, OpensWithTheNewestMonthFullyInViewAtTheRight) {
 }
 
 TEST_F(LineChartDrag, ADragReachesTheOldestMonthAndBackButNoFurther) {
-    auto axisBefore = labelsNamed("axisLabel")[10]->getPosition();
+    auto axisBefore = labelsNamed("axisLabel").back()->getPosition();
     dragBy(100);
     EXPECT_FLOAT_EQ(m_chart->plotOffset(), m_chart->minOffset() + 100);
-    EXPECT_EQ(labelsNamed("axisLabel")[10]->getPosition(), axisBefore);  // the axis stays put
+    EXPECT_EQ(labelsNamed("axisLabel").back()->getPosition(), axisBefore);  // the axis stays put
 
     dragBy(2000);
     EXPECT_EQ(m_chart->plotOffset(), 0);

@@ -40,6 +40,29 @@ protected:
     }
 };
 
+TEST_F(GameStartScreen, AHeldArrowStepsAgainAndAgainUntilItLiftsAndATapStepsOnce) {
+    run(GameStart::createScene);
+    const DateStepper& s = setup().stepper();
+    ASSERT_EQ(s.day(), 15);
+    auto dayUp = findTagIn(ctx().director().runningScene(), DateStepper::kDayUp);
+    ASSERT_NE(dayUp, nullptr);
+    tk::Vec2 at = dayUp->convertToWorldSpace({dayUp->getContentSize().width / 2, dayUp->getContentSize().height / 2});
+
+    // Held a second: one step after the delay, then one each interval, and
+    // none more as it lifts.
+    drive().press(at.x, at.y, 1.0);
+    EXPECT_EQ(s.day(), 15 + 1 + int((1.0f - DateStepper::kRepeatDelay) / DateStepper::kRepeatInterval + 0.01f));
+    const int afterHold = s.day();
+    drive().tap(*dayUp);
+    EXPECT_EQ(s.day(), afterHold + 1);
+    drive().advance(2);  // nothing steps once the finger is up
+    EXPECT_EQ(s.day(), afterHold + 1);
+
+    // Held long, it stops at the bound.
+    drive().press(at.x, at.y, 5.0);
+    EXPECT_EQ(s.day(), 31);
+}
+
 TEST_F(GameStartScreen, ConfirmAtOnceStoresTheMonthBeforeTodayAndShowsHome) {
     run(GameStart::createScene);
     EXPECT_EQ(drive().findByName("pickDay")->describedText(), "15");

@@ -298,6 +298,16 @@ TEST_F(ListNoteTest, ANumberOutsideItsRangeOrNoNumberIsRefusedWithTheRangeAndSav
     }
 }
 
+TEST_F(ListNoteTest, EnterInADialogSavesAndClosesItAsTheSaveItemDoes) {
+    tk::TestDriver drive(context, 1080, 2340);
+    auto screen = open(drive);
+    tapRow(drive, ListNote::kWeight);
+    drive.type("62.5");
+    drive.enter();
+    EXPECT_EQ(DayRecord::fromStoredValue(dayValue()).field(DayField::Weight), "62.50");
+    EXPECT_EQ(screen->openDialogTag(), 0);
+}
+
 TEST_F(ListNoteTest, ADialogTakesTypingAsSoonAsItOpens) {
     tk::TestDriver drive(context, 1080, 2340);
     open(drive);
@@ -409,18 +419,15 @@ TEST_F(ListNoteTest, TheTitleFollowsTheDateOrderOfTheLanguage) {
     }
 }
 
-TEST_F(ListNoteTest, ALongFieldShowsShortenedWithoutABrokenCharacter) {
+TEST_F(ListNoteTest, ALongFieldShowsShortenedAtAWordWithAnEllipsis) {
     // 'ệ' is three bytes: byte 25 falls inside one.
     std::string note = "Hôm nay mẹ mệt, bé đạp nhiều lắm";
     storeDay("||||||" + note + "||");
     tk::TestDriver drive(context, 1080, 2340);
     open(drive);
     std::string shown = valueLabel(drive, "note")->getString();
-    EXPECT_EQ(shown, FastCode::LimitedStr(note, ListNote::kValueLimit));
-    EXPECT_LE(shown.size(), 25u);
-    EXPECT_GE(shown.size(), 23u);
+    EXPECT_EQ(shown, "Hôm nay mẹ mệt, bé…");
     EXPECT_TRUE(isValidUtf8(shown));
-    EXPECT_EQ(note.compare(0, shown.size(), shown), 0);
     EXPECT_EQ(box(drive, "note")->getText(), note);
 }
 

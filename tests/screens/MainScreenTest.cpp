@@ -103,7 +103,9 @@ TEST_P(HomeGrids, DaysSitUnderTheirWeekdayWithTheNeighbourMonthsAround) {
     auto header = labelAt(grid[0] + tk::Vec2(0, 80));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->getString(), nm::LocalizedString(std::string(c.firstColumn)));
-    EXPECT_EQ(labelAt(grid[5] + tk::Vec2(0, 80))->getColor(), nm::theme::kAlert);
+    // The last column is Sunday or Saturday, the fifth Friday or Thursday
+    // (HomeWeekends checks every column).
+    EXPECT_EQ(labelAt(grid[6] + tk::Vec2(0, 80))->getColor(), nm::theme::kAlert);
     EXPECT_EQ(labelAt(grid[4] + tk::Vec2(0, 80))->getColor(), nm::theme::kText);
     // The seven columns stand centred under the month title.
     EXPECT_NEAR((grid[0].x + grid[6].x) / 2, drive().findByName("monthTitle")->getPositionX(), 0.01f);
@@ -119,6 +121,45 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"januaryHasNoDaysOfDecember", -2, true, 1, 2016, 4, 0, 7, "Mon"},
         GridCase{"decemberHasNoDaysOfJanuary", -3, true, 12, 2015, 1, 1, 0, "Mon"}),
     gridName);
+
+// Every first day of the week the settings offer: Saturday and Sunday are
+// red and washed wherever they stand, and no other day is.
+class HomeWeekends : public HomeScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HomeWeekends, SaturdayAndSundayAreShadedWhereverTheWeekStarts) {
+    const bool mondayFirst = GetParam();
+    ASSERT_TRUE(nm::settings::setMonFirst(*m_store, mondayFirst));
+    openHome();
+    std::vector<std::string> red, washedUnder;
+    std::vector<tk::NodePtr> washes;
+    for (const auto& child : monthPage()->sortedChildren())
+        if (child->getName() == "weekendWash") washes.push_back(child);
+    for (int column = 0; column < 7; ++column) {
+        tk::Label* label = labelAt(home().grid()[column] + tk::Vec2(0, 80));
+        ASSERT_NE(label, nullptr) << column;
+        if (label->getColor() == nm::theme::kAlert) red.push_back(label->getString());
+        else EXPECT_EQ(label->getColor(), nm::theme::kText);
+        for (const auto& wash : washes)
+            if (std::fabs(wash->getPositionX() - label->getPositionX()) < 0.5f) washedUnder.push_back(label->getString());
+    }
+    const std::string sat = nm::LocalizedString("Sat"), sun = nm::LocalizedString("Sun");
+    // In column order: Sunday leads a Sunday-first week.
+    const std::vector<std::string> weekend = mondayFirst ? std::vector{sat, sun} : std::vector{sun, sat};
+    EXPECT_EQ(red, weekend);
+    EXPECT_EQ(washedUnder, weekend);
+    ASSERT_EQ(washes.size(), 2u);
+    // Each wash runs down its column from above the first row of cells to
+    // below the last.
+    auto top = cell(1)->getPositionY(), bottom = cell(31)->getPositionY();
+    for (const auto& wash : washes) {
+        tk::Rect box = wash->getBoundingBox();
+        EXPECT_GT(box.maxY(), top);
+        EXPECT_LT(box.minY(), bottom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstWeekdays, HomeWeekends, ::testing::Values(true, false),
+                         [](const auto& p) { return std::string(p.param ? "MondayFirst" : "SundayFirst"); });
 
 TEST_F(HomeScreen, ArrowsPageAcrossTheYearEndBothWays) {
     openHome();

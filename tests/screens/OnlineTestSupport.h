@@ -7,6 +7,7 @@
 
 #include "ScreenTestSupport.h"
 #include "ScriptedService.h"
+#include "toolkit/EditBox.h"
 
 namespace nmtest {
 
@@ -17,13 +18,15 @@ protected:
     OnlineScreenTest() = default;
     explicit OnlineScreenTest(std::unique_ptr<nm::KeyValueStore> store) : ScreenTest(std::move(store)) {}
 
-    // Focuses the named edit box with a tap and types the text into it.
+    // Focuses the named edit box with a tap, types the text into it and
+    // leaves it, without Enter (which submits the form).
     void typeInto(const char* box, const std::string& text) {
         auto node = drive().findByName(box);
         ASSERT_NE(node, nullptr) << box;
         drive().tap(*node);
         drive().type(text);
-        drive().enter();
+        if (auto* edit = dynamic_cast<tk::EditBox*>(node.get())) edit->endEditing();
+        drive().frame();
     }
     void press(const char* name) {
         auto node = drive().findByName(name);

@@ -9,6 +9,8 @@
 #include "screens/home/PassLogin.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
+#include "ui/LocalizedString.h"
+#include "ui/Theme.h"
 
 namespace nmtest {
 namespace {
@@ -79,13 +81,33 @@ TEST_F(PassLoginLocked, HoldsUntilTheRightTextAndComparesLeadingZerosAsText) {
     drive().advance(0.1);
     ASSERT_NE(screenAs<PassLogin>(), nullptr);
     EXPECT_TRUE(wrong->isVisibleInTree());
-    EXPECT_EQ(box().getText(), "42");  // the typed text stays
 
-    drive().tap(box());
-    drive().backspace();
-    drive().backspace();
     drive().type("0042");
     tapLogin();
+    drive().advance(0.1);
+    EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
+}
+
+TEST_F(PassLoginLocked, AWrongCodeClearsItsDigitsSaysSoAndEnterTriesAgain) {
+    EXPECT_TRUE(nm::SetPasscode(*m_store, "2468"));
+    run(PassLogin::createScene);
+    drive().type("1357");
+    drive().enter();
+    drive().advance(0.1);
+    ASSERT_NE(screenAs<PassLogin>(), nullptr);
+    auto wrong = drive().findByName("wrongPasscode");
+    ASSERT_NE(wrong, nullptr);
+    EXPECT_TRUE(wrong->isVisibleInTree());
+    EXPECT_EQ(static_cast<tk::Label&>(*wrong).getString(), nm::LocalizedString("wPWN"));
+    EXPECT_EQ(wrong->getColor(), nm::theme::kAlert);
+    EXPECT_EQ(box().getText(), "");
+    EXPECT_EQ(box().displayedText(), "");
+    EXPECT_TRUE(box().isEditing());  // the next digits go straight in
+
+    drive().tap(40, 40);  // a click beside the box keeps the typing in it
+    EXPECT_TRUE(box().isEditing());
+    drive().type("2468");
+    drive().enter();
     drive().advance(0.1);
     EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
 }

@@ -101,6 +101,28 @@ TEST_F(SaveDataTest, ANameStoredWithACommaByAnOlderVersionNoLongerBlocksTheAccou
               (std::vector<std::string>{"4,lan@example.com,LanMai,secret"}));
 }
 
+TEST_F(SaveDataTest, TabGoesFromTheEmailToThePasswordWhereEnterStartsNeitherBackupNorRestore) {
+    drive().tap(*drive().findByName("email"));
+    drive().type(kEmail);
+    drive().key(tk::KeyCode::Tab);
+    drive().type(kPassword);
+    drive().enter();
+    // The screen's two actions are chosen with their buttons only.
+    EXPECT_TRUE(m_service.bodies(Endpoint::AccountCreation).empty());
+    EXPECT_TRUE(m_service.bodies(Endpoint::SignIn).empty());
+    EXPECT_FALSE(screen().backupPending());
+    EXPECT_FALSE(screen().restorePending());
+    EXPECT_EQ(std::static_pointer_cast<tk::EditBox>(drive().findByName("password"))->getText(), kPassword);
+}
+
+TEST_F(SaveDataTest, EnterInTheEmailBoxMovesOnToThePasswordAndSendsNothing) {
+    drive().tap(*drive().findByName("email"));
+    drive().type(kEmail);
+    drive().enter();
+    EXPECT_TRUE(std::static_pointer_cast<tk::EditBox>(drive().findByName("password"))->isEditing());
+    EXPECT_TRUE(m_service.bodies(Endpoint::AccountCreation).empty());
+}
+
 TEST_F(SaveDataTest, WithAnExistingAccountOnlyTheAcceptedSignInWritesTheEmailAsTheBoxHoldsItThen) {
     fillAccount("old@example.com");
     press("backup");

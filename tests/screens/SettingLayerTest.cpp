@@ -66,8 +66,12 @@ protected:
         return button ? button->normalImage() : "";
     }
     tk::EditBox& passBox() { return static_cast<tk::EditBox&>(*drive().findByName("passcode")); }
+    tk::EditBox& againBox() { return static_cast<tk::EditBox&>(*drive().findByName("passcodeAgain")); }
+    // The same digits in both boxes, the second reached with Tab.
     void typePasscode(const std::string& digits) {
         drive().tap(passBox());
+        drive().type(digits);
+        drive().key(tk::KeyCode::Tab);
         drive().type(digits);
     }
     std::string titleText() {
@@ -148,6 +152,29 @@ TEST_F(Settings, VietnameseRebuildsTheScreenInVietnameseWithVietnameseChosen) {
     EXPECT_EQ(titleText(), "Settings");
 }
 
+TEST_F(Settings, AMessageBoxShownAfterALanguageChangeSpeaksTheNewLanguage) {
+    open();
+    auto okCaption = [this] {
+        ctx().messages().show(nm::LocalizedString("Message"), nm::LocalizedString("wInter"));
+        drive().frame();
+        auto ok = findIn(ctx().director().overlay().shared_from_this(),
+                         [](const tk::Node& n) { return n.getName() == "messagebox.ok"; });
+        std::string caption;
+        if (ok)
+            for (const auto& c : ok->getChildren())
+                if (auto* label = dynamic_cast<tk::Label*>(c.get())) caption = label->getString();
+        ctx().messages().dismiss();
+        return caption;
+    };
+    EXPECT_EQ(okCaption(), "OK");
+    tapVisible(SettingLayer::kLanguageRow);
+    tapVisible(SettingLayer::kVietnamese);
+    EXPECT_EQ(okCaption(), "Đồng ý");
+    tapVisible(SettingLayer::kLanguageRow);
+    tapVisible(SettingLayer::kEnglish);
+    EXPECT_EQ(okCaption(), "OK");
+}
+
 class SettingsForeignLanguage : public Settings, public ::testing::WithParamInterface<const char*> {};
 
 // A stored name that is neither file (another app's, a case slip, a name
@@ -186,6 +213,40 @@ TEST_F(Settings, ASixDigitSaveLocksTheNextStartWithExactlyThatCode) {
     tapVisible(nm::PassLogin::kLogin);
     drive().advance(0.1);
     EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
+}
+
+TEST_F(Settings, ThePasscodeIsAskedForTwiceAndAMismatchIsRefusedWithAMessage) {
+    ASSERT_TRUE(nm::SetPasscode(*m_store, "4321"));
+    std::string stored = m_store->getString(nm::keys::kAppPass);
+    open();
+    tapVisible(SettingLayer::kPasscodeRow);
+    EXPECT_TRUE(passBox().isEditing());  // typing goes to the first box at once
+    drive().type("1234");
+    drive().enter();  // on to the second box
+    EXPECT_TRUE(againBox().isEditing());
+    drive().type("1243");
+    drive().enter();  // saves, as the save item does
+
+    EXPECT_EQ(m_store->getString(nm::keys::kAppPass), stored);
+    ASSERT_TRUE(ctx().messages().isShowing());
+    EXPECT_EQ(ctx().messages().history().back().text, nm::LocalizedString("passMismatch"));
+    drive().enter();  // the notice goes
+    EXPECT_NE(openPanel(), -1);  // the panel stays for another try
+    EXPECT_EQ(passBox().getText(), "1234");
+    EXPECT_EQ(againBox().getText(), "");
+
+    // A six-digit code in the first box alone is a mismatch too.
+    againBox().setText("");
+    tapVisible(SettingLayer::kConfirm);
+    EXPECT_TRUE(ctx().messages().isShowing());
+    ctx().messages().dismiss();
+
+    drive().tap(againBox());
+    drive().type("1234");
+    tapVisible(SettingLayer::kConfirm);
+    EXPECT_FALSE(ctx().messages().isShowing());
+    EXPECT_EQ(openPanel(), -1);
+    EXPECT_TRUE(nm::CheckPasscode(*m_store, "1234"));
 }
 
 TEST_F(Settings, AnEmptySaveTurnsTheLockOff) {

@@ -15,6 +15,8 @@
 #include "screens/home/MainScreen.h"
 #include "toolkit/Label.h"
 #include "ui/FastCode.h"
+#include "ui/LocalizedString.h"
+#include "ui/Theme.h"
 
 namespace nmtest {
 namespace {
@@ -112,7 +114,9 @@ TEST_F(ChartScreen, ShowsTheWeightsFirstOnePointAMonthOldestFirst) {
     ASSERT_EQ(chart, &screen.weightChart());
     EXPECT_EQ(chart->points().size(), 4u);
     EXPECT_EQ(shownTexts("pointLabel"), (Strings{"12-2015", "1-2016", "2-2016", "3-2016"}));
-    EXPECT_EQ(shownTexts("axisLabel"), (Strings{"0", "6", "12", "18", "24", "30", "36", "42", "48", "54", "60"}));
+    EXPECT_EQ(shownTexts("axisLabel"), (Strings{"53", "54", "55", "56", "57", "58"}));
+    EXPECT_EQ(shownTexts("axisUnit"), Strings{"kg"});
+    EXPECT_EQ(shownTexts("chartTitle"), Strings{nm::LocalizedString("chartTitleWeight")});
     EXPECT_EQ(screen.series().temperature, (Strings{"36.70|1-2016", "37.10|2-2016", "36.90|3-2016"}));
 }
 
@@ -123,12 +127,19 @@ TEST_F(ChartScreen, ButtonsSwitchTheChartAndTheShownChartsButtonKeepsIt) {
     auto temperature = drive().findByName("temperatureButton");
     ASSERT_TRUE(weight && temperature);
 
+    // The shown chart's button is filled like a selected tab; the title
+    // says which chart it is.
+    auto selected = [&] { return std::pair{weight->getColor(), temperature->getColor()}; };
+    EXPECT_EQ(selected(), std::pair(nm::theme::kButtonPrimary, nm::theme::kButtonSecondary));
     drive().tap(*weight);
     EXPECT_EQ(shownChart(), &screen.weightChart());
     drive().tap(*temperature);
     EXPECT_EQ(shownChart(), &screen.temperatureChart());
+    EXPECT_EQ(selected(), std::pair(nm::theme::kButtonSecondary, nm::theme::kButtonPrimary));
+    EXPECT_EQ(shownTexts("chartTitle"), Strings{nm::LocalizedString("chartTitleTemperature")});
+    EXPECT_EQ(shownTexts("axisUnit"), Strings{"°C"});
     EXPECT_EQ(shownTexts("pointLabel"), (Strings{"1-2016", "2-2016", "3-2016"}));
-    EXPECT_EQ(shownTexts("axisLabel").back(), "40");
+    EXPECT_EQ(shownTexts("axisLabel"), (Strings{"36.0", "36.5", "37.0", "37.5"}));
     drive().tap(*temperature);
     EXPECT_EQ(shownChart(), &screen.temperatureChart());
     drive().tap(*weight);
@@ -136,13 +147,14 @@ TEST_F(ChartScreen, ButtonsSwitchTheChartAndTheShownChartsButtonKeepsIt) {
     EXPECT_TRUE(ctx().sound().playedEffects().empty());  // the chart buttons are silent
 }
 
-TEST_F(ChartScreen, AnEmptyStoreShowsThePlaceholderPointInBothCharts) {
+TEST_F(ChartScreen, AnEmptyStoreSaysInBothChartsThatThereIsNothingToShowYet) {
     ShowChart& screen = openChart();
-    for (ExpLineChart* chart : {&screen.weightChart(), &screen.temperatureChart()}) {
-        ASSERT_EQ(chart->points().size(), 1u);
-        EXPECT_EQ(chart->points()[0], tk::Vec2(80, 0));
-        EXPECT_EQ(chart->axis().interval, 1);
-    }
+    EXPECT_TRUE(screen.weightChart().points().empty());
+    EXPECT_EQ(shownTexts("chartEmpty"), Strings{nm::LocalizedString("chartNoWeight")});
+    EXPECT_TRUE(shownTexts("axisLabel").empty());
+    drive().tap(*drive().findByName("temperatureButton"));
+    EXPECT_TRUE(screen.temperatureChart().points().empty());
+    EXPECT_EQ(shownTexts("chartEmpty"), Strings{nm::LocalizedString("chartNoTemperature")});
 }
 
 TEST_F(ChartScreen, TheBackKeyGoesHomeWhereTheAdvertChanceStillApplies) {
@@ -204,8 +216,8 @@ protected:
         std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
         drive().screenshot((std::filesystem::path(dir) / (std::string(chart) + "-" + size + ".png")).string());
     }
-    // Everything the user reads lies inside the window; point labels only
-    // where the plot is in view.
+    // Everything the user reads lies inside the window; the plot's labels
+    // (under the points, and the newest value) only where it is in view.
     void expectTextsInsideTheWindow(ExpLineChart& chart) {
         const tk::Size visible = ctx().director().visibleSize();
         std::vector<tk::NodePtr> labels;
@@ -218,8 +230,10 @@ protected:
             tk::Size s = label->getContentSize();
             tk::Vec2 lo = label->convertToWorldSpace({0, 0}), hi = label->convertToWorldSpace({s.width, s.height});
             // Dragged away, or partly under the clip at either end.
-            if (chart.isDraggable() && label->getName() == "pointLabel" && (lo.x < viewLeft || hi.x > viewRight))
+            const bool inPlot = label->getName() == "pointLabel" || label->getName() == "latestValue";
+            if (chart.isDraggable() && inPlot && (lo.x < viewLeft || hi.x > viewRight))
                 continue;
+            if (label->getName() == "menuLabel") continue;  // in a closed drawer, parked off screen
             EXPECT_GE(lo.x, 0) << label->describedText();
             EXPECT_LE(hi.x, visible.width) << label->describedText();
             EXPECT_GE(lo.y, 0) << label->describedText();
@@ -232,7 +246,7 @@ TEST_P(RealisticCharts, TenMonthsOfTemperatureFitAndFourteenOfWeightDragIntoView
     ShowChart& screen = openChart(GetParam());
     ExpLineChart& weight = screen.weightChart();
     ASSERT_EQ(weight.points().size(), 14u);
-    EXPECT_EQ(weight.axis().interval, 7);
+    EXPECT_EQ(shownTexts("axisLabel"), (Strings{"50", "55", "60", "65", "70"}));
     EXPECT_TRUE(weight.isDraggable());
     expectTextsInsideTheWindow(weight);
     saveShot("weight");
@@ -255,7 +269,7 @@ TEST_P(RealisticCharts, TenMonthsOfTemperatureFitAndFourteenOfWeightDragIntoView
     drive().tap(*drive().findByName("temperatureButton"));
     ExpLineChart& temperature = screen.temperatureChart();
     ASSERT_EQ(temperature.points().size(), 10u);
-    EXPECT_EQ(temperature.axis().interval, 4);
+    EXPECT_EQ(shownTexts("axisLabel"), (Strings{"36.2", "36.4", "36.6", "36.8", "37.0", "37.2", "37.4"}));
     EXPECT_FALSE(temperature.isDraggable());
     expectTextsInsideTheWindow(temperature);
     saveShot("temperature");

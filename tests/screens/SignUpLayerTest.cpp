@@ -22,6 +22,15 @@ TEST_F(SignUpLayerTest, ContinueStoresTheNameAndOpensTheChatWhichStaysOpen) {
     EXPECT_EQ(m_service.bodies(Endpoint::ChatList).size(), 1u);  // the chat's first poll
 }
 
+TEST_F(SignUpLayerTest, EnterInTheNameBoxContinuesAsTheButtonDoes) {
+    drive().tap(*drive().findByName("name"));
+    drive().type("An");
+    drive().enter();
+    EXPECT_EQ(nm::settings::userName(*m_store), "An");
+    drive().frame();
+    EXPECT_NE(screenAs<nm::ChatLayer>(), nullptr);
+}
+
 TEST_F(SignUpLayerTest, AnEmptyNameIsAskedForAndTheScreenStays) {
     press("continue");
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wsup"}));

@@ -1,5 +1,8 @@
 // The slide-out menu on the home screen: its drawers, where its buttons go,
 // and the press feedback of its items.
+#include <algorithm>
+#include <functional>
+
 #include "ScreenTestSupport.h"
 #include "screens/home/MainScreen.h"
 #include "model/Settings.h"
@@ -34,6 +37,10 @@ protected:
         drive().advance(FastCode::kDrawerOpenSeconds);
     }
     float x(const char* drawerName) { return drawer(drawerName)->getPositionX(); }
+    static void collect(const tk::NodePtr& n, const char* className, std::vector<tk::NodePtr>& out) {
+        if (std::string(n->className()) == className) out.push_back(n);
+        for (const auto& c : n->getChildren()) collect(c, className, out);
+    }
 
     std::vector<std::string> m_opened;
     float m_width = 960;
@@ -186,6 +193,55 @@ TEST_P(SlideMenu, ItemFadesWhilePressedAndBackWhenReleased) {
     d.touchEnded(at);
     drive().advance(nm::MyMenuItemSprite::kFadeSeconds);
     EXPECT_EQ(corner->getOpacity(), 255);
+}
+
+// Each drawer button has its word under it, in the language in use, inside
+// the panel and clear of the next button.
+TEST_P(SlideMenu, EveryDrawerButtonHasItsWordUnderItInBothLanguages) {
+    for (const char* language : {nm::kLanguageEnglish, nm::kLanguageVietnamese}) {
+        ASSERT_TRUE(nm::settings::setLanguage(*m_store, language));
+        run(nm::MainScreen::createScene, GetParam());
+        for (const char* drawerName : {"leftDrawer", "rightDrawer"}) {
+            drive().tap(*drive().findByName(drawerName[0] == 'l' ? "menuLeft" : "menuRight"));
+            drive().advance(FastCode::kDrawerOpenSeconds + 0.1);
+            auto drawerNode = drawer(drawerName);
+            std::vector<tk::NodePtr> buttons, labels;
+            collect(drawerNode, "MyMenuItemSprite", buttons);
+            std::function<void(const tk::NodePtr&)> walk = [&](const tk::NodePtr& n) {
+                if (n->getName() == "menuLabel") labels.push_back(n);
+                for (const auto& c : n->getChildren()) walk(c);
+            };
+            walk(drawerNode);
+            ASSERT_EQ(labels.size(), buttons.size()) << drawerName;
+            std::sort(buttons.begin(), buttons.end(),
+                      [](const auto& a, const auto& b) { return a->getPositionY() > b->getPositionY(); });
+            float panelLeft = 1e9, panelRight = -1e9;
+            for (const auto& c : drawerNode->getChildren())
+                if (c->describedImage() == "img/menu/bgShowMn.png") {
+                    panelLeft = c->getBoundingBox().minX();
+                    panelRight = c->getBoundingBox().maxX();
+                }
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                auto label = findIn(drawerNode, [&](const tk::Node& n) {
+                    return n.getName() == "menuLabel" && n.getTag() == buttons[i]->getTag();
+                });
+                ASSERT_NE(label, nullptr) << buttons[i]->getTag();
+                EXPECT_NE(label->describedText(), "") << language;
+                EXPECT_EQ(label->describedText().rfind("mn", 0), std::string::npos) << "a key, not a word";
+                tk::Rect word = label->getBoundingBox(), button = buttons[i]->getBoundingBox();
+                EXPECT_NEAR(word.minX() + word.maxX(), button.minX() + button.maxX(), 1.f);  // centred
+                EXPECT_LE(word.maxY(), button.minY());
+                EXPECT_GE(word.minX(), panelLeft) << label->describedText();
+                EXPECT_LE(word.maxX(), panelRight) << label->describedText();
+                EXPECT_GE(word.minY(), 0) << label->describedText();
+                if (i + 1 < buttons.size()) {
+                    EXPECT_GT(word.minY(), buttons[i + 1]->getBoundingBox().maxY());
+                }
+            }
+            drive().back();
+            drive().advance(FastCode::kDrawerCloseSeconds + 0.1);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SlideMenu, ::testing::Values(kPhone, kLandscape), sizeName);

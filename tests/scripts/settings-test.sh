@@ -80,7 +80,7 @@ back
 wait 0.1
 tap 63 1997
 wait 0.4
-tap 140 1416
+tap 140 1288
 wait 0.1
 # Data deletion (the sixth row), then its OK item (the right-hand one).
 tap 480 751

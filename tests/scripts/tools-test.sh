@@ -65,12 +65,14 @@ cat > pass.txt <<'SCRIPT'
 wait 0.1
 tap 63 1997
 wait 0.4
-tap 140 1416
+tap 140 1288
 wait 0.1
 tap 480 1012
 tap 480 1243
 type 123456
-tap 720 1027
+enter
+type 123456
+enter
 SCRIPT
 run pass.txt
 echo 123456 | "$program" --data-dir "$work/data" --export locked.csv || fail "the right passcode was refused"
@@ -94,7 +96,7 @@ tap $login
 wait 0.1
 tap 63 1997
 wait 0.4
-tap 140 1416
+tap 140 1288
 wait 0.1
 drag 480 400 480 900
 wait 1

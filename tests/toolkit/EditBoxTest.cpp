@@ -225,3 +225,67 @@ TEST_F(EditBoxView, EditingKeysWithoutAFocusedBoxDoNothing) {
 }
 
 }  // namespace
+
+// A form of three fields: Tab moves the typing along them, Enter submits.
+struct EditBoxForm : Fixture {
+    std::vector<std::shared_ptr<EditBox>> fields;
+    void SetUp() override {
+        Fixture::SetUp();
+        auto scene = Scene::create();
+        for (int i = 0; i < 3; ++i) {
+            auto f = EditBox::create({600, 80}, image);
+            f->setFont("UVNCatBienNhe_R.ttf", 40);
+            f->setInputMode(InputMode::SingleLine);
+            f->setPosition(480, 500 - 120 * i);
+            scene->addChild(f);
+            fields.push_back(f);
+        }
+        EditBox::linkFields(fields);
+        drive->run(scene);
+        fields[0]->beginEditing();
+        drive->frame();
+    }
+    int editing() const {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i]->isEditing()) return int(i);
+        return -1;
+    }
+};
+
+TEST_F(EditBoxForm, TabMovesTheTypingToTheNextFieldAndShiftTabBackRoundTheEnds) {
+    drive->type("ann");
+    drive->key(K::Tab);
+    EXPECT_EQ(editing(), 1);
+    drive->type("secret");
+    drive->key(K::Tab);
+    drive->key(K::Tab);
+    EXPECT_EQ(editing(), 0);  // past the last field, the first again
+    drive->key(K::BackTab);
+    EXPECT_EQ(editing(), 2);
+    EXPECT_EQ(fields[0]->getText(), "ann");
+    EXPECT_EQ(fields[1]->getText(), "secret");
+    EXPECT_EQ(fields[2]->getText(), "");
+}
+
+TEST_F(EditBoxForm, TabSkipsAHiddenFieldAndAFieldAloneKeepsTheTyping) {
+    fields[1]->setVisible(false);
+    drive->key(K::Tab);
+    EXPECT_EQ(editing(), 2);
+    fields[0]->setVisible(false);
+    drive->key(K::Tab);
+    EXPECT_EQ(editing(), 2);
+}
+
+TEST_F(EditBoxForm, EnterEndsTheEditingAndSubmitsOnceButABackOrATouchElsewhereDoesNot) {
+    int submitted = 0;
+    for (auto& f : fields) f->onReturn = [&](EditBox&) { ++submitted; };
+    drive->back();
+    EXPECT_EQ(submitted, 0);
+    fields[0]->beginEditing();
+    drive->tap(900, 60);
+    EXPECT_EQ(submitted, 0);
+    fields[2]->beginEditing();
+    drive->enter();
+    EXPECT_EQ(submitted, 1);
+    EXPECT_EQ(editing(), -1);
+}

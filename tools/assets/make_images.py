@@ -619,12 +619,8 @@ def make_calBg():
     strip = art.mask(lambda d, a: rrect(d, a, (18, wy - 30, w - 18, wy + 30), 18, fill=255))
     art.fill(strip, with_alpha(BLUSH, 150))
 
-    # the two weekend columns (the last two) get a faint rose wash behind
-    # their cells, aligned on the column centres the screen uses
-    cols = g["columns"]
-    half = CAL_COLUMN_STEP / 2
-    wash = art.mask(lambda d, a: rrect(d, a, (cols[5] - half + 6, g["grid_top"] - 8, cols[6] + half - 6, g["grid_bottom"] + 8), 22, fill=255))
-    art.fill(wash, with_alpha(ROSE_LIGHT, 70))
+    # (the weekend columns get their wash from calWeekend.png: which columns
+    # they are depends on the first day of the week)
 
     # faint dotted guides between the rows, so empty cells still read as a grid
     def guides(d, a, col):
@@ -638,6 +634,20 @@ def make_calBg():
     art.glyph(guides, with_alpha(LINE, 255))
     edge = art.mask(lambda d, a: rrect(d, a, (1, 1, w - 1, h - 1), 35, outline=255, width=2))
     art.fill(ImageChops.multiply(edge, ImageChops.invert(band_mask)), LINE)
+    return art.final()
+
+
+def make_calWeekend():
+    """A faint rose wash behind one weekend column of the calendar: one
+    column step wide less a gap, from 8 above the first row of cells to 8
+    below the last. The home screen puts one behind Saturday's column and
+    one behind Sunday's, wherever the first day of the week puts them."""
+    g = calendar_geometry()
+    w = math.ceil(CAL_COLUMN_STEP - 12)
+    h = math.ceil(g["grid_bottom"] - g["grid_top"] + 16)
+    art = Art(w, h)
+    wash = art.mask(lambda d, a: rrect(d, a, (0, 0, w, h), 22, fill=255))
+    art.fill(wash, with_alpha(ROSE_LIGHT, 70))
     return art.final()
 
 
@@ -1131,6 +1141,7 @@ IMAGES = {
     "bannerBT3.png": make_bannerBT3,
     "textBG.png": make_textBG,
     "calBg.png": make_calBg,
+    "calWeekend.png": make_calWeekend,
     "icon_item_home.png": make_icon_item_home,
     "bg_home_note.png": make_bg_home_note,
     "bg_Item_title.png": make_bg_Item_title,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 #include "model/ChartSeries.h"
 #include "model/Pieces.h"
@@ -79,20 +80,21 @@ void ExpLineChart::setData(const std::vector<std::string>& entries) {
         m_points.push_back({kXStep * float(i + 1), float(std::clamp(value, double(-FLT_MAX), double(FLT_MAX)))});
         m_labels.push_back(parts.size() > 1 ? parts[1] : std::string());
     }
-    if (m_points.empty()) {
-        m_points.push_back({kXStep, 0});
-        m_labels.push_back(" ");
-    }
-    m_axis = axisFor(float(getMaxValue(m_points)));
-    makeLabels();
-    layout();
+    refit();
 }
 
-double ExpLineChart::getMaxValue(const std::vector<tk::Vec2>& points) {
+void ExpLineChart::setLook(const ChartLook& look) {
+    m_look = look;
+    refit();
+}
+
+void ExpLineChart::refit() {
     std::vector<float> values;
-    values.reserve(points.size());
-    for (const tk::Vec2& p : points) values.push_back(p.y);
-    return largestMagnitude(values);
+    values.reserve(m_points.size());
+    for (const tk::Vec2& p : m_points) values.push_back(p.y);
+    m_axis = fitAxis(values, m_look.leastSpan);
+    makeLabels();
+    layout();
 }
 
 void ExpLineChart::makeLabels() {
@@ -100,13 +102,43 @@ void ExpLineChart::makeLabels() {
     for (auto& label : m_pointLabels) label->removeFromParent();
     m_axisLabels.clear();
     m_pointLabels.clear();
-    for (int i = 0; i < kChartGridLines; ++i) {
-        auto label = tk::Label::createWithSystemFont(std::to_string(i * m_axis.interval), theme::font::kChart,
-                                                     kAxisFontSize);
+    if (m_unitLabel) m_unitLabel->removeFromParent();
+    if (m_emptyLabel) m_emptyLabel->removeFromParent();
+    if (m_latestLabel) m_latestLabel->removeFromParent();
+    m_unitLabel = m_emptyLabel = m_latestLabel = nullptr;
+    if (m_axis.empty) {
+        // No point at 0 on a made-up axis: the chart says there is nothing yet.
+        const float W = getContentSize().width;
+        m_emptyLabel = tk::Label::createWithTTF(m_look.emptyText, theme::font::kUi, kEmptyFontSize,
+                                                W > 0 ? kEmptyWidthFraction * W : 0, tk::TextAlign::Center);
+        m_emptyLabel->setColor(theme::kQuiet);
+        m_emptyLabel->setName("chartEmpty");
+        addChild(m_emptyLabel, 1);
+        return;
+    }
+    for (int i = 0; i < m_axis.lines; ++i) {
+        auto label = tk::Label::createWithSystemFont(m_axis.label(i), theme::font::kChart, kAxisFontSize);
         label->setColor(theme::kText);
         label->setName("axisLabel");
         addChild(label, 1);
         m_axisLabels.push_back(label);
+    }
+    if (!m_look.unit.empty()) {
+        m_unitLabel = tk::Label::createWithSystemFont(m_look.unit, theme::font::kChart, kAxisFontSize);
+        m_unitLabel->setColor(theme::kText);
+        m_unitLabel->setName("axisUnit");
+        addChild(m_unitLabel, 1);
+    }
+    // The newest month's value written over its point, so that the latest
+    // reading needs no guessing between grid lines.
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f%s%s", std::max(1, m_axis.decimals), double(m_points.back().y),
+                      m_look.unit.empty() ? "" : " ", m_look.unit.c_str());
+        m_latestLabel = tk::Label::createWithSystemFont(text, theme::font::kChart, kPointFontSize);
+        m_latestLabel->setColor(theme::kText);
+        m_latestLabel->setName("latestValue");
+        m_plot->addChild(m_latestLabel);
     }
     for (const std::string& text : m_labels) {
         auto label = tk::Label::createWithSystemFont(text, theme::font::kChart, kPointFontSize);
@@ -117,11 +149,16 @@ void ExpLineChart::makeLabels() {
     }
 }
 
+float ExpLineChart::rowHeight() const {
+    return getContentSize().height * kPlotFraction / float(std::max(1, m_axis.lines - 1));
+}
+
 float ExpLineChart::gridLineY(int i) const { return kBottomOffset + float(i) * rowHeight(); }
 
 tk::Vec2 ExpLineChart::drawnPoint(std::size_t i) const {
     const tk::Vec2& p = m_points[i];
-    return {p.x + kLeftMarginFraction * getContentSize().width, p.y * valueScale() + kBottomOffset};
+    float y = float((double(p.y) - m_axis.low) / m_axis.step) * rowHeight();
+    return {p.x + kLeftMarginFraction * getContentSize().width, y + kBottomOffset};
 }
 
 float ExpLineChart::viewLeft() const { return kLeftMarginFraction * getContentSize().width; }
@@ -131,10 +168,24 @@ void ExpLineChart::layout() {
     const float W = getContentSize().width;
     for (int i = 0; i < int(m_axisLabels.size()); ++i)
         m_axisLabels[std::size_t(i)]->setPosition(kAxisLabelFraction * W, gridLineY(i));
+    if (m_unitLabel) m_unitLabel->setPosition(kAxisLabelFraction * W, gridLineY(m_axis.lines - 1) + kUnitRise);
+    if (m_emptyLabel) {
+        m_emptyLabel->setMaxLineWidth(kEmptyWidthFraction * W);
+        m_emptyLabel->setPosition(W / 2, getContentSize().height / 2);
+    }
     float rightmost = 0;
     for (std::size_t k = 0; k < m_pointLabels.size(); ++k) {
         float x = drawnPoint(k).x;
         m_pointLabels[k]->setPosition(x, k % 2 == 0 ? kLowLabelRow : kHighLabelRow);
+        // Above and to the left of the newest point, ending over it (it
+        // reaches no farther right than the point), or starting over it
+        // when there is no room left of it before the axis labels.
+        if (m_latestLabel && k + 1 == m_pointLabels.size()) {
+            const bool roomLeft = x + kCircleRadius - m_latestLabel->getContentSize().width >= viewLeft();
+            m_latestLabel->setAnchorPoint({roomLeft ? 1.f : 0.f, 0});
+            m_latestLabel->setPosition(roomLeft ? x + kCircleRadius : x - kCircleRadius,
+                                       drawnPoint(k).y + kLatestRise);
+        }
         float halfLabel = m_pointLabels[k]->getContentSize().width / 2;
         rightmost = std::max(rightmost, x + std::max(halfLabel, kCircleRadius));
     }
@@ -173,9 +224,10 @@ float widthFor(const tk::DrawContext& dc, float units, float thinnestPixels) {
 }  // namespace
 
 void ExpLineChart::drawGrid(tk::DrawContext& dc) {
+    if (m_axis.empty) return;
     const float W = getContentSize().width;
     const float width = widthFor(dc, kGridWidth, kThinnestGridPixels);
-    for (int i = 0; i < kChartGridLines; ++i) {
+    for (int i = 0; i < m_axis.lines; ++i) {
         float y = gridLineY(i);
         dc.line({kLeftMarginFraction * W, y}, {kGridEndFraction * W, y}, width, kGridColor);
     }

@@ -2,17 +2,18 @@
 // ExpLineChart: a self-drawn line chart of one monthly series.
 //
 // Given series entries "value|label" (ChartSeries.h), point i stands at
-// x = 80 (i + 1) chart units and y = its value. The chart draws, in its
-// content size W × H:
-// - eleven grid lines from 0.1 W to 0.95 W, the lowest 30 units above the
-//   chart's origin and each next one 0.085 H higher, labelled 0, interval,
-//   ... 10 intervals at 0.05 W (the axis of ChartAxis.h);
-// - the polyline through the points and a filled circle of radius 5 on each,
-//   a point (x, v) drawn at (x + 0.1 W, v · 0.085 H / interval + 30), so a
-//   negative value lies below the lowest line;
+// x = 80 (i + 1) chart units and y = its value. The value axis is fitted to
+// the values (ChartAxis.h: a few round steps, never shorter than the look's
+// least span). The chart draws, in its content size W × H:
+// - one grid line per axis step from 0.1 W to 0.95 W, the lowest 30 units
+//   above the chart's origin and the highest 0.85 H above the lowest,
+//   labelled with their values at 0.05 W, the look's unit above the labels;
+// - the polyline through the points and a filled circle of radius 5 on each;
 // - each point's label centred under it, 80 units below the origin for even
-//   points and 30 for odd ones, so that neighbours alternate between rows.
-// An empty series draws one placeholder point (80, 0) with a blank label.
+//   points and 30 for odd ones, so that neighbours alternate between rows;
+// - the newest point's value with its unit, ending just above it.
+// An empty series draws no grid and no point: the look's empty text, centred,
+// says that there is nothing to show yet.
 //
 // Lines and circles are drawn by callbacks during the frame's drawing pass;
 // the texts are label nodes, made once when the data is set and kept. A
@@ -31,6 +32,7 @@
 // kFrameInterval.
 //
 //   auto chart = ExpLineChart::create();
+//   chart->setLook({"kg", 4, LocalizedString("chartNoWeight")});
 //   chart->setData(series.weight);
 //   chart->setPosition(0, 0.18f * h);
 //   chart->setContentSize({w, 0.55f * h});
@@ -47,10 +49,17 @@
 
 namespace nm {
 
+// What a chart shows its values in and how it says it has none.
+struct ChartLook {
+    std::string unit;         // above the axis labels ("kg"); none when empty
+    double leastSpan = 1;     // the shortest value range the axis covers
+    std::string emptyText;    // shown instead of the chart for an empty series
+};
+
 class ExpLineChart : public tk::Layer {
 public:
     static constexpr float kXStep = 80;
-    static constexpr float kRowFraction = 0.085f;         // grid line spacing, of H
+    static constexpr float kPlotFraction = 0.85f;         // lowest to highest grid line, of H
     static constexpr float kLeftMarginFraction = 0.1f;    // the plot's x offset, of W
     static constexpr float kGridEndFraction = 0.95f;      // the grid lines' right end, of W
     static constexpr float kAxisLabelFraction = 0.05f;    // the axis labels' centre, of W
@@ -60,6 +69,10 @@ public:
     static constexpr float kHighLabelRow = -30;           // odd points' labels
     static constexpr float kAxisFontSize = 35;
     static constexpr float kPointFontSize = 30;
+    static constexpr float kEmptyFontSize = 44;
+    static constexpr float kEmptyWidthFraction = 0.8f;    // the empty text's line width, of W
+    static constexpr float kUnitRise = 55;                // the unit above the top axis label
+    static constexpr float kLatestRise = 10;              // the newest value's foot above its point
     static constexpr float kGridWidth = 1.5f;
     static constexpr float kLineWidth = 3;
     static constexpr tk::Color4B kCircleColor{252, 9, 9, 255};
@@ -79,18 +92,16 @@ public:
 
     // Replaces the series: one point and one label per entry, in order
     // ("36.60|3-2016"; a value that is no number reads as 0, an entry without
-    // '|' has an empty label), or the placeholder point for none. Called
-    // once, before the chart is first drawn; until then it shows the grid
-    // alone.
+    // '|' has an empty label), and fits the axis to them.
     void setData(const std::vector<std::string>& entries);
-    // The largest absolute y of the points, at least 10.
-    static double getMaxValue(const std::vector<tk::Vec2>& points);
+    // The unit, least span and empty text; the axis is fitted again.
+    void setLook(const ChartLook& look);
 
     const std::vector<tk::Vec2>& points() const { return m_points; }
     const std::vector<std::string>& labels() const { return m_labels; }
     const ChartAxis& axis() const { return m_axis; }
     // Where point i is drawn in the chart's space, with the plot at rest
-    // (no drag): (x + 0.1 W, y · scale + 30).
+    // (no drag): (x + 0.1 W, (y − axis low) · scale + 30).
     tk::Vec2 drawnPoint(std::size_t i) const;
     // The grid line i (0 = lowest) y.
     float gridLineY(int i) const;
@@ -117,10 +128,10 @@ public:
 private:
     class Viewport;
 
+    void refit();
     void makeLabels();
     void layout();
-    float rowHeight() const { return getContentSize().height * kRowFraction; }
-    float valueScale() const { return rowHeight() / float(m_axis.interval); }
+    float rowHeight() const;
     void drawGrid(tk::DrawContext& dc);
     void drawLine(tk::DrawContext& dc);
     void setFrameInterval(double seconds);
@@ -129,6 +140,7 @@ private:
 
     std::vector<tk::Vec2> m_points;
     std::vector<std::string> m_labels;
+    ChartLook m_look;
     ChartAxis m_axis;
     int m_passes = 0;
     float m_minOffset = 0;
@@ -136,6 +148,7 @@ private:
 
     std::shared_ptr<tk::CustomDraw> m_grid;
     std::vector<std::shared_ptr<tk::Label>> m_axisLabels;
+    std::shared_ptr<tk::Label> m_unitLabel, m_emptyLabel, m_latestLabel;
     std::shared_ptr<Viewport> m_viewport;
     std::shared_ptr<tk::CustomDraw> m_plot;  // moves sideways; holds the point labels
     std::vector<std::shared_ptr<tk::Label>> m_pointLabels;

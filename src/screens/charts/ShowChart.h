@@ -10,7 +10,8 @@
 // flag before it is read).
 //
 // Both charts exist for the whole life of the screen; a button only shows
-// one chart layer and hides the other. Layout is in the units of the
+// one chart layer and hides the other, fills its own button as the selected
+// tab and sets the title over the chart (what it shows, in what unit). Layout is in the units of the
 // screen's LayoutFrame; the background and the menu cover the real visible
 // area.
 //
@@ -22,12 +23,15 @@
 #include "ui/Screen.h"
 
 namespace tk {
+class Label;
 class Layer;
-}
+}  // namespace tk
 
 namespace nm {
 
 class ExpLineChart;
+class MyMenuItemSprite;
+struct ChartLook;
 
 class ShowChart : public Screen {
 public:
@@ -37,6 +41,13 @@ public:
     static constexpr float kChartBottom = 0.18f;  // of the frame's height
     static constexpr float kChartHeight = 0.55f;
     static constexpr float kCaptionSize = 50;
+    static constexpr float kTitleSize = 44;
+    // Between the buttons and the chart's top: the title.
+    static constexpr float kTitleRoom = 100;
+    static constexpr float kTitleWidthFraction = 0.92f;  // the widest the title is drawn, of the width
+    // The shortest value ranges of the axes: a few kilograms, one degree.
+    static constexpr double kLeastWeightSpan = 4;
+    static constexpr double kLeastTemperatureSpan = 1;
 
     static std::shared_ptr<ShowChart> create() { return Screen::make<ShowChart>(); }
     static tk::ScenePtr createScene() { return Screen::makeScene<ShowChart>(); }
@@ -59,14 +70,18 @@ public:
 
 private:
     std::shared_ptr<ExpLineChart> addChart(const char* layerName, const std::vector<std::string>& series,
-                                           std::shared_ptr<tk::Layer>& layer);
+                                           const ChartLook& look, std::shared_ptr<tk::Layer>& layer);
+    void showChart(int tag);
 
     LayoutFrame m_frame;
+    float m_chartHeight = 0;
     ChartSeries m_series;
     std::shared_ptr<tk::Layer> m_frameLayer;
     std::shared_ptr<tk::Layer> m_content;
     std::shared_ptr<tk::Layer> m_temperLayer, m_weightLayer;
     std::shared_ptr<ExpLineChart> m_temperChart, m_weightChart;
+    std::shared_ptr<MyMenuItemSprite> m_temperButton, m_weightButton;
+    std::shared_ptr<tk::Label> m_title;
 };
 
 }  // namespace nm

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/Calendar.h"
 #include "model/DayIndex.h"
 #include "model/Settings.h"
 #include "toolkit/Button.h"
@@ -23,6 +24,7 @@ namespace {
 const char kCellImage[] = "img/bt/btChoseDay.png";
 const char kMarkerImage[] = "img/bt/btExPreiods.png";
 const char kTodayImage[] = "img/bt/btToday.png";
+const char kWeekendImage[] = "img/calWeekend.png";
 
 constexpr float kCellScale = 1.1f;
 constexpr float kRowStep = 90;
@@ -117,6 +119,7 @@ void MainScreen::addControlFirst() {
     if (auto background = tk::Sprite::create("img/calBg.png")) {
         tk::Size s = background->getContentSize();
         float scale = W / s.width;
+        m_sheetScale = scale;
         background->setScale(scale);
         background->setPosition(W / 2, m_titleY - s.height * scale / 2 + 0.65f * m_titleHeight);
         m_container->addChild(background, 0);
@@ -166,14 +169,23 @@ void MainScreen::AddCalenderM(int month) {
     const bool mondayFirst = settings::isMonFirst(store());
     const int g = mondayFirst ? 1 : 0;
 
-    // The weekday names; the last two columns are red whichever day starts
-    // the week.
+    // The weekday names, Saturday's and Sunday's red over a faint wash down
+    // their columns, wherever the first day of the week puts them.
     for (int column = 0; column < 7; ++column) {
+        const bool weekend = isWeekendColumn(column, mondayFirst);
         auto name = tk::Label::createWithTTF(LocalizedString(FastCode::GetDayofWeek(column, mondayFirst, false)),
                                              theme::font::kUi, 42);
-        name->setColor(column >= 5 ? theme::kAlert : theme::kText);
+        name->setColor(weekend ? theme::kAlert : theme::kText);
         name->setPosition(m_grid[column] + tk::Vec2(0, kHeaderRise));
         page->addChild(name, 2);
+        if (!weekend) continue;
+        if (auto wash = tk::Sprite::create(kWeekendImage)) {
+            // Centred between the first and the sixth row of cells.
+            wash->setScale(m_sheetScale);
+            wash->setPosition((m_grid[column] + m_grid[column + 35]) * 0.5f);
+            wash->setName("weekendWash");
+            page->addChild(wash, 0);
+        }
     }
 
     for (int d = 1; d <= shape.days; ++d) {

@@ -126,6 +126,7 @@ private:
     std::shared_ptr<tk::Menu> m_menu;
     std::shared_ptr<tk::Label> m_monthTitle;
     float m_titleY = 0, m_titleHeight = 0;
+    float m_sheetScale = 1;  // the calendar sheet's, which the weekend washes share
 
     // Banner and guidance.
     std::shared_ptr<tk::Label> m_countdown;

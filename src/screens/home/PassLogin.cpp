@@ -61,7 +61,7 @@ void PassLogin::addControlFirst() {
     frame->addChild(instruction, 5);
 
     m_wrongLabel = tk::Label::createWithTTF(LocalizedString("wPWN"), theme::font::kUi, 55);
-    m_wrongLabel->setColor(theme::kText);
+    m_wrongLabel->setColor(theme::kAlert);
     m_wrongLabel->setAnchorPoint({0, 0.5f});
     m_wrongLabel->setPosition(70, 0.58f * H);
     m_wrongLabel->setVisible(false);
@@ -76,6 +76,8 @@ void PassLogin::addControlFirst() {
     m_passBox->setInputFlag(tk::InputFlag::Password);
     m_passBox->setMaxLength(kPasscodeLength);
     m_passBox->setName("passcode");
+    // Enter unlocks, as the login button does.
+    m_passBox->onReturn = [this](tk::EditBox&) { onButtonTouch(kLogin); };
     frame->addChild(m_passBox, 3);
 
     // Login on the right, close on the left, each half the width, their
@@ -91,6 +93,11 @@ void PassLogin::addControlFirst() {
     m_passBox->beginEditing();
 }
 
+bool PassLogin::touchBegan(tk::Touch&) {
+    if (m_passBox) m_passBox->beginEditing();
+    return true;
+}
+
 void PassLogin::onButtonTouch(int tag) {
     playTouchSound();
     switch (tag) {
@@ -98,7 +105,11 @@ void PassLogin::onButtonTouch(int tag) {
             if (CheckPasscode(store(), m_passBox->getText())) {
                 goTo(ScreenId::Home);
             } else {
+                // The wrong digits go, so that the next try starts afresh,
+                // and the line says why.
                 m_wrongLabel->setVisible(true);
+                m_passBox->setText("");
+                m_passBox->beginEditing();
             }
             break;
         case kClose:  // the back key is the way out; the button only clicks

@@ -2,8 +2,10 @@
 // PassLogin: the first scene of every start. Without a stored passcode it
 // hands over to the home screen as soon as its entry has finished; with one
 // it asks for the passcode and opens the home screen only for the right one.
-// A wrong passcode shows a line and keeps the typed text; there is no limit
-// on attempts. The back key asks the host to leave the application.
+// Enter in the box unlocks as the login button does. A wrong passcode shows
+// a line in the alert colour, empties the box and keeps the typing in it;
+// there is no limit on attempts. The back key asks the host to leave the
+// application.
 //
 // The passcode box takes at most kPasscodeLength digits and shows dots; the
 // text is checked as text (CheckPasscode), so "007" is not "7".
@@ -36,8 +38,10 @@ public:
     const char* className() const override { return "PassLogin"; }
 
 protected:
-    // Claims and swallows every touch, and does nothing with it.
-    bool touchBegan(tk::Touch&) override { return true; }
+    // Claims and swallows every touch; the typing stays in the passcode box
+    // (the only thing the screen asks for), so that digits and Enter on a
+    // keyboard work after a click anywhere.
+    bool touchBegan(tk::Touch&) override;
 
 private:
     LayoutFrame m_frame;

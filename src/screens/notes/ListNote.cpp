@@ -5,6 +5,7 @@
 
 #include "model/DayKey.h"
 #include "model/Settings.h"
+#include "model/TextRules.h"
 #include "toolkit/Button.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
@@ -295,7 +296,7 @@ void ListNote::GetNoteData() {
         const std::string& text = m_record.field(noteRows()[i].field);
         label->setVisible(!text.empty());
         if (text.empty()) continue;
-        label->setString(FastCode::LimitedStr(text, kValueLimit));
+        label->setString(previewStr(text, kValueLimit));
         // 25 wide letters would still reach the row's icon.
         float iconLeft = W - kIconInset - imageSize(kAddIcon, {84, 84}).width / 2;
         fitWidth(*label, kTextStretch, iconLeft - kGap - kTextLeft);

@@ -103,6 +103,8 @@ void ListNote::addDialogLayer(int index) {
     box->setFontColor(theme::kText);
     box->setMaxLength(kMaxNoteLength);
     layer->addChild(box);
+    // Enter saves, as the save item does (the box takes no line breaks).
+    box->onReturn = [this](tk::EditBox&) { onButtonTouch(kSave); };
     dialog.box = box;
 
     auto menu = tk::Menu::create();

@@ -111,6 +111,8 @@ void ChatLayer::AddPassLA() {
     // Its lower-left corner at the layer's origin.
     m_messageBox->setPosition(boxSize.width / 2, boxSize.height / 2);
     m_inputLayer->addChild(m_messageBox);
+    // Enter posts, as the send button does.
+    m_messageBox->onReturn = [this](tk::EditBox&) { onButtonTouch(kSend); };
 
     if (auto send = MyMenuItemSprite::create("img/bt/btChat.png",
                                              [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {

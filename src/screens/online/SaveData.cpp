@@ -105,6 +105,12 @@ void SaveData::AddDataLA() {
     m_passBox->setInputMode(tk::InputMode::Any);
     m_passBox->setInputFlag(tk::InputFlag::Password);
     m_passBox->setMaxLength(kMaxPasswordLength);
+    // Tab goes between the two boxes, and Enter in the e-mail box moves on
+    // to the password. Enter in the password box only ends the typing: the
+    // screen offers two actions, and a backup started by mistake on a new
+    // phone would replace the backup she came to restore.
+    tk::EditBox::linkFields({m_emailBox, m_passBox});
+    m_emailBox->onReturn = [this](tk::EditBox&) { m_passBox->beginEditing(); };
 
     // Between the password box and the buttons: how far a backup has come.
     m_progress = tk::Label::createWithTTF("", theme::font::kUi, kProgressSize);

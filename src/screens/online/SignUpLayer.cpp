@@ -69,6 +69,7 @@ void SignUpLayer::AddPassLA() {
     m_nameBox->setMaxLength(kMaxNameLength);
     m_nameBox->setPosition(W / 2, captionY - 0.7f * kBoxHeight);
     panel->addChild(m_nameBox);
+    m_nameBox->onReturn = [this](tk::EditBox&) { onButtonTouch(kContinue); };
 
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);

@@ -284,6 +284,8 @@ void SettingLayer::openPanel(Panel which) {
     // panel shows and no row can be reached.
     if (m_content) m_content->setVisible(false);
     if (m_scroll) m_scroll->setVisible(false);
+    // The passcode is all the panel asks for: typing goes to it at once.
+    if (which == Panel::Passcode && m_passBox) m_passBox->beginEditing();
 }
 
 void SettingLayer::onButtonTouch(int tag) {
@@ -295,8 +297,7 @@ void SettingLayer::onButtonTouch(int tag) {
             break;
         case kClose: closeLayer(); break;
         case kConfirm:
-            confirm();
-            closeLayer();
+            if (confirm()) closeLayer();
             break;
         default: break;
     }
@@ -309,9 +310,10 @@ void SettingLayer::closeLayer() {
     if (open >= 0) {
         if (static_cast<Panel>(open) == Panel::Passcode) {
             advert(AdScreen::Settings, AdMoment::PasscodePanelClosed);
-            if (m_passBox) {
-                m_passBox->endEditing();
-                m_passBox->setText("");  // nothing typed outlives the panel
+            for (auto* box : {&m_passBox, &m_passAgainBox}) {
+                if (!*box) continue;
+                (*box)->endEditing();
+                (*box)->setText("");  // nothing typed outlives the panel
             }
         }
         m_panels[open]->setOpen(false);

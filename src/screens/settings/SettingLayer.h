@@ -109,7 +109,8 @@ private:
     // Writes the CSV and the PDF report into the context's export folder and
     // says where they went.
     void exportForMidwife();
-    void confirm();
+    // False when the panel is to stay open (the two passcodes differ).
+    bool confirm();
 
     // Drawing order on the screen: the list, the panels, the slide-out menu.
     enum ZOrder { kZList = 0, kZPanels = 1, kZMenu = 5 };
@@ -123,7 +124,7 @@ private:
     std::shared_ptr<tk::ScrollView> m_scroll;
     std::shared_ptr<tk::Layer> m_content;
     std::array<std::shared_ptr<SettingsPanel>, kPanelCount> m_panels;
-    std::shared_ptr<tk::EditBox> m_passBox;
+    std::shared_ptr<tk::EditBox> m_passBox, m_passAgainBox;
 };
 
 }  // namespace nm

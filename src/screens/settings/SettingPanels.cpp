@@ -11,6 +11,8 @@
 #include "toolkit/Button.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Menu.h"
+#include "ui/AppContext.h"
+#include "ui/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nm {
@@ -72,16 +74,27 @@ void SettingLayer::AddPassLA() {
     // Below the description's centre line by kBoxDrop, or lower when the
     // description's last line reaches down to there.
     float boxY = std::min(p->descriptionY() - kBoxDrop * H, p->descriptionBottom() - kGap - boxHeight / 2);
-    m_passBox = tk::EditBox::create({0.8f * W, boxHeight}, "img/textBG.png");
-    m_passBox->setName("passcode");
-    m_passBox->setFont(theme::font::kUi, 40);
-    m_passBox->setFontColor(theme::kText);
-    m_passBox->setInputMode(tk::InputMode::Numeric);
-    m_passBox->setInputFlag(tk::InputFlag::Password);
-    m_passBox->setMaxLength(kPasscodeLength);
-    m_passBox->setPosition(W / 2, boxY);
-    p->addChild(m_passBox, 3);
-    p->extendContentTo(*m_passBox);
+    // The passcode is asked for twice, the second box under the first, so
+    // that a slip of the finger does not lock her out.
+    auto makeBox = [&](const char* name, const char* hintKey, float y) {
+        auto box = tk::EditBox::create({0.8f * W, boxHeight}, "img/textBG.png");
+        box->setName(name);
+        box->setFont(theme::font::kUi, 40);
+        box->setFontColor(theme::kText);
+        box->setPlaceHolder(LocalizedString(hintKey));
+        box->setInputMode(tk::InputMode::Numeric);
+        box->setInputFlag(tk::InputFlag::Password);
+        box->setMaxLength(kPasscodeLength);
+        box->setPosition(W / 2, y);
+        p->addChild(box, 3);
+        p->extendContentTo(*box);
+        return box;
+    };
+    m_passBox = makeBox("passcode", "passFirst", boxY);
+    m_passAgainBox = makeBox("passcodeAgain", "passAgain", boxY - boxHeight - kGap);
+    tk::EditBox::linkFields({m_passBox, m_passAgainBox});
+    m_passBox->onReturn = [this](tk::EditBox&) { m_passAgainBox->beginEditing(); };
+    m_passAgainBox->onReturn = [this](tk::EditBox&) { onButtonTouch(kConfirm); };
 
     p->addFooter(kConfirm, "save", kClose);
     p->fitToScreen();
@@ -113,6 +126,7 @@ void SettingLayer::showStoredState(Panel which) {
         case Panel::Passcode:
             // The stored passcode is never shown, nor what was typed before.
             if (m_passBox) m_passBox->setText("");
+            if (m_passAgainBox) m_passAgainBox->setText("");
             break;
         case Panel::Delete: break;
     }
@@ -147,17 +161,30 @@ void SettingLayer::onChoicePress(int tag) {
     if (which == Panel::Language) goTo(ScreenId::Settings);
 }
 
-void SettingLayer::confirm() {
+bool SettingLayer::confirm() {
     if (panel(Panel::Passcode) && panel(Panel::Passcode)->isOpen()) {
-        // An empty box turns the lock off.
-        saved(SetPasscode(store(), m_passBox ? m_passBox->getText() : std::string()));
-        return;
+        const std::string first = m_passBox ? m_passBox->getText() : std::string();
+        const std::string again = m_passAgainBox ? m_passAgainBox->getText() : std::string();
+        if (first != again) {
+            // Nothing is stored; the panel stays with the first box kept and
+            // the second emptied for another try.
+            ctx().messages().show(LocalizedString("Message"), LocalizedString("passMismatch"));
+            if (m_passAgainBox) {
+                m_passAgainBox->setText("");
+                m_passAgainBox->beginEditing();
+            }
+            return false;
+        }
+        // Both boxes empty turn the lock off.
+        saved(SetPasscode(store(), first));
+        return true;
     }
     if (panel(Panel::Delete) && panel(Panel::Delete)->isOpen()) {
         // Home, with no pregnancy start left, hands over to the first-run
         // setup. A deletion that failed has removed nothing: the list stays.
         if (saved(settings::deleteAllData(store()))) goTo(ScreenId::Home);
     }
+    return true;
 }
 
 }  // namespace nm
