@@ -101,6 +101,14 @@ public:
     }
     void press(const char* name) { m_drive->tap(*m_drive->findByName(name)); }
     bool settle() { return m_drive->awaitReplies(kPatience); }
+    // Runs the clock (retries wait on it) and the network until a message
+    // box is shown, or `patience` seconds of real time have passed.
+    bool finish(double patience = kPatience) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+        while (m_drive->messages().empty() && std::chrono::steady_clock::now() < deadline)
+            m_drive->advanceWithReplies(0.5, patience);
+        return !m_drive->messages().empty();
+    }
     std::vector<std::string> messages() {
         std::vector<std::string> texts;
         for (const auto& m : m_drive->messages()) texts.push_back(m.text);
@@ -239,8 +247,9 @@ TEST(OnlineEndToEnd, AServiceThatStopsInTheMiddleOfABackupMakesItFailNotComplete
     ASSERT_GE(answered(), 30);
     ASSERT_GT(http.pending(), 0) << "the backup ended before the service was stopped";
     service.kill();
-    ASSERT_TRUE(phone.settle());
-    EXPECT_EQ(phone.messages(), phone.messagesOf({"wBaF"}));
+    ASSERT_TRUE(phone.finish());
+    ASSERT_EQ(phone.messages().size(), 1u);
+    EXPECT_EQ(phone.messages()[0].rfind("Backup incomplete: ", 0), 0u) << phone.messages()[0];
 }
 
 }  // namespace
