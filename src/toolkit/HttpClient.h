@@ -20,8 +20,10 @@
 //
 // Time-outs count from the moment a request is handed to the network, never
 // from when it was queued: a connect time-out, and a stall limit (a transfer
-// that moves no byte for that long has failed) instead of one limit on the
-// whole exchange, so that a slow but living reply is waited for. At most
+// whose speed stays under a byte a second for that long has failed; libcurl
+// averages the speed over up to five seconds, so a stall shows a few seconds
+// late) instead of one limit on the whole exchange, so that a slow but
+// living reply is waited for. At most
 // `maxInFlight` requests are on the network at once, on kept-alive
 // connections; later ones wait in the client, in order, with no clock
 // running on them.
