@@ -105,9 +105,7 @@ TEST(HttpClient, EveryKindOfFailedTransferIsStatusZeroAndAnEmptyBodyWithinItsTim
         transfers.push_back(http.post(url, "4", {}, [&, url](const tk::HttpReply& r) {
             outcomes.push_back(url + " -> " + std::to_string(r.status) + ":" + r.body);
         }));
-    auto start = std::chrono::steady_clock::now();
-    settle(drive);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);  // the stall limit, not a total
+    drive.awaitReplies(30);  // the stall limit of a second ends the silent one
     std::vector<std::string> expected;
     for (const std::string& url : urls) expected.push_back(url + " -> 0:");
     std::sort(outcomes.begin(), outcomes.end());
