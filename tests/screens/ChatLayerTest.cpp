@@ -49,24 +49,24 @@ protected:
 
 TEST_F(ChatLayerTest, APostTheServiceDidNotTakeKeepsItsTextInTheBoxAndSaysWhy) {
     struct Case {
-        tk::HttpReply reply;
+        long status;  // 0: the transfer failed
         std::vector<std::string> messages;
         const char* boxAfter;
     };
     const Case cases[] = {
-        {{200, ""}, {}, ""},
-        {{429, ""}, {"wChatWait"}, "Chào"},    // over the service's limit of posts a minute
-        {{0, ""}, {"wConnect"}, "Chào"},       // the transfer failed
-        {{400, ""}, {"wChatRefused"}, "Chào"},
+        {200, {}, ""},
+        {429, {"wChatWait"}, "Chào"},  // over the service's limit of posts a minute
+        {0, {"wConnect"}, "Chào"},
+        {400, {"wChatRefused"}, "Chào"},
     };
     open();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reply.status);
+        SCOPED_TRACE(c.status);
         typeInto("message", "Chào");
         press("send");
         press("send");  // one post travels at a time
         ASSERT_EQ(m_service.waiting(Endpoint::ChatPost), 1);
-        m_service.answerWith(Endpoint::ChatPost, c.reply);
+        m_service.answerWith(Endpoint::ChatPost, {c.status, ""});
         drive().frame();
         m_service.answerAll(Endpoint::ChatList, "0|");
         drive().frame();
