@@ -94,7 +94,7 @@ public:
     struct Options {
         long connectTimeoutMs = 10000;
         long stallSeconds = 30;  // whole seconds: libcurl's low-speed window
-        int maxInFlight = 4;
+        int maxInFlight = 8;
         bool verifyTls = true;
     };
     using Handler = std::function<void(const HttpReply& reply)>;

@@ -49,7 +49,8 @@ public:
     enum Tag { kBackup = 0, kHome = 1, kRestore = 3 };
     static constexpr int kMaxEmailLength = 50;
     static constexpr int kMaxPasswordLength = 10;
-    // Day requests on the network at once, tries per day, and the wait
+    // Day requests on the network at once (the HTTP client's own cap, so
+    // that none waits in its queue), tries per day, and the wait
     // before the first retry (doubled for each later one), in seconds.
     static constexpr int kDaysInFlight = 8;
     static constexpr int kDayAttempts = 4;
