@@ -252,19 +252,26 @@ void SaveData::callback3(const std::string& reply) {
         return;
     }
     auto run = std::make_shared<BackupRun>();
+    run->number = ++m_runsStarted;
     run->dataId = header.dataId;
     run->keys = std::move(keys);
     run->attempts.assign(run->keys.size(), 0);
     m_shownRun = run;
     showProgress(*run);
+    fillWindow(run);
+}
+
+void SaveData::fillWindow(const std::shared_ptr<BackupRun>& run) {
     // A few days at a time, the next one as each is answered: every request
     // is on the network from the moment it is sent, so its time-out never
     // counts a wait behind thousands of others.
-    while (run->inFlight < kDaysInFlight && run->next < run->keys.size()) sendDay(run, run->next++);
+    while (run->inFlight < kDaysInFlight && run->next < run->keys.size()) {
+        ++run->inFlight;
+        sendDay(run, run->next++);
+    }
 }
 
 void SaveData::sendDay(const std::shared_ptr<BackupRun>& run, std::size_t day) {
-    ++run->inFlight;
     ++run->attempts[day];
     const std::string& key = run->keys[day];
     keep(postToService(ctx(), net::Endpoint::DayBackup,
@@ -279,30 +286,28 @@ bool SaveData::isTransientFailure(const tk::HttpReply& reply) {
 }
 
 void SaveData::onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t day, const tk::HttpReply& reply) {
-    --run->inFlight;
     if (isTransientFailure(reply) && run->attempts[day] < kDayAttempts) {
         // Again after 0.5 s, 1 s, 2 s: a service that is restarting or a
-        // connection that dropped gets time to come back.
+        // connection that dropped gets time to come back. The day keeps its
+        // place in the window meanwhile.
         float wait = kFirstRetryDelay * float(1 << (run->attempts[day] - 1));
-        std::string timer = "retryDay" + std::to_string(day);
-        ++run->inFlight;  // the retry holds its place in the window
+        std::string timer = "retry" + std::to_string(run->number) + "-" + std::to_string(day);
         schedule(
             [this, run, day, timer](float) {
                 unschedule(timer);
-                --run->inFlight;
                 sendDay(run, day);
             },
             wait, timer);
         return;
     }
+    --run->inFlight;
     // A day that found no service on any of its tries: the days not sent yet
     // would fare no better, so the backup ends once those on their way are
     // answered, and counts the rest as missing.
     if (isTransientFailure(reply)) run->givenUp = true;
     ++run->answered;
     if (net::isDayStoredReply(reply.body)) ++run->stored;
-    if (!run->givenUp)
-        while (run->inFlight < kDaysInFlight && run->next < run->keys.size()) sendDay(run, run->next++);
+    if (!run->givenUp) fillWindow(run);
     if (m_shownRun == run) showProgress(*run);
     if (run->inFlight > 0 || (!run->givenUp && run->next < run->keys.size())) return;
     if (m_shownRun == run) {

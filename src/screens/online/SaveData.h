@@ -109,6 +109,7 @@ private:
     // tries each has had, how many are answered for good and how many of
     // those were stored.
     struct BackupRun {
+        int number = 0;  // names its retry timers apart from another run's
         std::string dataId;
         std::vector<std::string> keys;
         std::size_t next = 0;
@@ -118,6 +119,9 @@ private:
         int stored = 0;
         bool givenUp = false;  // a day found no service on any try
     };
+    // Sends days until kDaysInFlight are on their way.
+    void fillWindow(const std::shared_ptr<BackupRun>& run);
+    // Sends one day (a first try or a retry).
     void sendDay(const std::shared_ptr<BackupRun>& run, std::size_t day);
     static bool isTransientFailure(const tk::HttpReply& reply);
     void onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t day, const tk::HttpReply& reply);
@@ -136,6 +140,7 @@ private:
     std::shared_ptr<tk::Label> m_progress;
     // The backup whose progress is shown (the latest one started).
     std::shared_ptr<BackupRun> m_shownRun;
+    int m_runsStarted = 0;
 };
 
 }  // namespace nm
