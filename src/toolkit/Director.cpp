@@ -194,7 +194,7 @@ void Director::runWithScene(const ScenePtr& scene) { replaceScene(scene); }
 void Director::replaceScene(const ScenePtr& scene) {
     if (!scene) return;
     m_pending = scene;
-    if (m_wake) m_wake();
+    wake();
 }
 
 void Director::applyPendingScene() {
@@ -245,21 +245,29 @@ void Director::stopAnimation() { m_animating = false; }
 void Director::startAnimation() {
     m_animating = true;
     m_dirty = true;
-    if (m_wake) m_wake();
+    wake();
 }
 
 void Director::runOnUiThread(std::function<void()> task) {
-    {
-        std::lock_guard<std::mutex> lock(m_taskMutex);
-        m_tasks.push_back(std::move(task));
-    }
+    std::lock_guard<std::mutex> lock(m_taskMutex);
+    m_tasks.push_back(std::move(task));
+    if (m_wake) m_wake();
+}
+
+void Director::setWakeHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(m_taskMutex);
+    m_wake = std::move(hook);
+}
+
+void Director::wake() {
+    std::lock_guard<std::mutex> lock(m_taskMutex);
     if (m_wake) m_wake();
 }
 
 bool Director::needsFrames() const {
     if (!m_animating) return false;
     if (m_pending || m_dirty || !m_released.empty() || m_scheduler.busy()) return true;
-    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(m_taskMutex));
+    std::lock_guard<std::mutex> lock(m_taskMutex);
     return !m_tasks.empty();
 }
 

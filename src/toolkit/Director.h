@@ -122,9 +122,12 @@ public:
     void setPresentHook(std::function<void()> hook) { m_presentHook = std::move(hook); }
 
     Scheduler& scheduler() { return m_scheduler; }
+    // Any thread.
     void runOnUiThread(std::function<void()> task);
-    // Set by the host so that runOnUiThread can wake a sleeping loop.
-    void setWakeHook(std::function<void()> hook) { m_wake = std::move(hook); }
+    // Set by the host so that runOnUiThread can wake a sleeping loop. The
+    // HTTP worker calls the hook while the UI thread may set or clear it, so
+    // both happen under the task lock.
+    void setWakeHook(std::function<void()> hook);
 
     // Input, in design units.
     void touchBegan(Vec2 p);
@@ -203,10 +206,11 @@ private:
     bool m_sceneEntered = false;  // until the first frame of a new scene or renderer
     std::uint64_t m_presented = 0;
     std::function<void()> m_presentHook;
-    std::function<void()> m_wake;
+    void wake();
 
-    std::mutex m_taskMutex;
+    mutable std::mutex m_taskMutex;  // guards m_tasks and m_wake
     std::vector<std::function<void()>> m_tasks;
+    std::function<void()> m_wake;
 
     struct Claim {
         std::weak_ptr<Node> node;

@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-#include <map>
+#include <algorithm>
 
 #include "toolkit/Director.h"
 #include "toolkit/LateLibrary.h"
@@ -27,6 +27,7 @@ struct HttpClient::Curl {
     decltype(&curl_multi_poll) multiPoll = nullptr;
     decltype(&curl_easy_init) easyInit = nullptr;
     decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
     decltype(&curl_easy_cleanup) easyCleanup = nullptr;
     decltype(&curl_slist_append) slistAppend = nullptr;
     decltype(&curl_slist_free_all) slistFreeAll = nullptr;
@@ -48,6 +49,7 @@ struct HttpClient::Curl {
         find(multiPoll, "curl_multi_poll");
         find(easyInit, "curl_easy_init");
         find(easySetopt, "curl_easy_setopt");
+        find(easyGetinfo, "curl_easy_getinfo");
         find(easyCleanup, "curl_easy_cleanup");
         find(slistAppend, "curl_slist_append");
         find(slistFreeAll, "curl_slist_free_all");
@@ -56,22 +58,50 @@ struct HttpClient::Curl {
     }
 };
 
+
+// What a Transfer and its request share. `cancelled` is set on the UI thread
+// and read by the worker; `answered` is UI thread only.
+struct Transfer::Ticket {
+    std::atomic<bool> cancelled{false};
+    bool answered = false;
+    std::shared_ptr<HttpClient::Link> link;
+};
+
+// The way from a Transfer back to its client's worker; cut when the client
+// goes.
+struct HttpClient::Link {
+    std::mutex mutex;
+    HttpClient* client = nullptr;
+};
+
 struct HttpClient::Request {
     std::string url;
     std::string body;
     std::string tag;
-    std::weak_ptr<const void> owner;
-    bool hasOwner = false;
+    Options options;
     Handler handler;
+    std::shared_ptr<Transfer::Ticket> ticket;  // null: nobody waits for the reply
     std::string reply;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     const Curl* curl = nullptr;  // that made `easy` and `headers`
+    bool cancelled() const { return ticket && ticket->cancelled.load(); }
     ~Request() {
         if (easy) curl->easyCleanup(easy);
         if (headers) curl->slistFreeAll(headers);
     }
 };
+
+void Transfer::cancel() {
+    if (!m_ticket) return;
+    std::shared_ptr<Ticket> ticket = std::move(m_ticket);
+    m_ticket.reset();
+    if (ticket->answered || ticket->cancelled.exchange(true)) return;
+    std::lock_guard<std::mutex> lock(ticket->link->mutex);
+    if (ticket->link->client) ticket->link->client->wakeWorker();
+}
+
+bool Transfer::active() const { return m_ticket && !m_ticket->answered && !m_ticket->cancelled.load(); }
 
 namespace {
 
@@ -82,20 +112,16 @@ std::size_t appendReply(char* data, std::size_t size, std::size_t count, void* u
 
 }  // namespace
 
-const HttpClient::Curl* HttpClient::curlLibrary() {
-    // Loaded and set up once for the process: curl's global set-up is not
-    // thread-safe and must happen once. Null when it cannot be.
-    static const std::unique_ptr<Curl> curl = [] {
-        auto c = std::make_unique<Curl>();
-        if (!c->load() || c->globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.reset();
-        return c;
-    }();
-    return curl.get();
+HttpClient::HttpClient(Director& director, Options options)
+    : m_director(director), m_options(options), m_link(std::make_shared<Link>()) {
+    m_link->client = this;
 }
 
-HttpClient::HttpClient(Director& director, Options options) : m_director(director), m_options(options) {}
-
 HttpClient::~HttpClient() {
+    {
+        std::lock_guard<std::mutex> lock(m_link->mutex);
+        m_link->client = nullptr;
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
@@ -112,27 +138,37 @@ void HttpClient::wakeWorker() {
     if (void* multi = m_multi.load()) m_curl->multiWakeup(static_cast<CURLM*>(multi));
 }
 
-void HttpClient::post(std::string url, std::string body, std::string tag, std::weak_ptr<const void> owner,
-                      Handler handler) {
+Transfer HttpClient::post(std::string url, std::string body, std::string tag, Handler handler) {
+    return Transfer(submit(std::move(url), std::move(body), std::move(tag), std::move(handler)));
+}
+
+void HttpClient::post(std::string url, std::string body, std::string tag) {
+    submit(std::move(url), std::move(body), std::move(tag), nullptr);
+}
+
+std::shared_ptr<Transfer::Ticket> HttpClient::submit(std::string url, std::string body, std::string tag,
+                                                     Handler handler) {
     auto r = std::make_unique<Request>();
     r->url = std::move(url);
     r->body = std::move(body);
     r->tag = std::move(tag);
-    // An empty weak handle means "no owner", not "an owner that has gone".
-    std::weak_ptr<const void> none;
-    r->hasOwner = owner.owner_before(none) || none.owner_before(owner);
-    r->owner = std::move(owner);
+    r->options = m_options;
     r->handler = std::move(handler);
+    if (r->handler) {
+        r->ticket = std::make_shared<Transfer::Ticket>();
+        r->ticket->link = m_link;
+    }
+    std::shared_ptr<Transfer::Ticket> ticket = r->ticket;
     ++*m_pending;
     ++m_sent;
     if (m_interceptor) {
         auto held = std::make_shared<std::unique_ptr<Request>>(std::move(r));
         Exchange exchange{(*held)->url, (*held)->body, (*held)->tag, nullptr};
-        exchange.answer = [this, held](std::string reply) {
+        exchange.answer = [this, held](HttpReply reply) {
             if (*held) deliver(std::move(*held), std::move(reply));
         };
         m_interceptor(std::move(exchange));
-        return;
+        return ticket;
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -143,16 +179,23 @@ void HttpClient::post(std::string url, std::string body, std::string tag, std::w
     // online never pays for a thread, nor for libcurl.
     if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
     wakeWorker();
+    return ticket;
 }
 
-void HttpClient::deliver(std::unique_ptr<Request> request, std::string reply) {
+void HttpClient::deliver(std::unique_ptr<Request> request, HttpReply reply) {
     // The reply crosses to the UI thread; the request (and its handler) goes
-    // with it, so that nothing of a screen is touched on the worker.
+    // with it, so that nothing of a screen is touched on the worker. A
+    // cancelled request takes the same road, so that every request ends in
+    // exactly one task and the pending count stays true; the handler is
+    // skipped there, on the UI thread, where the Transfer is dropped.
     auto shared = std::shared_ptr<Request>(std::move(request));
-    shared->reply = std::move(reply);
-    m_director.runOnUiThread([pending = m_pending, shared] {
-        bool ownerGone = shared->hasOwner && shared->owner.expired();
-        if (shared->handler && !ownerGone) shared->handler(shared->reply);
+    auto answer = std::make_shared<HttpReply>(std::move(reply));
+    m_director.runOnUiThread([pending = m_pending, shared, answer] {
+        Transfer::Ticket* ticket = shared->ticket.get();
+        if (ticket && !ticket->cancelled.load()) {
+            ticket->answered = true;
+            shared->handler(*answer);
+        }
         --*pending;
     });
     {
@@ -170,18 +213,6 @@ long HttpClient::delivered() const {
 void HttpClient::waitForDelivery(long seen, std::chrono::steady_clock::time_point deadline) const {
     std::unique_lock<std::mutex> lock(m_deliveryMutex);
     m_deliveryChanged.wait_until(lock, deadline, [&] { return m_delivered > seen; });
-}
-
-bool HttpClient::startCurl() {
-    const Curl* curl = curlLibrary();
-    CURLM* multi = curl ? curl->multiInit() : nullptr;
-    if (!multi) return false;
-    curl->multiSetopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, m_options.maxPerHost);
-    curl->multiSetopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, m_options.maxTotal);
-    curl->multiSetopt(multi, CURLMOPT_MAXCONNECTS, m_options.maxTotal);
-    m_curl = curl;
-    m_multi.store(multi);
-    return true;
 }
 
 void HttpClient::failAll() {
@@ -202,81 +233,137 @@ void HttpClient::failAll() {
 }
 
 void HttpClient::run() {
-    if (!startCurl()) {
+    if (!curlStart()) {
         failAll();
         return;
     }
     const Curl& curl = *m_curl;
     CURLM* multi = static_cast<CURLM*>(m_multi.load());
-    std::map<CURL*, std::unique_ptr<Request>> running;
+    std::deque<std::unique_ptr<Request>> waiting;  // in order, no clock running
+    std::deque<std::unique_ptr<Request>> running;
+    auto dropCancelled = [&](std::deque<std::unique_ptr<Request>>& list, bool onNetwork) {
+        for (auto it = list.begin(); it != list.end();) {
+            if (!(*it)->cancelled()) {
+                ++it;
+                continue;
+            }
+            if (onNetwork) curlRemove(**it);
+            deliver(std::move(*it), {});
+            it = list.erase(it);
+        }
+    };
     for (;;) {
-        std::deque<std::unique_ptr<Request>> fresh;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stopping) break;
-            fresh.swap(m_incoming);
+            for (auto& r : m_incoming) waiting.push_back(std::move(r));
+            m_incoming.clear();
         }
-        for (auto& r : fresh) {
-            CURL* easy = curl.easyInit();
-            if (!easy) {
+        dropCancelled(waiting, false);
+        dropCancelled(running, true);
+        while (!waiting.empty() && int(running.size()) < std::max(1, waiting.front()->options.maxInFlight)) {
+            std::unique_ptr<Request> r = std::move(waiting.front());
+            waiting.pop_front();
+            if (!curlAdd(*r)) {
                 deliver(std::move(r), {});
                 continue;
             }
-            r->easy = easy;
-            r->curl = &curl;
-            // No content type, and no "Expect: 100-continue" round trip before
-            // a large body: the body is the request.
-            r->headers = curl.slistAppend(nullptr, "Content-Type:");
-            r->headers = curl.slistAppend(r->headers, "Expect:");
-            curl.easySetopt(easy, CURLOPT_URL, r->url.c_str());
-            curl.easySetopt(easy, CURLOPT_POST, 1L);
-            curl.easySetopt(easy, CURLOPT_POSTFIELDS, r->body.data());
-            curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
-            curl.easySetopt(easy, CURLOPT_HTTPHEADER, r->headers);
-            curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, appendReply);
-            curl.easySetopt(easy, CURLOPT_WRITEDATA, &r->reply);
-            curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, m_options.connectTimeoutMs);
-            curl.easySetopt(easy, CURLOPT_TIMEOUT_MS, m_options.totalTimeoutMs);
-            curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, m_options.verifyTls ? 1L : 0L);
-            curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, m_options.verifyTls ? 2L : 0L);
-            curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
-            // Only web addresses: a stored base address can never make the
-            // client read a file or speak another protocol.
-            curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl.easySetopt(easy, CURLOPT_PRIVATE, r.get());
-            // Waits for a connection of the per-host cap rather than failing.
-            curl.easySetopt(easy, CURLOPT_PIPEWAIT, 0L);
-            if (curl.multiAdd(multi, easy) != CURLM_OK) {
-                deliver(std::move(r), {});
-                continue;
-            }
-            running.emplace(easy, std::move(r));
+            running.push_back(std::move(r));
         }
-
         int stillRunning = 0;
         curl.multiPerform(multi, &stillRunning);
-        int queued = 0;
-        while (CURLMsg* msg = curl.multiInfoRead(multi, &queued)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            CURL* easy = msg->easy_handle;
-            CURLcode result = msg->data.result;
-            curl.multiRemove(multi, easy);
-            auto it = running.find(easy);
-            if (it == running.end()) continue;
-            std::unique_ptr<Request> r = std::move(it->second);
-            running.erase(it);
-            std::string reply = result == CURLE_OK ? std::move(r->reply) : std::string();
-            deliver(std::move(r), std::move(reply));
-        }
+        curlFinished(running);
         curl.multiPoll(multi, nullptr, 0, 1000, nullptr);
     }
-    for (auto& [easy, r] : running) curl.multiRemove(multi, easy);
+    for (auto& r : running) curlRemove(*r);
     running.clear();
     // Requests never started and transfers cut short are never answered;
     // nobody waits for them any more.
+    waiting.clear();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_incoming.clear();
+}
+
+// --- libcurl -----------------------------------------------------------------
+
+const HttpClient::Curl* HttpClient::curlLibrary() {
+    // Loaded and set up once for the process: curl's global set-up is not
+    // thread-safe and must happen once. Null when it cannot be.
+    static const std::unique_ptr<Curl> curl = [] {
+        auto c = std::make_unique<Curl>();
+        if (!c->load() || c->globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.reset();
+        return c;
+    }();
+    return curl.get();
+}
+
+bool HttpClient::curlStart() {
+    const Curl* curl = curlLibrary();
+    CURLM* multi = curl ? curl->multiInit() : nullptr;
+    if (!multi) return false;
+    // The client keeps its own cap on what is on the network; this only keeps
+    // the idle connections it reuses.
+    curl->multiSetopt(multi, CURLMOPT_MAXCONNECTS, 16L);
+    m_curl = curl;
+    m_multi.store(multi);
+    return true;
+}
+
+bool HttpClient::curlAdd(Request& r) {
+    const Curl& curl = *m_curl;
+    CURL* easy = curl.easyInit();
+    if (!easy) return false;
+    r.easy = easy;
+    r.curl = &curl;
+    // No content type, and no "Expect: 100-continue" round trip before a
+    // large body: the body is the request.
+    r.headers = curl.slistAppend(nullptr, "Content-Type:");
+    r.headers = curl.slistAppend(r.headers, "Expect:");
+    curl.easySetopt(easy, CURLOPT_URL, r.url.c_str());
+    curl.easySetopt(easy, CURLOPT_POST, 1L);
+    curl.easySetopt(easy, CURLOPT_POSTFIELDS, r.body.data());
+    curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+    curl.easySetopt(easy, CURLOPT_HTTPHEADER, r.headers);
+    curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, appendReply);
+    curl.easySetopt(easy, CURLOPT_WRITEDATA, &r.reply);
+    curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, r.options.connectTimeoutMs);
+    // Less than a byte a second for the whole window: the peer has stopped.
+    curl.easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easySetopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, r.options.stallSeconds));
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, r.options.verifyTls ? 1L : 0L);
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, r.options.verifyTls ? 2L : 0L);
+    curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Only web addresses: a stored base address can never make the client
+    // read a file or speak another protocol.
+    curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    return curl.multiAdd(static_cast<CURLM*>(m_multi.load()), easy) == CURLM_OK;
+}
+
+void HttpClient::curlRemove(Request& r) {
+    if (r.easy) m_curl->multiRemove(static_cast<CURLM*>(m_multi.load()), r.easy);
+}
+
+void HttpClient::curlFinished(std::deque<std::unique_ptr<Request>>& running) {
+    const Curl& curl = *m_curl;
+    int queued = 0;
+    while (CURLMsg* msg = curl.multiInfoRead(static_cast<CURLM*>(m_multi.load()), &queued)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* easy = msg->easy_handle;
+        CURLcode result = msg->data.result;
+        auto it = std::find_if(running.begin(), running.end(), [&](const auto& r) { return r->easy == easy; });
+        if (it == running.end()) continue;
+        std::unique_ptr<Request> r = std::move(*it);
+        running.erase(it);
+        curlRemove(*r);
+        HttpReply reply;
+        long status = 0;
+        if (result == CURLE_OK && curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0) {
+            reply.status = status;
+            reply.body = std::move(r->reply);
+        }
+        deliver(std::move(r), std::move(reply));
+    }
 }
 
 }  // namespace tk

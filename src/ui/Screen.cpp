@@ -86,7 +86,23 @@ bool Screen::saved(const Status& written) {
     return false;
 }
 
-bool Screen::goTo(ScreenId id) { return m_ctx->navigation().goTo(id); }
+bool Screen::goTo(ScreenId id) {
+    if (!m_ctx->navigation().goTo(id)) return false;
+    // Left from this moment: no reply of this screen's is handled any more,
+    // even one that waits in the frame that takes the next screen in.
+    m_transfers.clear();
+    return true;
+}
+
+void Screen::keep(tk::Transfer transfer) {
+    std::erase_if(m_transfers, [](const tk::Transfer& t) { return !t.active(); });
+    m_transfers.push_back(std::move(transfer));
+}
+
+void Screen::onExit() {
+    m_transfers.clear();
+    tk::Layer::onExit();
+}
 
 void Screen::advert(AdScreen screen, AdMoment moment) { applyAdvertRule(*m_ctx, screen, moment); }
 

@@ -10,6 +10,10 @@
 // whose began closes the slide-out menu and claims the touch, stop background
 // music, and apply the screen's advert rule for being built.
 //
+// A screen owns the requests it sends (`keep`): they end, unanswered, when it
+// is left (goTo, or its scene replaced), so no reply ever reaches a screen
+// the user has gone from.
+//
 // Every store write a screen makes on the user's behalf goes through
 // `saved(...)`, the one way the user learns that something was not stored.
 //
@@ -22,8 +26,10 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/Result.h"
+#include "toolkit/HttpClient.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Sprite.h"
 #include "ui/Advert.h"
@@ -86,7 +92,11 @@ protected:
     // message box, that what she changed was not saved, and returns false.
     bool saved(const Status& written);
 
+    // Leaves for the screen; the transfers of this one end at once.
     bool goTo(ScreenId id);
+    // Holds the transfer until it is answered or the screen is left.
+    void keep(tk::Transfer transfer);
+    void onExit() override;
     void advert(AdScreen screen, AdMoment moment);
 
     AppContext& ctx() const { return *m_ctx; }
@@ -102,6 +112,7 @@ protected:
 private:
     ScreenId m_id = ScreenId::Placeholder;
     std::optional<AdScreen> m_advertScreen;
+    std::vector<tk::Transfer> m_transfers;
 };
 
 // The sprite scaled uniformly so that it covers the whole visible area,

@@ -1,10 +1,11 @@
 // The app's online screens against the real ninemoons-service, started by
 // each test on a free loopback port with a fresh store: a backup of 400 days
 // restored into a fresh data directory, a chat message from one app seen by
-// another, and a service that stops in the middle of a backup.
+// another, a post over the service's limit, and a service that stops in the
+// middle of a backup.
+#include "OnlineSupport.h"
+
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -24,101 +25,14 @@
 #include "screens/notes/ListNote.h"
 #include "screens/online/ChatLayer.h"
 #include "screens/online/SaveData.h"
-#include "server/ServiceProcess.h"
 #include "store/KeyValueStore.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
 #include "toolkit/TestDriver.h"
-#include "ui/AppContext.h"
 #include "ui/LocalizedString.h"
 
 namespace nm {
 namespace {
-
-namespace fs = std::filesystem;
-using service::testing::ServiceProcess;
-
-// How long a test waits in real time for the service before it fails.
-constexpr double kPatience = 60;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "nm-online-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-// The service on a free port with a store of its own.
-class Service {
-public:
-    Service() : m_process({"--data-dir", m_dir.path().string()}) {}
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_process.port()) + "/"; }
-    void kill() { m_process.stop(SIGKILL); }
-
-private:
-    TempDir m_dir;
-    ServiceProcess m_process;
-};
-
-// One installation of the app: its own data directory, store and context,
-// pointed at the service. Only one exists at a time (one runtime a process).
-class Phone {
-public:
-    Phone(const fs::path& dataDir, const std::string& serviceUrl) {
-        auto opened = KeyValueStore::open((dataDir / "ninemoons.db").string());
-        if (!opened) throw std::runtime_error(opened.error());
-        m_ctx = std::make_unique<AppContext>(std::move(*opened), std::make_unique<RecordingHost>());
-        m_ctx->resources().setRoots({NM_ASSETS_DIR});
-        m_ctx->resources().setSearchPaths({"fonts", "lang"});
-        registerAllScreens(*m_ctx);
-        EXPECT_TRUE(settings::setServiceBaseUrl(m_ctx->store(), serviceUrl));
-        m_drive = std::make_unique<tk::TestDriver>(*m_ctx, 1080, 2340);
-    }
-    ~Phone() {
-        m_drive.reset();
-        m_ctx.reset();
-    }
-
-    AppContext& ctx() { return *m_ctx; }
-    KeyValueStore& store() { return m_ctx->store(); }
-    tk::TestDriver& drive() { return *m_drive; }
-
-    void open(ScreenId screen) {
-        m_drive->run(m_ctx->navigation().sceneFor(screen));
-        m_drive->frame();
-    }
-    void typeInto(const char* box, const std::string& text) {
-        m_drive->tap(*m_drive->findByName(box));
-        m_drive->type(text);
-        m_drive->enter();
-    }
-    void press(const char* name) { m_drive->tap(*m_drive->findByName(name)); }
-    bool settle() { return m_drive->awaitReplies(kPatience); }
-    std::vector<std::string> messages() {
-        std::vector<std::string> texts;
-        for (const auto& m : m_drive->messages()) texts.push_back(m.text);
-        return texts;
-    }
-    std::vector<std::string> messagesOf(std::initializer_list<const char*> keys) {
-        std::vector<std::string> texts;
-        for (const char* key : keys) texts.push_back(LocalizedString(key));
-        return texts;
-    }
-
-private:
-    std::unique_ptr<AppContext> m_ctx;
-    std::unique_ptr<tk::TestDriver> m_drive;
-};
 
 // Days of every kind of note the day screen writes, Vietnamese among them,
 // from a fixed seed.
@@ -284,8 +198,31 @@ TEST(OnlineEndToEnd, AServiceThatStopsInTheMiddleOfABackupMakesItFailNotComplete
     ASSERT_GE(answered(), 30);
     ASSERT_GT(http.pending(), 0) << "the backup ended before the service was stopped";
     service.kill();
+    ASSERT_TRUE(phone.finish());
+    ASSERT_EQ(phone.messages().size(), 1u);
+    EXPECT_EQ(phone.messages()[0].rfind("Backup incomplete: ", 0), 0u) << phone.messages()[0];
+}
+
+TEST(OnlineEndToEnd, APostOverTheServicesLimitTellsHerToWaitAndKeepsHerText) {
+    Service service;
+    TempDir data;
+    Phone phone(data.path(), service.url());
+    ASSERT_TRUE(settings::setUserName(phone.store(), "Lan"));
+    phone.open(ScreenId::Chat);
     ASSERT_TRUE(phone.settle());
-    EXPECT_EQ(phone.messages(), phone.messagesOf({"wBaF"}));
+    auto box = std::dynamic_pointer_cast<tk::EditBox>(phone.drive().findByName("message"));
+    for (int post = 1; post <= 6; ++post) {
+        phone.typeInto("message", "tin " + std::to_string(post));
+        phone.press("send");
+        ASSERT_TRUE(phone.settle());
+        EXPECT_EQ(box->getText(), "");
+    }
+    EXPECT_TRUE(phone.messages().empty());
+    phone.typeInto("message", "tin thứ bảy");  // the seventh within the minute
+    phone.press("send");
+    ASSERT_TRUE(phone.settle());
+    EXPECT_EQ(phone.messages(), phone.messagesOf({"wChatWait"}));
+    EXPECT_EQ(box->getText(), "tin thứ bảy");
 }
 
 }  // namespace

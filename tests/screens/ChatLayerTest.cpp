@@ -42,7 +42,41 @@ protected:
         typeInto("message", text);
         press("send");
     }
+    std::string messageBox() {
+        return std::dynamic_pointer_cast<tk::EditBox>(drive().findByName("message"))->getText();
+    }
 };
+
+TEST_F(ChatLayerTest, APostTheServiceDidNotTakeKeepsItsTextInTheBoxAndSaysWhy) {
+    struct Case {
+        long status;  // 0: the transfer failed
+        std::vector<std::string> messages;
+        const char* boxAfter;
+    };
+    const Case cases[] = {
+        {200, {}, ""},
+        {429, {"wChatWait"}, "Chào"},  // over the service's limit of posts a minute
+        {0, {"wConnect"}, "Chào"},
+        {400, {"wChatRefused"}, "Chào"},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        typeInto("message", "Chào");
+        press("send");
+        press("send");  // one post travels at a time
+        ASSERT_EQ(m_service.waiting(Endpoint::ChatPost), 1);
+        m_service.answerWith(Endpoint::ChatPost, {c.status, ""});
+        drive().frame();
+        m_service.answerAll(Endpoint::ChatList, "0|");
+        drive().frame();
+        EXPECT_EQ(shownKeys(), c.messages);
+        EXPECT_EQ(messageBox(), c.boxAfter);
+        dismissMessages();
+        ctx().messages().clearHistory();
+        std::dynamic_pointer_cast<tk::EditBox>(drive().findByName("message"))->setText("");
+    }
+}
 
 TEST_F(ChatLayerTest, AListReplyShowsEveryWholeMessageWithTheFirstOneLowest) {
     open();
@@ -102,9 +136,10 @@ TEST_F(ChatLayerTest, PollsEveryTenSecondsAndEveryThreeOnceTheUserHasPostedAndAS
     send("Xin chào cả nhà");
     EXPECT_EQ(m_service.bodies(Endpoint::ChatPost), (std::vector<std::string>{"4|Lan|Xin chào cả nhà"}));
     EXPECT_EQ(polls(), 3u);  // at once
-    EXPECT_EQ(std::dynamic_pointer_cast<tk::EditBox>(drive().findByName("message"))->getText(), "");
+    EXPECT_EQ(messageBox(), "Xin chào cả nhà");  // until the service has taken it
     EXPECT_TRUE(screenAs<ChatLayer>()->fastPolling());
     reply(Endpoint::ChatPost, "");
+    EXPECT_EQ(messageBox(), "");
     EXPECT_EQ(polls(), 4u);  // and when the post is answered
 
     drive().advance(2);

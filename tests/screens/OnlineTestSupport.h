@@ -41,7 +41,8 @@ protected:
     // The text keys of the message boxes shown so far, in order.
     std::vector<std::string> shownKeys() {
         static const char* const kKeys[] = {"wsup",  "wsFWarn", "wlFWarn", "wInter", "wBaC",     "wBaF",
-                                            "wResC", "wResF",   "wConnect", "wNotSaved"};
+                                            "wResC", "wResF",   "wConnect", "wNotSaved",
+                                            "wChatWait", "wChatRefused"};
         std::vector<std::string> keys;
         for (const tk::ShownMessage& m : drive().messages()) {
             std::string key = "?" + m.text;

@@ -54,6 +54,17 @@ protected:
         press("restore");
         reply(Endpoint::SignIn, "12|Lan");
     }
+    std::vector<std::string> shownTexts() {
+        std::vector<std::string> texts;
+        for (const tk::ShownMessage& m : drive().messages()) texts.push_back(m.text);
+        return texts;
+    }
+    // The message of a backup that ended with days missing.
+    static std::string incomplete(int missing, int listed) {
+        std::string text = nm::LocalizedString("wBaFDays");
+        for (int n : {missing, listed}) text.replace(text.find("%d"), 2, std::to_string(n));
+        return text;
+    }
     std::shared_ptr<tk::Label> progress() {
         return std::dynamic_pointer_cast<tk::Label>(drive().findByName("progress"));
     }
@@ -136,12 +147,17 @@ TEST_F(SaveDataTest, WithAnExistingAccountOnlyTheAcceptedSignInWritesTheEmailAsT
     EXPECT_EQ(m_store->getString("kEmail"), "new@example.com");
 }
 
-TEST_F(SaveDataTest, ABackupIsCompleteOnlyWhenEveryDaySaysItIsStored) {
+TEST_F(SaveDataTest, ABackupIsCompleteOnlyWhenEveryDaySaysItIsStoredAndOtherwiseCountsTheDaysMissing) {
     struct Case {
         const char* lastReply;
-        const char* message;
+        std::string message;
     };
-    for (const Case& c : {Case{"Done", "wBaC"}, Case{"", "wBaF"}, Case{"False", "wBaF"}, Case{"Done\n", "wBaF"}}) {
+    const Case cases[] = {
+        {"Done", nm::LocalizedString("wBaC")},
+        {"False", incomplete(1, 3)},   // refused: an answer, not sent again
+        {"Done\n", incomplete(1, 3)},  // no word of the table
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.lastReply);
         storeDays({{"5-3-2016", "||||||||"}, {"6-3-2016", "||||||||"}, {"7-3-2016", "||||||||"}});
         backUpSignedIn();
@@ -150,10 +166,122 @@ TEST_F(SaveDataTest, ABackupIsCompleteOnlyWhenEveryDaySaysItIsStored) {
         reply(Endpoint::DayBackup, c.lastReply);  // answered out of order: the count is what matters
         EXPECT_TRUE(shownKeys().empty());
         reply(Endpoint::DayBackup, "Done");
+        EXPECT_EQ(shownTexts(), (std::vector<std::string>{c.message}));
+        EXPECT_EQ(m_service.bodies(Endpoint::DayBackup).size(), 3u);
+        dismissMessages();
+        ctx().messages().clearHistory();
+        m_service.clear();
+    }
+}
+
+TEST_F(SaveDataTest, TheDaysGoOutAFewAtATimeTheNextOneAsEachIsAnswered) {
+    std::vector<std::pair<std::string, std::string>> days;
+    for (int d = 1; d <= 20; ++d) days.emplace_back(std::to_string(d) + "-3-2016", "||||||||");
+    storeDays(days);
+    backUpSignedIn();
+    reply(Endpoint::BackupHeader, "9");
+    const int window = nm::SaveData::kDaysInFlight;
+    EXPECT_EQ(m_service.waiting(Endpoint::DayBackup), window);
+    reply(Endpoint::DayBackup, "Done");
+    EXPECT_EQ(m_service.waiting(Endpoint::DayBackup), window);
+    EXPECT_EQ(m_service.bodies(Endpoint::DayBackup).size(), std::size_t(window + 1));
+    EXPECT_EQ(m_service.bodies(Endpoint::DayBackup).back(), "9|||||||||" + std::to_string(window + 1) + "-3-2016");
+    EXPECT_EQ(progress()->getString(), "Backing up: 1 of 20 days sent");
+    for (int answered = 1; answered < 20; ++answered) reply(Endpoint::DayBackup, "Done");
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wBaC"}));
+    EXPECT_EQ(m_service.bodies(Endpoint::DayBackup).size(), 20u);  // each day once
+}
+
+TEST_F(SaveDataTest, ADayWhoseTransferFailedIsSentAgainAfterABackOffUntilItsTriesAreSpent) {
+    storeDays({{"5-3-2016", "true|||||||1|"}, {"6-3-2016", "||||||||"}});
+    backUpSignedIn();
+    reply(Endpoint::BackupHeader, "9");
+    reply(Endpoint::DayBackup, "Done");
+    // The second day: no answer at all, an empty one, a service briefly
+    // unable, and no answer again. Each waits twice as long as the last.
+    const tk::HttpReply failures[] = {{0, ""}, {200, ""}, {503, "False"}, {0, ""}};
+    float wait = nm::SaveData::kFirstRetryDelay;
+    for (int attempt = 0; attempt < nm::SaveData::kDayAttempts; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_EQ(m_service.waiting(Endpoint::DayBackup), 1);
+        m_service.answerWith(Endpoint::DayBackup, failures[attempt]);
+        drive().frame();
+        if (attempt + 1 == nm::SaveData::kDayAttempts) break;
+        drive().advance(wait - 0.05f);
+        EXPECT_EQ(m_service.waiting(Endpoint::DayBackup), 0);  // not yet
+        drive().advance(0.1f);
+        EXPECT_EQ(m_service.waiting(Endpoint::DayBackup), 1);
+        EXPECT_TRUE(shownKeys().empty());
+        wait *= 2;
+    }
+    EXPECT_EQ(m_service.bodies(Endpoint::DayBackup).size(), 1u + nm::SaveData::kDayAttempts);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{incomplete(1, 2)}));
+}
+
+TEST_F(SaveDataTest, ADayRetriedAfterAFailedTransferCompletesTheBackup) {
+    storeDays({{"5-3-2016", "||||||||"}});
+    backUpSignedIn();
+    reply(Endpoint::BackupHeader, "9");
+    m_service.fail(Endpoint::DayBackup);
+    drive().frame();
+    drive().advance(1);
+    reply(Endpoint::DayBackup, "Done");
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wBaC"}));
+}
+
+TEST_F(SaveDataTest, AServiceThatCannotBeReachedAtAnyStepSaysSo) {
+    struct Case {
+        const char* button;
+        std::vector<Endpoint> answered;  // with the usual replies, before the failing one
+        Endpoint failing;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"backup", {}, Endpoint::AccountCreation, "wBaF"},
+        {"backup", {Endpoint::AccountCreation}, Endpoint::SignIn, "wBaF"},
+        {"backup", {Endpoint::AccountCreation, Endpoint::SignIn}, Endpoint::BackupHeader, "wBaF"},
+        {"restore", {}, Endpoint::SignIn, "wResF"},
+        {"restore", {Endpoint::SignIn}, Endpoint::RestoreHeader, "wResF"},
+        {"restore", {Endpoint::SignIn, Endpoint::RestoreHeader}, Endpoint::RestoreDays, "wResF"},
+    };
+    storeDays({{"5-3-2016", "||||||||"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(nm::net::endpointPath(c.failing));
+        fillAccount();
+        press(c.button);
+        for (Endpoint e : c.answered) {
+            const char* usual = e == Endpoint::AccountCreation ? "Exist"
+                                : e == Endpoint::SignIn        ? "12|Lan"
+                                                               : "7|||||5-3-2016,|";
+            reply(e, usual);
+        }
+        m_service.fail(c.failing);
+        drive().frame();
         EXPECT_EQ(shownKeys(), (std::vector<std::string>{c.message}));
+        EXPECT_EQ(listNote(*m_store), "5-3-2016,");
         dismissMessages();
         ctx().messages().clearHistory();
     }
+}
+
+TEST_F(SaveDataTest, AReplyThatArrivesInTheFrameTheScreenIsLeftIsNeverHandled) {
+    ctx().navigation().registerScreen(nm::ScreenId::Settings, [] {
+        auto scene = tk::Scene::create();
+        scene->setName("settings");
+        return scene;
+    });
+    storeDays({{"1-1-2016", "true||||||||"}});
+    restoreSignedIn();
+    reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|||||5-3-2016,|");
+    // The day values come back, and she presses back before the next frame.
+    m_service.answer(Endpoint::RestoreDays, "1|true|cramps||36.60|||ghi chú|5-3-2016|");
+    drive().back();
+    EXPECT_EQ(ctx().director().runningScene()->getName(), "settings");
+    drive().frame();
+    EXPECT_EQ(listNote(*m_store), "1-1-2016,");
+    EXPECT_FALSE(m_store->contains("5-3-2016"));
+    EXPECT_TRUE(shownKeys().empty());
+    EXPECT_EQ(ctx().http().pending(), 0);
 }
 
 TEST_F(SaveDataTest, TheBackupHeaderRepliesFollowTheirTable) {

@@ -46,6 +46,11 @@ public:
         return out;
     }
     std::size_t sentCount() const { return m_sent.size(); }
+    // Forgets every request, answered or not.
+    void clear() {
+        m_sent.clear();
+        m_waiting.clear();
+    }
     // Requests to the endpoint still waiting for their answer.
     int waiting(Endpoint endpoint) const {
         int n = 0;
@@ -55,14 +60,20 @@ public:
     // The last request's tag.
     const std::string& lastTag() const { return m_sent.back().tag; }
 
-    // Answers the oldest waiting request to the endpoint; fails the test
-    // when none waits. A frame must run before the screen sees the reply.
-    void answer(Endpoint endpoint, const std::string& reply) {
+    // Answers the oldest waiting request to the endpoint with that body (and
+    // status); fails the test when none waits. A frame must run before the
+    // screen sees the reply.
+    void answer(Endpoint endpoint, const std::string& reply, long status = 200) {
+        answerWith(endpoint, {status, reply});
+    }
+    // The oldest waiting request's transfer fails, as with no network.
+    void fail(Endpoint endpoint) { answerWith(endpoint, {}); }
+    void answerWith(Endpoint endpoint, tk::HttpReply reply) {
         for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
             if (it->endpoint != endpoint) continue;
             auto answer = std::move(it->answer);
             m_waiting.erase(it);
-            answer(reply);
+            answer(std::move(reply));
             return;
         }
         ADD_FAILURE() << "no request waits at " << nm::net::endpointPath(endpoint);
@@ -80,7 +91,7 @@ private:
     };
     struct Held {
         Endpoint endpoint;
-        std::function<void(std::string)> answer;
+        std::function<void(tk::HttpReply)> answer;
     };
 
     void take(tk::HttpClient::Exchange exchange) {

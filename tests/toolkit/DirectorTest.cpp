@@ -2,6 +2,9 @@
 // the frame pace, and background/foreground keeping the running scene.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Support.h"
 #include "toolkit/Action.h"
 #include "toolkit/Button.h"
@@ -210,6 +213,31 @@ TEST(Director, LifecycleHooksRunInOrderAndEntryFinishesOnce) {
     scene->addChild(late);  // added to a running tree: enters at once
     drive.run(Scene::create());
     EXPECT_EQ(log, (std::vector<std::string>{"enter", "finished", "enter", "finished", "exit", "exit"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The HTTP worker hands replies over while the UI thread sets and clears the
+// host's wake hook (a loop starting and ending): every task arrives, and the
+// hook is never called while it is being replaced (ThreadSanitizer sees it).
+TEST(Director, TasksFromAnotherThreadArriveWhileTheWakeHookChanges) {
+    TestDriver drive(960, 640);
+    Director& director = drive.director();
+    std::atomic<int> woken{0};
+    int ran = 0;
+    constexpr int kTasks = 2000;
+    std::thread worker([&] {
+        for (int i = 0; i < kTasks; ++i) director.runOnUiThread([&] { ++ran; });
+    });
+    for (int i = 0; i < 200; ++i) {
+        director.setWakeHook([&] { ++woken; });
+        director.setWakeHook({});
+    }
+    worker.join();
+    drive.frame();
+    EXPECT_EQ(ran, kTasks);
 }
 
 }  // namespace

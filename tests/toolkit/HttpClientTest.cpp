@@ -1,217 +1,174 @@
-// The HTTP client against a small server of the test's own on loopback:
-// bodies travel as bytes, replies arrive on the UI thread only, failures are
-// empty replies, a left screen's reply is dropped, and a burst of requests
-// keeps to the per-host cap.
+// The HTTP client against a service of the test's own on loopback (real
+// sockets): bodies travel as bytes, replies arrive on the UI thread only
+// with their status, every kind of failure is status 0 and an empty body, a
+// dropped transfer is cut and never answered, and a burst keeps to the
+// in-flight cap with each time-out counted from when its request was sent.
 #include "toolkit/HttpClient.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/FaultyService.h"
 #include "toolkit/Runtime.h"
 #include "toolkit/TestDriver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using nmtest::FaultyService;
+using Fault = FaultyService::Fault;
 
-// Answers every POST with "got:" and its body, after `delay`, keeping
-// connections alive; remembers each request's header block and the most
-// connections it ever had open at once.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(std::chrono::milliseconds delay = 0ms) : m_delay(delay) {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        listen(m_listen, 64);
-        m_acceptor = std::thread([this] { acceptLoop(); });
-    }
-    ~LoopbackServer() {
-        m_stop = true;
-        shutdown(m_listen, SHUT_RDWR);
-        close(m_listen);
-        m_acceptor.join();
-        for (auto& t : m_connections) t.join();
-    }
-    std::string url(const std::string& path = "x") const { return "http://127.0.0.1:" + std::to_string(m_port) + "/" + path; }
-    int mostOpenAtOnce() const { return m_most; }
-    std::vector<std::string> headers() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_headers;
-    }
-
-private:
-    void acceptLoop() {
-        while (!m_stop) {
-            int fd = accept(m_listen, nullptr, nullptr);
-            if (fd < 0) return;
-            m_connections.emplace_back([this, fd] { serve(fd); });
-        }
-    }
-    void serve(int fd) {
-        int open = ++m_open;
-        int most = m_most.load();
-        while (open > most && !m_most.compare_exchange_weak(most, open)) {}
-        std::string in;
-        char buf[4096];
-        for (;;) {
-            std::size_t head = in.find("\r\n\r\n");
-            if (head != std::string::npos) {
-                std::string headers = in.substr(0, head);
-                std::size_t length = 0;
-                if (auto at = headers.find("Content-Length: "); at != std::string::npos)
-                    length = std::stoul(headers.substr(at + 16));
-                if (in.size() >= head + 4 + length) {
-                    std::string body = in.substr(head + 4, length);
-                    in.erase(0, head + 4 + length);
-                    {
-                        std::lock_guard<std::mutex> lock(m_mutex);
-                        m_headers.push_back(headers);
-                    }
-                    std::this_thread::sleep_for(m_delay);
-                    std::string reply = "got:" + body;
-                    std::string out = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(reply.size()) + "\r\n\r\n" + reply;
-                    if (write(fd, out.data(), out.size()) < 0) break;
-                    continue;
-                }
-            }
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) break;
-            in.append(buf, std::size_t(n));
-        }
-        --m_open;
-        close(fd);
-    }
-
-    std::chrono::milliseconds m_delay;
-    int m_listen = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_open{0}, m_most{0};
-    std::mutex m_mutex;
-    std::vector<std::string> m_headers;
-    std::thread m_acceptor;
-    std::vector<std::thread> m_connections;
-};
+FaultyService::Rule echo(std::chrono::milliseconds delay = 0ms) {
+    return [delay](const FaultyService::Request& r) { return FaultyService::reply("got:" + r.body, delay); };
+}
 
 // Frames until every reply has been handled, in real time (at most 10 s).
-void settle(tk::TestDriver& drive) {
+void settle(tk::TestDriver& drive) { drive.awaitReplies(10); }
+
+// Waits in real time (at most 10 s) until `done` holds.
+template <class Done>
+bool eventually(Done done) {
     auto end = std::chrono::steady_clock::now() + 10s;
-    while (drive.runtime().http().pending() > 0 && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(2ms);
-        drive.frame();
-    }
+    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
+    return done();
 }
 
 TEST(HttpClient, ABodyTravelsAsItsBytesAndTheReplyArrivesOnTheUiThreadOnly) {
-    LoopbackServer server;
+    FaultyService service(echo());
     tk::TestDriver drive(960, 640);
     const std::string body = std::string("4,lan@example.com,Lan,p|a,ss ") + "Thứ Hai \x01" + std::string(3000, 'x');
-    std::string reply;
+    tk::HttpReply reply;
     bool answered = false;
-    drive.runtime().http().post(server.url("Adduser.ashx"), body, "POST test1", {}, [&](const std::string& r) {
-        reply = r;
-        answered = true;
-    });
-    // Nothing arrives between frames, even once the server has answered.
-    auto end = std::chrono::steady_clock::now() + 10s;
-    while (server.headers().empty() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    tk::Transfer t = drive.runtime().http().post(service.url() + "Adduser.ashx", body, "POST test1",
+                                                 [&](const tk::HttpReply& r) {
+                                                     reply = r;
+                                                     answered = true;
+                                                 });
+    // Nothing arrives between frames, even once the service has answered.
+    ASSERT_TRUE(eventually([&] { return drive.runtime().http().delivered() == 1; }));
     EXPECT_FALSE(answered);
     settle(drive);
     EXPECT_TRUE(answered);
-    EXPECT_EQ(reply, "got:" + body);
-    ASSERT_EQ(server.headers().size(), 1u);
-    const std::string headers = server.headers()[0];
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "got:" + body);
+    EXPECT_FALSE(t.active());
+    ASSERT_EQ(service.requests().size(), 1u);
+    const std::string headers = service.requests()[0].headers;
     EXPECT_EQ(headers.rfind("POST /Adduser.ashx HTTP/1.1", 0), 0u) << headers;
     EXPECT_EQ(headers.find("Content-Type"), std::string::npos) << headers;  // the client adds none
     EXPECT_EQ(headers.find("Expect"), std::string::npos) << headers;
 }
 
-TEST(HttpClient, AFailedTransferIsAnEmptyReply) {
+TEST(HttpClient, AReplyCarriesItsStatusWhateverItIs) {
+    FaultyService service([](const FaultyService::Request&) { return FaultyService::reply("slow down", 0ms, 429); });
+    tk::TestDriver drive(960, 640);
+    tk::HttpReply reply;
+    tk::Transfer t = drive.runtime().http().post(service.url(), "4|Lan|hi", {}, [&](const tk::HttpReply& r) { reply = r; });
+    settle(drive);
+    EXPECT_EQ(reply.status, 429);
+    EXPECT_EQ(reply.body, "slow down");
+}
+
+TEST(HttpClient, EveryKindOfFailedTransferIsStatusZeroAndAnEmptyBodyWithinItsTimeOut) {
     int closedPort = 0;
     {
-        LoopbackServer gone;  // a port that was just free, and is closed again
-        closedPort = std::stoi(gone.url().substr(17));
+        FaultyService gone(echo());  // a port that was just free, and is closed again
+        closedPort = gone.port();
     }
+    FaultyService faulty([](const FaultyService::Request& r) {
+        if (r.path == "cut") return FaultyService::fault(Fault::Cut);
+        if (r.path == "garble") return FaultyService::fault(Fault::Garble);
+        if (r.path == "truncate") return FaultyService::fault(Fault::Truncate);
+        return FaultyService::fault(Fault::Silent);
+    });
     tk::TestDriver drive(960, 640);
-    std::vector<std::string> replies;
-    auto keep = [&](const std::string& r) { replies.push_back(r); };
-    drive.runtime().http().post("http://127.0.0.1:" + std::to_string(closedPort) + "/x", "4", {}, {}, keep);
-    drive.runtime().http().post("file:///etc/passwd", "4", {}, {}, keep);  // only web addresses
-    drive.runtime().http().post("not a url", "4", {}, {}, keep);
-    settle(drive);
-    EXPECT_EQ(replies, (std::vector<std::string>{"", "", ""}));
+    tk::HttpClient& http = drive.runtime().http();
+    http.setOptions({1000, 1, 8, true});
+    const std::vector<std::string> urls = {
+        "http://127.0.0.1:" + std::to_string(closedPort) + "/x",  // refused
+        "http://no-such-host.invalid/x",                          // no such host
+        "file:///etc/passwd",                                     // only web addresses
+        "not a url",
+        faulty.url() + "cut",
+        faulty.url() + "garble",
+        faulty.url() + "truncate",
+        faulty.url() + "silent",  // a service that stopped answering
+    };
+    std::vector<std::string> outcomes;
+    std::vector<tk::Transfer> transfers;
+    for (const std::string& url : urls)
+        transfers.push_back(http.post(url, "4", {}, [&, url](const tk::HttpReply& r) {
+            outcomes.push_back(url + " -> " + std::to_string(r.status) + ":" + r.body);
+        }));
+    drive.awaitReplies(30);  // the stall limit of a second ends the silent one
+    std::vector<std::string> expected;
+    for (const std::string& url : urls) expected.push_back(url + " -> 0:");
+    std::sort(outcomes.begin(), outcomes.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(outcomes, expected);
 }
 
-TEST(HttpClient, TheReplyOfAnOwnerThatHasGoneIsDropped) {
-    LoopbackServer server(50ms);
+TEST(HttpClient, ADroppedTransferIsCutOnTheNetworkAndItsHandlerNeverRuns) {
+    FaultyService service(echo(3s));
     tk::TestDriver drive(960, 640);
-    auto screen = std::make_shared<int>(0);
+    tk::HttpClient& http = drive.runtime().http();
     int heard = 0;
-    drive.runtime().http().post(server.url(), "a", {}, screen, [&](const std::string&) { ++heard; });
-    drive.runtime().http().post(server.url(), "b", {}, std::weak_ptr<int>(screen), [&](const std::string&) { ++heard; });
-    screen.reset();  // the screen is left before its replies come
+    {
+        tk::Transfer t = http.post(service.url(), "a", {}, [&](const tk::HttpReply&) { ++heard; });
+        ASSERT_TRUE(eventually([&] { return service.requests().size() == 1; }));
+    }  // the screen is left while the service prepares the reply
+    EXPECT_TRUE(eventually([&] { return service.abandoned() == 1; }));  // the connection was closed
     settle(drive);
     EXPECT_EQ(heard, 0);
-    EXPECT_EQ(drive.runtime().http().pending(), 0);
+    EXPECT_EQ(http.pending(), 0);
 }
 
-TEST(HttpClient, ABurstKeepsToTheCapPerHostAndEveryRequestIsAnswered) {
-    LoopbackServer server(20ms);
+TEST(HttpClient, ABurstKeepsToTheInFlightCapAndEachTimeOutCountsFromItsSending) {
+    // 60 requests answered after 100 ms each, four at a time, take 1.5 s; a
+    // one-second limit that counted the wait in the queue would fail the
+    // later ones.
+    FaultyService service(echo(100ms));
     tk::TestDriver drive(960, 640);
+    tk::HttpClient& http = drive.runtime().http();
+    http.setOptions({1000, 1, 4, true});
     std::vector<std::string> replies;
+    std::vector<tk::Transfer> transfers;
     for (int i = 0; i < 60; ++i)
-        drive.runtime().http().post(server.url("setUserNote.ashx"), std::to_string(i), {}, {},
-                                    [&](const std::string& r) { replies.push_back(r); });
-    settle(drive);
+        transfers.push_back(http.post(service.url() + "setUserNote.ashx", std::to_string(i), {},
+                                      [&](const tk::HttpReply& r) { replies.push_back(r.body); }));
+    drive.awaitReplies(20);
     ASSERT_EQ(replies.size(), 60u);
+    EXPECT_EQ(std::count(replies.begin(), replies.end(), std::string()), 0);
     std::sort(replies.begin(), replies.end());
     EXPECT_TRUE(std::adjacent_find(replies.begin(), replies.end()) == replies.end());
-    EXPECT_LE(server.mostOpenAtOnce(), tk::HttpClient::Options{}.maxPerHost);
-    EXPECT_GE(server.mostOpenAtOnce(), 1);
+    EXPECT_LE(service.mostHeldAtOnce(), 4);
+    EXPECT_LE(service.mostOpenAtOnce(), 4);  // connections are kept and reused
 }
-
-}  // namespace
-
-namespace {
 
 TEST(HttpClient, AnInterceptedRequestIsAnsweredAlongTheRoadOfARealReply) {
     tk::TestDriver drive(960, 640);
     tk::HttpClient& http = drive.runtime().http();
     std::vector<tk::HttpClient::Exchange> held;
     http.setInterceptor([&](tk::HttpClient::Exchange e) { held.push_back(std::move(e)); });
-    auto screen = std::make_shared<int>(0);
-    auto left = std::make_shared<int>(0);
     std::vector<std::string> heard;
-    http.post("http://service/a", "body a", "POST test1", screen, [&](const std::string& r) { heard.push_back(r); });
-    http.post("http://service/b", "body b", {}, left, [&](const std::string& r) { heard.push_back("left:" + r); });
+    tk::Transfer kept = http.post("http://service/a", "body a", "POST test1",
+                                  [&](const tk::HttpReply& r) { heard.push_back(r.body); });
+    tk::Transfer left = http.post("http://service/b", "body b", {},
+                                  [&](const tk::HttpReply& r) { heard.push_back("left:" + r.body); });
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(held[0].url, "http://service/a");
     EXPECT_EQ(held[0].body, "body a");
     EXPECT_EQ(held[0].tag, "POST test1");
 
-    left.reset();
-    held[0].answer("Done");
-    held[0].answer("twice");  // only the first answer counts
-    held[1].answer("");
+    held[0].answer({200, "Done"});
+    held[0].answer({200, "twice"});  // only the first answer counts
+    held[1].answer({200, "late"});
+    left.cancel();  // its reply already waits for the UI thread, and is never handled
     EXPECT_TRUE(heard.empty());  // replies wait for the UI thread's next frame
     EXPECT_EQ(http.pending(), 2);
     drive.frame();
@@ -224,13 +181,14 @@ TEST(HttpClient, AnInterceptedRequestIsAnsweredAlongTheRoadOfARealReply) {
 // lead to, are handled without the manual clock moving, and a timer's
 // request is answered at the moment of the clock it was sent.
 TEST(TestDriver, WaitsInRealTimeForRepliesAndTheRequestsTheyLeadTo) {
-    LoopbackServer server(20ms);
+    FaultyService service(echo(20ms));
     tk::TestDriver drive(960, 640);
     tk::HttpClient& http = drive.runtime().http();
     std::vector<std::string> replies;
-    http.post(server.url(), "first", {}, {}, [&](const std::string& r) {
-        replies.push_back(r);
-        http.post(server.url(), "second", {}, {}, [&](const std::string& again) { replies.push_back(again); });
+    tk::Transfer second;
+    tk::Transfer first = http.post(service.url(), "first", {}, [&](const tk::HttpReply& r) {
+        replies.push_back(r.body);
+        second = http.post(service.url(), "second", {}, [&](const tk::HttpReply& again) { replies.push_back(again.body); });
     });
     const double before = drive.now();
     EXPECT_TRUE(drive.awaitReplies(10));
@@ -241,9 +199,10 @@ TEST(TestDriver, WaitsInRealTimeForRepliesAndTheRequestsTheyLeadTo) {
     drive.run(tk::Scene::create());
     drive.director().runningScene()->addChild(timerOwner);
     double answeredAt = -1;
+    tk::Transfer poll;
     timerOwner->schedule([&](float) {
         timerOwner->unschedule("poll");
-        http.post(server.url(), "poll", {}, {}, [&](const std::string&) { answeredAt = drive.now(); });
+        poll = http.post(service.url(), "poll", {}, [&](const tk::HttpReply&) { answeredAt = drive.now(); });
     }, 0.5f, "poll");
     const double start = drive.now();
     drive.advanceWithReplies(1);

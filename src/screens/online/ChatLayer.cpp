@@ -125,8 +125,9 @@ void ChatLayer::AddPassLA() {
 
 void ChatLayer::getDayEvents() {
     if (!isOnline(ctx())) return;
-    postToService(ctx(), net::Endpoint::ChatList, net::chatListBody(), weak_from_this(),
-                  [this](const std::string& reply) { callback(reply); }, std::string(net::kChatListTag));
+    keep(postToService(ctx(), net::Endpoint::ChatList, net::chatListBody(),
+                       [this](const tk::HttpReply& reply) { callback(reply.body); },
+                       std::string(net::kChatListTag)));
 }
 
 void ChatLayer::resetData(float) { getDayEvents(); }
@@ -145,7 +146,19 @@ void ChatLayer::callback(const std::string& reply) {
     TextToSv();
 }
 
-void ChatLayer::callback2(const std::string&) { getDayEvents(); }
+void ChatLayer::callback2(const tk::HttpReply& reply, const std::string& text) {
+    m_postInFlight = false;
+    if (reply.status == kAccepted) {
+        // Posted: the box is emptied, unless she has begun another line.
+        if (m_messageBox->getText() == text) m_messageBox->setText("");
+    } else {
+        // The text stays in the box for her to send again.
+        showServiceMessage(ctx(), reply.failed()                ? "wConnect"
+                                  : reply.status == kTooMany    ? "wChatWait"
+                                                                : "wChatRefused");
+    }
+    getDayEvents();
+}
 
 void ChatLayer::TextToSv() {
     if (m_senders.empty()) return;
@@ -209,12 +222,12 @@ void ChatLayer::onButtonTouch(int tag) {
 
 void ChatLayer::post() {
     const std::string text = m_messageBox->getText();
-    if (text.empty()) return;
+    if (text.empty() || m_postInFlight) return;
     if (!isOnline(ctx())) return;
-    postToService(ctx(), net::Endpoint::ChatPost, net::chatPostBody(settings::chatSenderName(store()), text),
-                  weak_from_this(), [this](const std::string& reply) { callback2(reply); });
+    m_postInFlight = true;
+    keep(postToService(ctx(), net::Endpoint::ChatPost, net::chatPostBody(settings::chatSenderName(store()), text),
+                       [this, text](const tk::HttpReply& reply) { callback2(reply, text); }));
     getDayEvents();
-    m_messageBox->setText("");
     if (!m_fastPolling) {
         unschedule(kPollTimer);
         schedule([this](float elapsed) { resetData(elapsed); }, kFastPoll, kPollTimer);

@@ -9,8 +9,11 @@
 //
 // Offline, each poll and each post says "wInter" (one box, never a stack of
 // them); a failed list transfer says "wConnect"; the rows on screen stay in
-// both cases. The timers stop with the screen, and replies that arrive
-// after it has been left are dropped.
+// both cases. A post keeps its text in the box until the service has taken
+// it: a refusal for posting too often says "wChatWait", any other refusal
+// "wChatRefused", a failed transfer "wConnect", and she can send it again.
+// One post travels at a time. The timers stop with the screen, and its
+// transfers end with it: no reply reaches a screen that has been left.
 //
 // Threading: UI thread only; replies arrive on it.
 #include <memory>
@@ -37,6 +40,9 @@ public:
     static constexpr float kFastPoll = 3;
     // Message texts wrap at this many bytes (AddBreakLine).
     static constexpr int kWrapBytes = 35;
+    // The statuses of a post taken, and of one refused for coming too often.
+    static constexpr long kAccepted = 200;
+    static constexpr long kTooMany = 429;
 
     static std::shared_ptr<ChatLayer> create() { return Screen::make<ChatLayer>(); }
     static tk::ScenePtr createScene() { return Screen::makeScene<ChatLayer>(); }
@@ -55,8 +61,9 @@ public:
     void resetData(float elapsed);
     // The list reply: "wConnect" when empty, else the messages are laid out.
     void callback(const std::string& reply);
-    // The post's reply (not read): one more poll.
-    void callback2(const std::string& reply);
+    // The post's reply, for the posted text: the box is emptied when the
+    // service took it, else she is told why; then one more poll.
+    void callback2(const tk::HttpReply& reply, const std::string& text);
     // Lays out the parsed messages, replacing the rows; no message keeps the
     // rows on screen.
     void TextToSv();
@@ -69,6 +76,7 @@ private:
 
     bool m_built = false;
     bool m_fastPolling = false;
+    bool m_postInFlight = false;
     LayoutFrame m_frame;
     std::shared_ptr<tk::Layer> m_content;
     std::shared_ptr<tk::ScrollView> m_list;

@@ -164,9 +164,15 @@ void SaveData::addNewUser() {
     }
     // The backup button has told the user already when there is none.
     if (!ctx().platform().isConnectedInternet()) return;
-    postToService(ctx(), net::Endpoint::AccountCreation,
-                  net::accountCreationBody(email, settings::addUserName(store()), password), weak_from_this(),
-                  [this](const std::string& reply) { callback(reply); });
+    keep(postToService(ctx(), net::Endpoint::AccountCreation,
+                       net::accountCreationBody(email, settings::addUserName(store()), password),
+                       [this](const tk::HttpReply& reply) {
+                           if (reply.failed()) {
+                               showUnreachable();
+                               return;
+                           }
+                           callback(reply.body);
+                       }));
 }
 
 void SaveData::callback(const std::string& reply) {
@@ -189,8 +195,14 @@ void SaveData::UserLogin() {
         return;
     }
     if (!isOnline(ctx())) return;
-    postToService(ctx(), net::Endpoint::SignIn, net::signInBody(email, password), weak_from_this(),
-                  [this](const std::string& reply) { callback2(reply); });
+    keep(postToService(ctx(), net::Endpoint::SignIn, net::signInBody(email, password),
+                       [this](const tk::HttpReply& reply) {
+                           if (reply.failed()) {
+                               showUnreachable();
+                               return;
+                           }
+                           callback2(reply.body);
+                       }));
 }
 
 void SaveData::callback2(const std::string& reply) {
@@ -229,9 +241,15 @@ void SaveData::SetFromUser(const std::string& userId) {
         return;
     }
     BackedUpDates dates = backedUpDatesOf(store());
-    postToService(ctx(), net::Endpoint::BackupHeader,
-                  net::backupHeaderBody(userId, {dates.start, dates.due, "", ""}, indexTextOf(*keys)),
-                  weak_from_this(), [this](const std::string& reply) { callback3(reply); });
+    keep(postToService(ctx(), net::Endpoint::BackupHeader,
+                       net::backupHeaderBody(userId, {dates.start, dates.due, "", ""}, indexTextOf(*keys)),
+                       [this](const tk::HttpReply& reply) {
+                           if (reply.failed()) {
+                               showMessage("wBaF");
+                               return;
+                           }
+                           callback3(reply.body);
+                       }));
 }
 
 void SaveData::callback3(const std::string& reply) {
@@ -251,47 +269,106 @@ void SaveData::callback3(const std::string& reply) {
         showMessage("wBaC");
         return;
     }
-    if (!ctx().platform().isConnectedInternet()) return;
+    if (!ctx().platform().isConnectedInternet()) {
+        showMessage("wBaF");
+        return;
+    }
     auto run = std::make_shared<BackupRun>();
-    run->listed = int(keys.size());
+    run->number = ++m_runsStarted;
+    run->dataId = header.dataId;
+    run->keys = std::move(keys);
+    run->attempts.assign(run->keys.size(), 0);
     m_shownRun = run;
     showProgress(*run);
-    // Every day at once: the HTTP client keeps only a few in flight and
-    // queues the rest in order.
-    for (const std::string& key : keys) {
-        // A value that cannot be read is not sent as an empty day.
-        auto value = store().tryGetString(key, "");
-        if (!value) {
-            onDayBackedUp(*run, "");
-            continue;
-        }
-        postToService(ctx(), net::Endpoint::DayBackup, net::dayBackupBody(header.dataId, *value, key), weak_from_this(),
-                      [this, run](const std::string& dayReply) { onDayBackedUp(*run, dayReply); });
+    fillWindow(run);
+}
+
+void SaveData::fillWindow(const std::shared_ptr<BackupRun>& run) {
+    // A few days at a time, the next one as each is answered: every request
+    // is on the network from the moment it is sent, so its time-out never
+    // counts a wait behind thousands of others.
+    while (run->inFlight < kDaysInFlight && run->next < run->keys.size()) {
+        ++run->inFlight;
+        sendDay(run, run->next++);
     }
 }
 
-void SaveData::onDayBackedUp(BackupRun& run, const std::string& reply) {
-    ++run.answered;
-    if (net::isDayStoredReply(reply)) ++run.stored;
-    if (m_shownRun.get() == &run) showProgress(run);
-    if (run.answered < run.listed) return;
-    if (m_shownRun.get() == &run) {
+void SaveData::sendDay(const std::shared_ptr<BackupRun>& run, std::size_t day) {
+    ++run->attempts[day];
+    const std::string& key = run->keys[day];
+    auto value = store().tryGetString(key, "");
+    if (!value) {
+        // A value that cannot be read is never sent as an empty day: the day
+        // counts as not backed up, and a store that fails its reads ends the
+        // backup as a lost service would.
+        run->attempts[day] = kDayAttempts;
+        onDayBackedUp(run, day, tk::HttpReply{});
+        return;
+    }
+    keep(postToService(ctx(), net::Endpoint::DayBackup, net::dayBackupBody(run->dataId, *value, key),
+                       [this, run, day](const tk::HttpReply& reply) { onDayBackedUp(run, day, reply); }));
+}
+
+bool SaveData::isTransientFailure(const tk::HttpReply& reply) {
+    // No answer at all, an empty one, or a service that is briefly unable
+    // (5xx): worth another try. A refusal is an answer and is not retried.
+    return reply.failed() || reply.status >= 500 || reply.body.empty();
+}
+
+void SaveData::onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t day, const tk::HttpReply& reply) {
+    if (isTransientFailure(reply) && run->attempts[day] < kDayAttempts) {
+        // Again after 0.5 s, 1 s, 2 s: a service that is restarting or a
+        // connection that dropped gets time to come back. The day keeps its
+        // place in the window meanwhile.
+        float wait = kFirstRetryDelay * float(1 << (run->attempts[day] - 1));
+        std::string timer = "retry" + std::to_string(run->number) + "-" + std::to_string(day);
+        schedule(
+            [this, run, day, timer](float) {
+                unschedule(timer);
+                sendDay(run, day);
+            },
+            wait, timer);
+        return;
+    }
+    --run->inFlight;
+    // A day that found no service on any of its tries: the days not sent yet
+    // would fare no better, so the backup ends once those on their way are
+    // answered, and counts the rest as missing.
+    if (isTransientFailure(reply)) run->givenUp = true;
+    ++run->answered;
+    if (net::isDayStoredReply(reply.body)) ++run->stored;
+    if (!run->givenUp) fillWindow(run);
+    if (m_shownRun == run) showProgress(*run);
+    if (run->inFlight > 0 || (!run->givenUp && run->next < run->keys.size())) return;
+    if (m_shownRun == run) {
         m_shownRun.reset();
         m_progress->setVisible(false);
     }
-    showMessage(run.stored == run.listed ? "wBaC" : "wBaF");
+    int listed = int(run->keys.size());
+    if (run->stored == listed) {
+        showMessage("wBaC");
+        return;
+    }
+    showServiceText(ctx(), withCounts(LocalizedString("wBaFDays"), listed - run->stored, listed));
 }
 
 void SaveData::showProgress(const BackupRun& run) {
-    m_progress->setString(withCounts(LocalizedString("wBaP"), run.answered, run.listed));
+    m_progress->setString(withCounts(LocalizedString("wBaP"), run.answered, int(run.keys.size())));
     m_progress->setVisible(true);
+}
+
+void SaveData::showUnreachable() {
+    // The account steps serve both buttons: each chain that waited on this
+    // reply says it could not reach the service.
+    if (m_backupPending) showMessage("wBaF");
+    if (m_restorePending) showMessage("wResF");
 }
 
 // --- Restore -----------------------------------------------------------------
 
 void SaveData::GetFromUser(const std::string& userId) {
-    postToService(ctx(), net::Endpoint::RestoreHeader, net::restoreHeaderBody(userId), weak_from_this(),
-                  [this](const std::string& reply) { callback4(reply); });
+    keep(postToService(ctx(), net::Endpoint::RestoreHeader, net::restoreHeaderBody(userId),
+                       [this](const tk::HttpReply& reply) { callback4(reply.body); }));
 }
 
 void SaveData::callback4(const std::string& reply) {
@@ -317,8 +394,8 @@ void SaveData::callback4(const std::string& reply) {
 }
 
 void SaveData::GetFromListNote(const std::string& dataId, const std::string& index, const BackedUpDates& dates) {
-    postToService(ctx(), net::Endpoint::RestoreDays, net::restoreDaysBody(dataId), weak_from_this(),
-                  [this, index, dates](const std::string& reply) { callback5(reply, index, dates); });
+    keep(postToService(ctx(), net::Endpoint::RestoreDays, net::restoreDaysBody(dataId),
+                       [this, index, dates](const tk::HttpReply& reply) { callback5(reply.body, index, dates); }));
 }
 
 void SaveData::callback5(const std::string& reply, const std::string& index, const BackedUpDates& dates) {

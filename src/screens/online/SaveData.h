@@ -6,20 +6,27 @@
 //
 //   backup:  addNewUser → callback (account creation) → UserLogin →
 //            callback2 (sign-in) → SetFromUser → callback3 (header) →
-//            one day request per listed day → onDayBackedUp
+//            the day requests, a few in flight at a time → onDayBackedUp
 //   restore: UserLogin → callback2 → GetFromUser → callback4 (header) →
 //            GetFromListNote → callback5 (the day values)
 //
-// A backup is reported complete ("wBaC") only when every day request has
-// been answered and every day stored; while the days travel the screen shows
-// how many of them have been answered, and a day that was not stored (a
-// refusal, a failed transfer, a service that stopped) makes it "wBaF". A
+// The days of a backup go out kDaysInFlight at a time, the next as each one
+// is answered, so that no request waits behind the others with its time-out
+// running. A day whose transfer failed, came back empty or met a service
+// that was briefly unable (5xx) is sent again after a back-off, up to
+// kDayAttempts times in all; a day that found no service on any try ends
+// the backup (the days not sent yet count as missing). While the days travel the screen shows how many
+// have been answered ("wBaP"). A backup is reported complete ("wBaC") only
+// when every day was answered "Done"; otherwise "wBaFDays" says how many of
+// them did not make it. A service that cannot be reached at all (refused, no
+// route, no such host, timed out) says "wBaF" or "wResF" at whichever step
+// it happens. A
 // restore changes nothing until the day values have arrived: the index and
 // every day are then written in one store transaction and "wResC" is shown;
 // a failed day request changes nothing and shows "wResF".
 //
-// Leaving the screen abandons the chain: later replies are dropped. The
-// pending flags live as long as the screen.
+// Leaving the screen ends the chain: its transfers are cut and no later
+// reply is handled. The pending flags live as long as the screen.
 //
 // Threading: UI thread only; replies arrive on it.
 #include <memory>
@@ -43,6 +50,12 @@ public:
     enum Tag { kBackup = 0, kHome = 1, kRestore = 3 };
     static constexpr int kMaxEmailLength = 50;
     static constexpr int kMaxPasswordLength = 10;
+    // Day requests on the network at once (the HTTP client's own cap, so
+    // that none waits in its queue), tries per day, and the wait
+    // before the first retry (doubled for each later one), in seconds.
+    static constexpr int kDaysInFlight = 8;
+    static constexpr int kDayAttempts = 4;
+    static constexpr float kFirstRetryDelay = 0.5f;
 
     static std::shared_ptr<SaveData> create() { return Screen::make<SaveData>(); }
     static tk::ScenePtr createScene() { return Screen::makeScene<SaveData>(); }
@@ -95,16 +108,31 @@ protected:
     bool touchBegan(tk::Touch&) override { return true; }
 
 private:
-    // One backup's days on their way: how many the index listed, how many
-    // have been answered, how many were stored.
+    // One backup's days on their way: the keys in index order, the next one
+    // to send, how many are on the network (or waiting to be retried), the
+    // tries each has had, how many are answered for good and how many of
+    // those were stored.
     struct BackupRun {
-        int listed = 0;
+        int number = 0;  // names its retry timers apart from another run's
+        std::string dataId;
+        std::vector<std::string> keys;
+        std::size_t next = 0;
+        int inFlight = 0;
+        std::vector<int> attempts;
         int answered = 0;
         int stored = 0;
+        bool givenUp = false;  // a day found no service on any try
     };
-    void onDayBackedUp(BackupRun& run, const std::string& reply);
+    // Sends days until kDaysInFlight are on their way.
+    void fillWindow(const std::shared_ptr<BackupRun>& run);
+    // Sends one day (a first try or a retry).
+    void sendDay(const std::shared_ptr<BackupRun>& run, std::size_t day);
+    static bool isTransientFailure(const tk::HttpReply& reply);
+    void onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t day, const tk::HttpReply& reply);
     void showProgress(const BackupRun& run);
     void showMessage(const char* key);
+    // A transfer of the account steps failed: the chains waiting on it say so.
+    void showUnreachable();
 
     bool m_built = false;
     bool m_backupPending = false;
@@ -116,6 +144,7 @@ private:
     std::shared_ptr<tk::Label> m_progress;
     // The backup whose progress is shown (the latest one started).
     std::shared_ptr<BackupRun> m_shownRun;
+    int m_runsStarted = 0;
 };
 
 }  // namespace nm

@@ -12,18 +12,19 @@ bool isOnline(AppContext& ctx) {
     return false;
 }
 
-void showServiceMessage(AppContext& ctx, const char* key) {
-    ctx.messages().show(LocalizedString("Message"), LocalizedString(key));
+void showServiceMessage(AppContext& ctx, const char* key) { showServiceText(ctx, LocalizedString(key)); }
+
+void showServiceText(AppContext& ctx, const std::string& text) {
+    ctx.messages().show(LocalizedString("Message"), text);
 }
 
 std::string serviceUrl(AppContext& ctx, net::Endpoint endpoint) {
     return settings::serviceBaseUrl(ctx.store()) + std::string(net::endpointPath(endpoint));
 }
 
-void postToService(AppContext& ctx, net::Endpoint endpoint, std::string body,
-                   std::weak_ptr<const void> owner, tk::HttpClient::Handler handler, std::string tag) {
-    ctx.http().post(serviceUrl(ctx, endpoint), std::move(body), std::move(tag), std::move(owner),
-                    std::move(handler));
+tk::Transfer postToService(AppContext& ctx, net::Endpoint endpoint, std::string body,
+                           tk::HttpClient::Handler handler, std::string tag) {
+    return ctx.http().post(serviceUrl(ctx, endpoint), std::move(body), std::move(tag), std::move(handler));
 }
 
 }  // namespace nm

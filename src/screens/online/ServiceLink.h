@@ -2,13 +2,13 @@
 // ServiceLink: how the online screens talk to the companion service. Every
 // request is a POST to the endpoint's path under the stored ServiceBaseUrl,
 // through the context's one HTTP client; its reply reaches the handler on the
-// UI thread, unless the screen that asked has been left (the owner's weak
-// handle has expired), in which case it is dropped. A failed transfer reaches
-// the handler as an empty reply.
+// UI thread while the screen holds the returned transfer (Screen::keep), and
+// never once the screen has been left. A failed transfer reaches the handler
+// with status 0 and an empty body.
 //
 //   if (!isOnline(ctx())) return;                 // told "wInter"
-//   postToService(ctx(), net::Endpoint::SignIn, net::signInBody(email, pass),
-//                 weak_from_this(), [this](const std::string& r) { callback2(r); });
+//   keep(postToService(ctx(), net::Endpoint::SignIn, net::signInBody(email, pass),
+//                      [this](const tk::HttpReply& r) { callback2(r.body); }));
 //
 // The connectivity rule: before anything the user starts (a button, a chat
 // poll), ask the host whether there is a connection; without one nothing is
@@ -32,14 +32,14 @@ bool isOnline(AppContext& ctx);
 
 // Shows the localized text of `key` under the localized title "Message".
 void showServiceMessage(AppContext& ctx, const char* key);
+// Shows `text` (already localized) under the localized title "Message".
+void showServiceText(AppContext& ctx, const std::string& text);
 
 // The endpoint's address under ServiceBaseUrl.
 std::string serviceUrl(AppContext& ctx, net::Endpoint endpoint);
 
-// Sends `body` to `endpoint`. A null handler sends it all the same and drops
-// the reply.
-void postToService(AppContext& ctx, net::Endpoint endpoint, std::string body,
-                   std::weak_ptr<const void> owner, tk::HttpClient::Handler handler,
-                   std::string tag = {});
+// Sends `body` to `endpoint`; the handler runs while the transfer lives.
+[[nodiscard]] tk::Transfer postToService(AppContext& ctx, net::Endpoint endpoint, std::string body,
+                                         tk::HttpClient::Handler handler, std::string tag = {});
 
 }  // namespace nm
