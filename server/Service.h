@@ -15,14 +15,23 @@
 // - data ids are 14 random characters tied to that session: one per backup
 //   being sent, one per restore;
 // - failed look-ups of tokens and data ids, sign-in failures (per address and
-//   per account), account creations and chat posts are rate-limited.
+//   per account), account creations and chat posts are rate-limited, each
+//   limit checked and counted in one statement in the database, so bursts
+//   and several instances never slip past it;
+// - a failed sign-in is answered later the more failures its address or
+//   account has had, and an account's own limit does not apply to addresses
+//   that have signed in to it before: a stranger can slow the guessing but
+//   cannot lock the owner out from home. An unknown e-mail costs the same
+//   hash as a known one, so the time of the answer tells nothing.
 //
-// Threading: handle() may run on many threads at once.
+// Threading: handle() may run on many threads at once; answerFromMemory()
+// never touches the store, so the HTTP layer calls it on its reactor.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "Clock.h"
 #include "Passwords.h"
@@ -56,6 +65,19 @@ struct ServiceLimits {
     std::size_t maxFieldBytes = 4'000;
     int chatListLength = 50;
     std::int64_t chatCacheSeconds = 1;
+    // A sign-in from an address remembered for that long after it last
+    // signed in to the account is free of the account's failure limit.
+    std::int64_t knownAddressSeconds = 90 * 24 * 3600;
+    // A failed sign-in is answered after firstFailureDelay, doubled with each
+    // further failure of its address or account in the window, up to the most.
+    std::int64_t firstFailureDelayMilliseconds = 250;
+    std::int64_t mostFailureDelayMilliseconds = 8000;
+    // Work in flight at once, per account and in all: each restore holds its
+    // whole reply, each day upload its body.
+    int restoresPerAccount = 2;
+    int restoresInAll = 16;
+    int uploadsPerAccount = 64;
+    int uploadsInAll = 1024;
 };
 
 // The shortest session token the service hands out: 62^7, about 2^41. A
@@ -69,6 +91,23 @@ inline constexpr std::size_t kDataIdLength = 14;
 struct Reply {
     int status = 200;
     std::string body;
+    // The HTTP layer holds the reply back this long (on a timer, no thread).
+    std::int64_t delayMilliseconds = 0;
+};
+
+// Counts work in flight per key and in all, within caps.
+class InFlightCaps {
+public:
+    InFlightCaps(int perKey, int inAll) : m_perKey(perKey), m_inAll(inAll) {}
+    bool tryEnter(std::int64_t key);
+    void leave(std::int64_t key);
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<std::int64_t, int> m_byKey;
+    int m_total = 0;
+    int m_perKey;
+    int m_inAll;
 };
 
 class Service {
@@ -77,6 +116,10 @@ public:
             ServiceLimits limits = {});
 
     Reply handle(net::Endpoint endpoint, std::string_view body, const std::string& address);
+    // The reply when it can be given from memory alone (a fresh chat list).
+    std::optional<Reply> answerFromMemory(net::Endpoint endpoint, std::string_view body);
+    // Whether the store answers (for /healthz).
+    bool storeReachable();
 
     // Endpoints that run argon2id; the HTTP layer gives them a pool of their own.
     static bool hashesPasswords(net::Endpoint endpoint) {
@@ -96,11 +139,18 @@ private:
     Reply chatList(std::string_view body);
     Reply chatPost(std::string_view body, const std::string& address);
 
+    std::int64_t windowOf(const RateRule& rule) const;
     bool overLimit(const std::string& bucket, const RateRule& rule);
-    void count(const std::string& bucket, const RateRule& rule);
+    // Counts one event if the window has room; false when it has none.
+    bool take(const std::string& bucket, const RateRule& rule);
+    void giveBack(const std::string& bucket, const RateRule& rule);
+    std::int64_t failureDelay(int failures) const;
     // The live session of `token` for a request from `address`, or nothing
     // (and a failed look-up counted against the address).
     std::optional<Session> sessionFor(const std::string& token, const std::string& address);
+    // The handle of `dataId` if it is of `kind`, or nothing (and a failed
+    // look-up counted against the address).
+    std::optional<Handle> handleFor(const std::string& dataId, HandleKind kind, const std::string& address);
     std::string newDataId(const Handle& handle, std::int64_t expiresAt);
 
     Store& m_store;
@@ -109,9 +159,14 @@ private:
     const PasswordHasher& m_hasher;
     ServiceLimits m_limits;
 
+    // Verified against when the e-mail has no account, at the same cost.
+    std::string m_dummyHash;
+    InFlightCaps m_restores;
+    InFlightCaps m_uploads;
+
     std::mutex m_chatMutex;
     std::shared_ptr<const std::string> m_chatReply;
-    std::int64_t m_chatBuiltAt = 0;
+    std::int64_t m_chatBuiltAt = 0;  // the clock's elapsedMilliseconds()
 };
 
 // The key under which an address is rate-limited: IPv4 as it is, IPv6 by its

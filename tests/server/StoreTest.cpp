@@ -66,7 +66,7 @@ TEST_P(Stores, RateCountersCountPerBucketAndWindow) {
     EXPECT_EQ(store->countEvent("b", 60), 1);
     EXPECT_EQ(store->countEvent("a", 120), 1);
     EXPECT_EQ(store->eventsIn("a", 60), 2);
-    store->sweep(1000, 100, 0);
+    store->sweep({1000, 100, 0, 0});
     EXPECT_EQ(store->eventsIn("a", 60), 0);
     EXPECT_EQ(store->eventsIn("a", 120), 1);
 }
