@@ -232,9 +232,14 @@ Reply Service::handle(Endpoint endpoint, std::string_view body, const std::strin
     } catch (const LimitReached&) {
         return failure(endpoint, kTooMany);
     } catch (const std::exception& error) {
-        // The reason goes to the operator; the client gets the failure form.
-        std::fprintf(stderr, "ninemoons-service: %s: %s\n",
-                     std::string(net::endpointPath(endpoint)).c_str(), error.what());
+        // The reason goes to the operator, its first line only: a database
+        // adds lines of detail that may quote the values of the statement
+        // (a note, a token). The client gets the failure form.
+        std::string_view reason = error.what();
+        reason = reason.substr(0, reason.find('\n'));
+        std::fprintf(stderr, "ninemoons-service: %s: %.*s\n",
+                     std::string(net::endpointPath(endpoint)).c_str(), static_cast<int>(reason.size()),
+                     reason.data());
     }
     return failure(endpoint, kUnavailable);
 }
@@ -427,6 +432,7 @@ Reply Service::restoreDays(std::string_view body, const std::string& address) {
     InFlight restore(m_restores, session->accountId);
     if (!restore) return failure(Endpoint::RestoreDays, kUnavailable);
     std::string reply;
+    bool withinBudget = true;
     m_store.forEachDay(handle->backupId, [&](std::string_view dayKey, std::string_view value) {
         std::array<std::string_view, 8> fields{};
         std::size_t i = 0;
@@ -435,8 +441,14 @@ Reply Service::restoreDays(std::string_view body, const std::string& address) {
             return i < fields.size();
         });
         net::appendRestoredDay(reply, dayKey, fields);
-        return true;
+        withinBudget = reply.size() <= m_limits.maxRestoreBytes;
+        return withinBudget;
     });
+    if (!withinBudget) {
+        std::fprintf(stderr, "ninemoons-service: a restore over %zu bytes was refused\n",
+                     m_limits.maxRestoreBytes);
+        return failure(Endpoint::RestoreDays, kUnavailable);
+    }
     return {200, std::move(reply)};
 }
 

@@ -75,7 +75,10 @@ struct ServiceLimits {
     // Work in flight at once, per account and in all: each restore holds its
     // whole reply, each day upload its body.
     int restoresPerAccount = 2;
-    int restoresInAll = 16;
+    int restoresInAll = 8;
+    // The most one restore reply may hold; a larger one is refused (and
+    // logged) rather than let one account take the machine's memory.
+    std::size_t maxRestoreBytes = 64 * 1024 * 1024;
     int uploadsPerAccount = 64;
     int uploadsInAll = 1024;
 };
