@@ -322,7 +322,9 @@ Reply Service::signIn(std::string_view body, const std::string& address) {
     // (a burst cannot pass the limit while the hashes run) and gives it back
     // when the password was right: only failures stay counted.
     if (!take(addressBucket, m_limits.signInFailuresPerAddress)) return failure(Endpoint::SignIn, kTooMany);
-    const bool knownAddress = overLimit(knownBucket, known);
+    // Remembered by windows of knownAddressSeconds: this one or the one before.
+    const bool knownAddress = overLimit(knownBucket, known) ||
+                              m_store.eventsIn(knownBucket, windowOf(known) - known.seconds) > 0;
     if (!knownAddress && !take(accountBucket, m_limits.signInFailuresPerAccount)) {
         giveBack(addressBucket, m_limits.signInFailuresPerAddress);
         return failure(Endpoint::SignIn, kTooMany);
@@ -502,7 +504,7 @@ void Service::sweep() {
         longestWindow = std::max(longestWindow, rule->seconds);
     }
 
-    m_store.sweep({now, now - longestWindow, now - m_limits.knownAddressSeconds,
+    m_store.sweep({now, now - longestWindow, now - 2 * m_limits.knownAddressSeconds,
                    now - m_limits.sessionSeconds});
 }
 

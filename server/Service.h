@@ -65,8 +65,9 @@ struct ServiceLimits {
     std::size_t maxFieldBytes = 4'000;
     int chatListLength = 50;
     std::int64_t chatCacheSeconds = 1;
-    // A sign-in from an address remembered for that long after it last
-    // signed in to the account is free of the account's failure limit.
+    // A sign-in from an address that signed in to the account within about
+    // that long (at least that long, at most twice) is free of the account's
+    // failure limit.
     std::int64_t knownAddressSeconds = 90 * 24 * 3600;
     // A failed sign-in is answered after firstFailureDelay, doubled with each
     // further failure of its address or account in the window, up to the most.

@@ -168,6 +168,13 @@ TEST_P(Security, AStrangersWrongPasswordsDoNotLockTheOwnerOutWhereSheSignedInBef
               net::SignInReply::Kind::Accepted);
     // From an address she never used, the account's limit holds.
     EXPECT_EQ(call(Endpoint::SignIn, "4,lan@example.org,right", kElsewhere).status, 429);
+    // Home is remembered for at least knownAddressSeconds after her last sign-in.
+    clock.advance(limits.knownAddressSeconds - 1);
+    for (int i = 0; i < limits.signInFailuresPerAccount.limit + 5; ++i) {
+        call(Endpoint::SignIn, "4,lan@example.org,wrong", "192.0.2." + std::to_string(i + 1));
+    }
+    EXPECT_EQ(net::parseSignInReply(call(Endpoint::SignIn, "4,lan@example.org,right", kHome).body).kind,
+              net::SignInReply::Kind::Accepted);
 }
 
 TEST_P(Security, AFailedSignInIsAnsweredLaterTheMoreFailuresCameBefore) {
