@@ -210,7 +210,10 @@ std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::stri
 
 DayOutcome PostgresStore::addDay(std::int64_t backupId, const std::string& dayKey,
                                  const std::string& value) {
-    return m_days.add(backupId, dayKey, value, [this](const std::vector<DayGroupCommit::Pending*>& batch) {
+    using Days = GroupCommit<pqxx::transaction_base>;
+    DayOutcome outcome = DayOutcome::NotListed;
+    auto thisDay = [&](pqxx::transaction_base& t) { outcome = writeDay(t, backupId, dayKey, value); };
+    m_days.run(thisDay, [this](const std::vector<Days::Pending*>& batch) {
         // Another instance writing days of the same backup at the same time
         // may take the row locks in the other order; PostgreSQL then rolls
         // one batch back, and that batch is written again.
@@ -218,11 +221,11 @@ DayOutcome PostgresStore::addDay(std::int64_t backupId, const std::string& dayKe
             try {
                 withConnection<void>([&](pqxx::connection& c) {
                     pqxx::work work(c);
-                    for (DayGroupCommit::Pending* day : batch) {
+                    for (Days::Pending* day : batch) {
                         day->error = nullptr;
                         pqxx::subtransaction savepoint(work, "day");
                         try {
-                            day->outcome = writeDay(savepoint, day->backupId, day->dayKey, day->value);
+                            day->write(savepoint);
                             savepoint.commit();
                         } catch (const pqxx::transaction_rollback&) {
                             throw;  // the whole batch again
@@ -238,6 +241,7 @@ DayOutcome PostgresStore::addDay(std::int64_t backupId, const std::string& dayKe
             }
         }
     });
+    return outcome;
 }
 
 std::optional<Backup> PostgresStore::newestCompleteBackup(std::int64_t accountId) {

@@ -3,7 +3,7 @@
 // when one machine is not enough: every service process behind a load
 // balancer opens the same database, and nothing else is shared between them.
 // Each call runs in its own transaction on a pooled connection (day backups
-// arriving together share one, DayGroupCommit); a broken connection is
+// arriving together share one, GroupCommit); a broken connection is
 // replaced on the next call.
 //
 // Threading: any thread; see Store.
@@ -15,8 +15,9 @@
 #include <vector>
 
 #include <pqxx/connection>
+#include <pqxx/transaction_base>
 
-#include "store/DayGroupCommit.h"
+#include "store/GroupCommit.h"
 #include "store/Store.h"
 
 
@@ -64,7 +65,7 @@ private:
     std::vector<std::unique_ptr<pqxx::connection>> m_idle;
     int m_open = 0;
     int m_limit;
-    DayGroupCommit m_days;
+    GroupCommit<pqxx::transaction_base> m_days;
 };
 
 }  // namespace nm::service

@@ -99,10 +99,32 @@ SqliteStore::ReaderLease SqliteStore::reader() {
     return ReaderLease(*this, std::move(db));
 }
 
+void SqliteStore::write(const std::function<void(SqliteConnection&)>& work) {
+    m_writes.run(work, [this](const std::vector<Writes::Pending*>& batch) {
+        std::lock_guard lock(m_writeMutex);
+        SqliteTransaction transaction(*m_writer);
+        for (Writes::Pending* item : batch) {
+            m_writer->exec("SAVEPOINT one");
+            try {
+                item->write(*m_writer);
+                m_writer->exec("RELEASE one");
+            } catch (...) {
+                item->error = std::current_exception();
+                m_writer->exec("ROLLBACK TO one");
+                m_writer->exec("RELEASE one");
+            }
+        }
+        transaction.commit();
+    });
+}
+
 bool SqliteStore::createAccount(const std::string& email, const std::string& name,
                                 const std::string& passwordHash, std::int64_t now) {
-    std::lock_guard lock(m_writeMutex);
-    return m_writer->run(Query::CreateAccount, email, name, passwordHash, now) == 1;
+    bool created = false;
+    write([&](SqliteConnection& db) {
+        created = db.run(Query::CreateAccount, email, name, passwordHash, now) == 1;
+    });
+    return created;
 }
 
 std::optional<Account> SqliteStore::findAccount(const std::string& email) {
@@ -113,9 +135,11 @@ std::optional<Account> SqliteStore::findAccount(const std::string& email) {
 }
 
 bool SqliteStore::addSession(const std::string& token, const Session& session) {
-    std::lock_guard lock(m_writeMutex);
-    return m_writer->run(Query::AddSession, token, session.accountId, session.address,
-                         session.expiresAt) == 1;
+    bool added = false;
+    write([&](SqliteConnection& db) {
+        added = db.run(Query::AddSession, token, session.accountId, session.address, session.expiresAt) == 1;
+    });
+    return added;
 }
 
 std::optional<Session> SqliteStore::findSession(const std::string& token) {
@@ -127,9 +151,12 @@ std::optional<Session> SqliteStore::findSession(const std::string& token) {
 
 bool SqliteStore::addHandle(const std::string& dataId, const Handle& handle,
                             std::int64_t expiresAt) {
-    std::lock_guard lock(m_writeMutex);
-    return m_writer->run(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
-                         static_cast<int>(handle.kind), expiresAt) == 1;
+    bool added = false;
+    write([&](SqliteConnection& db) {
+        added = db.run(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
+                       static_cast<int>(handle.kind), expiresAt) == 1;
+    });
+    return added;
 }
 
 std::optional<Handle> SqliteStore::findHandle(const std::string& dataId, std::int64_t now) {
@@ -139,72 +166,61 @@ std::optional<Handle> SqliteStore::findHandle(const std::string& dataId, std::in
     return Handle{rows.integer(0), rows.text(1), static_cast<HandleKind>(rows.integer(2))};
 }
 
-void SqliteStore::dropOlderBackups(std::int64_t accountId, std::int64_t backupId) {
-    m_writer->run(Query::DropOlderDays, accountId, backupId);
-    m_writer->run(Query::DropOlderBackups, accountId, backupId);
+namespace {
+
+void dropOlderBackups(SqliteConnection& db, std::int64_t accountId, std::int64_t backupId) {
+    db.run(Query::DropOlderDays, accountId, backupId);
+    db.run(Query::DropOlderBackups, accountId, backupId);
 }
 
-std::int64_t SqliteStore::createBackup(std::int64_t accountId, const std::string& index,
-                                       const std::vector<std::string>& dayKeys,
-                                       std::int64_t now) {
-    std::lock_guard lock(m_writeMutex);
-    SqliteTransaction transaction(*m_writer);
-    int expected = static_cast<int>(dayKeys.size());
-    std::int64_t id = 0;
-    {
-        auto rows = m_writer->query(Query::CreateBackup, accountId, index, now, expected,
-                                    expected == 0 ? 1 : 0);
-        if (!rows.next()) throw StoreError("SQLite gave no id for a new backup");
-        id = rows.integer(0);
-        while (rows.next()) {
-        }
-    }
-    if (expected > 0) m_writer->run(Query::AddBackupDays, id, jsonArrayOf(dayKeys));
-    if (expected == 0) dropOlderBackups(accountId, id);
-    transaction.commit();
-    return id;
-}
-
-DayOutcome SqliteStore::addDay(std::int64_t backupId, const std::string& dayKey,
-                               const std::string& value) {
-    return m_days.add(backupId, dayKey, value, [this](const std::vector<DayGroupCommit::Pending*>& batch) {
-        std::lock_guard lock(m_writeMutex);
-        SqliteTransaction transaction(*m_writer);
-        for (DayGroupCommit::Pending* day : batch) {
-            m_writer->exec("SAVEPOINT day");
-            try {
-                day->outcome = writeDay(day->backupId, day->dayKey, day->value);
-                m_writer->exec("RELEASE day");
-            } catch (...) {
-                day->error = std::current_exception();
-                m_writer->exec("ROLLBACK TO day");
-                m_writer->exec("RELEASE day");
-            }
-        }
-        transaction.commit();
-    });
-}
-
-DayOutcome SqliteStore::writeDay(std::int64_t backupId, const std::string& dayKey,
-                                 const std::string& value) {
+DayOutcome writeDay(SqliteConnection& db, std::int64_t backupId, const std::string& dayKey,
+                    const std::string& value) {
     bool first = false;
     {
-        auto rows = m_writer->query(Query::DaySlot, backupId, dayKey);
+        auto rows = db.query(Query::DaySlot, backupId, dayKey);
         if (!rows.next()) return DayOutcome::NotListed;
         first = rows.integer(0) != 0;
     }
-    m_writer->run(Query::SetDay, value, backupId, dayKey);
+    db.run(Query::SetDay, value, backupId, dayKey);
     if (!first) return DayOutcome::Stored;
     std::int64_t accountId = 0;
     {
-        auto rows = m_writer->query(Query::CountDay, backupId);
+        auto rows = db.query(Query::CountDay, backupId);
         if (!rows.next() || rows.integer(0) == 0) return DayOutcome::Stored;
         accountId = rows.integer(1);
         while (rows.next()) {
         }
     }
-    dropOlderBackups(accountId, backupId);
+    dropOlderBackups(db, accountId, backupId);
     return DayOutcome::Completed;
+}
+
+}  // namespace
+
+std::int64_t SqliteStore::createBackup(std::int64_t accountId, const std::string& index,
+                                       const std::vector<std::string>& dayKeys,
+                                       std::int64_t now) {
+    std::int64_t id = 0;
+    write([&](SqliteConnection& db) {
+        int expected = static_cast<int>(dayKeys.size());
+        {
+            auto rows = db.query(Query::CreateBackup, accountId, index, now, expected, expected == 0 ? 1 : 0);
+            if (!rows.next()) throw StoreError("SQLite gave no id for a new backup");
+            id = rows.integer(0);
+            while (rows.next()) {
+            }
+        }
+        if (expected > 0) db.run(Query::AddBackupDays, id, jsonArrayOf(dayKeys));
+        if (expected == 0) dropOlderBackups(db, accountId, id);
+    });
+    return id;
+}
+
+DayOutcome SqliteStore::addDay(std::int64_t backupId, const std::string& dayKey,
+                               const std::string& value) {
+    DayOutcome outcome = DayOutcome::NotListed;
+    write([&](SqliteConnection& db) { outcome = writeDay(db, backupId, dayKey, value); });
+    return outcome;
 }
 
 std::optional<Backup> SqliteStore::newestCompleteBackup(std::int64_t accountId) {
@@ -223,8 +239,7 @@ void SqliteStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
 }
 
 void SqliteStore::addChat(const ChatEntry& entry) {
-    std::lock_guard lock(m_writeMutex);
-    m_writer->run(Query::AddChat, entry.sender, entry.text, entry.postedAt);
+    write([&](SqliteConnection& db) { db.run(Query::AddChat, entry.sender, entry.text, entry.postedAt); });
 }
 
 std::vector<ChatEntry> SqliteStore::latestChats(int limit) {
@@ -236,26 +251,29 @@ std::vector<ChatEntry> SqliteStore::latestChats(int limit) {
 }
 
 int SqliteStore::countEvent(const std::string& bucket, std::int64_t windowStart) {
-    std::lock_guard lock(m_writeMutex);
-    auto rows = m_writer->query(Query::CountEvent, bucket, windowStart);
-    int count = rows.next() ? static_cast<int>(rows.integer(0)) : 0;
-    while (rows.next()) {
-    }
+    int count = 0;
+    write([&](SqliteConnection& db) {
+        auto rows = db.query(Query::CountEvent, bucket, windowStart);
+        count = rows.next() ? static_cast<int>(rows.integer(0)) : 0;
+        while (rows.next()) {
+        }
+    });
     return count;
 }
 
 bool SqliteStore::takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) {
-    std::lock_guard lock(m_writeMutex);
-    auto rows = m_writer->query(Query::TakeEvent, bucket, windowStart, limit);
-    bool taken = rows.next();
-    while (rows.next()) {
-    }
+    bool taken = false;
+    write([&](SqliteConnection& db) {
+        auto rows = db.query(Query::TakeEvent, bucket, windowStart, limit);
+        taken = rows.next();
+        while (rows.next()) {
+        }
+    });
     return taken;
 }
 
 void SqliteStore::returnEvent(const std::string& bucket, std::int64_t windowStart) {
-    std::lock_guard lock(m_writeMutex);
-    m_writer->run(Query::ReturnEvent, bucket, windowStart);
+    write([&](SqliteConnection& db) { db.run(Query::ReturnEvent, bucket, windowStart); });
 }
 
 int SqliteStore::eventsIn(const std::string& bucket, std::int64_t windowStart) {
@@ -272,15 +290,14 @@ std::int64_t SqliteStore::databaseNow() {
 }
 
 void SqliteStore::sweep(const SweepBefore& before) {
-    std::lock_guard lock(m_writeMutex);
-    SqliteTransaction transaction(*m_writer);
-    m_writer->run(Query::SweepSessions, before.now);
-    m_writer->run(Query::SweepHandles, before.now);
-    m_writer->run(Query::SweepCounters, before.counters, before.knownAddresses);
-    m_writer->run(Query::SweepAbandonedDays, before.abandoned);
-    m_writer->run(Query::SweepAbandonedBackups, before.abandoned);
-    m_writer->run(Query::SweepChat);
-    transaction.commit();
+    write([&](SqliteConnection& db) {
+        db.run(Query::SweepSessions, before.now);
+        db.run(Query::SweepHandles, before.now);
+        db.run(Query::SweepCounters, before.counters, before.knownAddresses);
+        db.run(Query::SweepAbandonedDays, before.abandoned);
+        db.run(Query::SweepAbandonedBackups, before.abandoned);
+        db.run(Query::SweepChat);
+    });
 }
 
 }  // namespace nm::service

@@ -3,8 +3,8 @@
 // through one connection and are synced before the call returns (a day whose
 // reply was sent survives a kill or a power cut); reads use a small pool of
 // connections of their own, so a long write never holds up a chat list.
-// Day backups arriving together share one transaction and one sync
-// (DayGroupCommit).
+// Writes arriving together (days, posts, counters) share one transaction
+// and one sync (GroupCommit).
 //
 // Threading: any thread; see Store.
 #include <condition_variable>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "store/DayGroupCommit.h"
+#include "store/GroupCommit.h"
 #include "store/Store.h"
 
 namespace nm::service {
@@ -53,8 +53,9 @@ public:
 private:
     class ReaderLease;
     ReaderLease reader();
-    DayOutcome writeDay(std::int64_t backupId, const std::string& dayKey, const std::string& value);
-    void dropOlderBackups(std::int64_t accountId, std::int64_t backupId);
+    // Runs `work` on the writer in a savepoint of the next group commit.
+    void write(const std::function<void(SqliteConnection&)>& work);
+    using Writes = GroupCommit<SqliteConnection>;
 
     std::string m_path;
     std::mutex m_writeMutex;
@@ -62,7 +63,7 @@ private:
     std::mutex m_readersMutex;
     std::condition_variable m_readerFree;
     std::vector<std::unique_ptr<SqliteConnection>> m_idleReaders;
-    DayGroupCommit m_days;
+    Writes m_writes;
 };
 
 }  // namespace nm::service

@@ -1,19 +1,21 @@
 #pragma once
-// DayGroupCommit: day backups arriving together share one transaction and
-// one sync. The first caller that finds no batch being written becomes the
-// writer: it gathers the days that arrive for a few milliseconds (at most
-// kWindow, and no longer than it takes for as many callers as were lately
-// uploading at once to arrive), writes them in one transaction (each in a
-// savepoint of its own, so one bad day fails alone) and commits. Every
-// caller waits until the commit of its own day has returned, so an answer
-// "Done" always follows a durable commit.
+// GroupCommit: writes arriving together share one transaction and one sync
+// (day backups on both stores; every write on SQLite, whose one writer
+// would otherwise sync each on its own). The first caller that finds no
+// batch being written becomes the writer: it gathers the writes that arrive
+// for a few milliseconds (at most kWindow, and no longer than it takes for
+// as many callers as were lately writing at once to arrive), runs them in
+// one transaction (each in a savepoint of its own, so one bad write fails
+// alone) and commits. Every caller waits until the commit of its own write
+// has returned, so an answer "Done" always follows a durable commit, and
+// callers are served in the order they came.
 //
 // Why wait at all: clients send a day, wait for "Done", send the next. A
 // writer that took only what had queued would split eight clients into two
 // halves that take turns, four days to a sync; one that waits for the half
 // whose answers just went out gets all eight.
 //
-//   DayOutcome outcome = m_days.add(backupId, key, value, [&](auto& batch) { ... });
+//   m_writes.run([&](SqliteConnection& db) { ... }, [&](auto& batch) { ...run each... });
 //
 // Threading: any thread; the writer runs on the thread of one of the callers.
 #include <algorithm>
@@ -26,33 +28,29 @@
 #include <string>
 #include <vector>
 
-#include "store/Store.h"
 
 namespace nm::service {
 
-class DayGroupCommit {
+// `Database` is what one write is handed: the connection or the transaction.
+template <typename Database>
+class GroupCommit {
 public:
     struct Pending {
-        Pending(std::int64_t backup, const std::string& key, const std::string& text)
-            : backupId(backup), dayKey(key), value(text) {}
-        std::int64_t backupId;
-        const std::string& dayKey;
-        const std::string& value;
-        // Set by the writer for each day; `error` when the day (or the whole
-        // batch) was not stored.
-        DayOutcome outcome = DayOutcome::NotListed;
+        explicit Pending(const std::function<void(Database&)>& work) : write(work) {}
+        const std::function<void(Database&)>& write;
+        // Set by the writer: the write (or the whole batch) failed.
         std::exception_ptr error;
         bool written = false;
     };
-    // Writes and commits a batch; sets each day's outcome or error.
+    // Runs each write of a batch in a savepoint (setting its error when it
+    // fails) and commits; throws when the batch as a whole failed.
     using Writer = std::function<void(const std::vector<Pending*>&)>;
 
     static constexpr std::chrono::microseconds kWindow{2000};
     static constexpr std::size_t kMostInBatch = 256;
 
-    DayOutcome add(std::int64_t backupId, const std::string& dayKey, const std::string& value,
-                   const Writer& write) {
-        Pending mine{backupId, dayKey, value};
+    void run(const std::function<void(Database&)>& work, const Writer& write) {
+        Pending mine{work};
         std::unique_lock lock(m_mutex);
         m_queued.push_back(&mine);
         m_peak = std::max(m_peak, ++m_inside);
@@ -82,7 +80,6 @@ public:
         }
         --m_inside;
         if (mine.error) std::rethrow_exception(mine.error);
-        return mine.outcome;
     }
 
 private:
@@ -91,8 +88,8 @@ private:
     std::condition_variable m_arrived;
     std::vector<Pending*> m_queued;
     bool m_writing = false;
-    std::size_t m_inside = 0;  // callers in add()
-    std::size_t m_peak = 1;    // the most in add() at once, lately
+    std::size_t m_inside = 0;  // callers in run()
+    std::size_t m_peak = 1;    // the most in run() at once, lately
 };
 
 }  // namespace nm::service
