@@ -143,20 +143,23 @@ for round in $(seq "$rounds"); do
   burst_ok=$(grep -c 'stored=3650 restored_equal=3650' <<<"$burst" || true)
   rm -rf "$work/raw"; mkdir -p "$work/raw"
   raw_s=$("$load" raw-sqlite "$work/raw" 3650 8 | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')
-  printf 'round %d: chat list %8.0f/s p99 %6.2f ms (nginx %8.0f/s p99 %6.2f ms); posts %6.0f/s; sign-ins %5.1f/s; backup %.2f s (SQLite 8/tx %.2f s); errors %d\n' \
-    "$round" "$s_rate" "$s_p99" "$n_rate" "$n_p99" "$post_rate" "$sign_rate" "$burst_s" "$raw_s" \
+  rm -rf "$work/raw"; mkdir -p "$work/raw"
+  single=$("$load" raw-sqlite "$work/raw" 500 1 | sed -n 's/.*rows_per_s=\([0-9.]*\).*/\1/p')
+  printf 'round %d: chat list %8.0f/s p99 %6.2f ms (nginx %8.0f/s p99 %6.2f ms); posts %6.0f/s (SQLite 1/tx %5.0f/s); sign-ins %5.1f/s; backup %.2f s (SQLite 8/tx %.2f s); errors %d\n' \
+    "$round" "$s_rate" "$s_p99" "$n_rate" "$n_p99" "$post_rate" "$single" "$sign_rate" "$burst_s" "$raw_s" \
     $((s_bad + n_bad + post_bad + sign_bad + 1 - burst_ok))
-  echo "$s_rate $s_p99 $n_rate $n_p99 $post_rate $sign_rate $burst_s $raw_s" >> "$work/figures"
+  # The ratios of each pair, taken in the same minute of the machine's load.
+  awk -v a="$s_rate" -v b="$n_rate" -v c="$s_p99" -v d="$n_p99" -v p="$post_rate" -v q="$single" \
+      -v s="$sign_rate" -v h="$hash_rate" -v bs="$burst_s" -v rs="$raw_s" \
+      'BEGIN { print a/b, c/d, p/q, s/h, rs/bs, a, b, c, d, p, s, bs, rs }' >> "$work/figures"
 done
 
 col() { awk -v c="$1" '{print $c}' "$work/figures" | median; }
-s_rate=$(col 1); s_p99=$(col 2); n_rate=$(col 3); n_p99=$(col 4)
-post_rate=$(col 5); sign_rate=$(col 6); burst_s=$(col 7); raw_s=$(col 8)
-echo "== medians of $rounds rounds ($(nproc) cores)"
-awk -v a="$s_rate" -v b="$n_rate" -v c="$s_p99" -v d="$n_p99" -v p="$post_rate" -v s="$sign_rate" \
-    -v h="$hash_rate" -v ht="$(( $(nproc) / 4 > 0 ? $(nproc) / 4 : 1 ))" -v bs="$burst_s" -v rs="$raw_s" 'BEGIN {
-  printf "chat list:  %.0f req/s vs tuned nginx %.0f: rate %.2fx (goal >= 1.0), p99 %.2f vs %.2f ms: %.2fx (goal <= 1.2)\n", a, b, a/b, c, d, c/d
-  printf "chat posts: %.0f posts/s, %.2fx the chat list rate\n", p, p/a
-  printf "backup:     3,650 days from 8 clients in %.2f s vs SQLite 8 rows a transaction %.2f s: %.2fx its rate (goal >= 0.5)\n", bs, rs, rs/bs
-  printf "sign-in:    %.1f/s vs argon2id on one core %.1f/s: %.2fx (on %d hashing threads)\n", s, h, s/h, ht
-}'
+echo "== medians over $rounds rounds of each round's ratio ($(nproc) cores, $threads workers each)"
+printf 'chat list:  rate %.2fx tuned nginx (goal >= 1.0; medians %.0f vs %.0f req/s), p99 %.2fx (goal <= 1.2; %.2f vs %.2f ms)\n' \
+  "$(col 1)" "$(col 6)" "$(col 7)" "$(col 2)" "$(col 8)" "$(col 9)"
+printf 'chat posts: %.2fx SQLite inserting one row a synced transaction (%.0f posts/s)\n' "$(col 3)" "$(col 10)"
+printf 'backup:     %.2fx the rate of SQLite inserting the rows 8 to a transaction (goal >= 0.5; 3,650 days from 8 clients in %.2f s vs %.2f s)\n' \
+  "$(col 5)" "$(col 12)" "$(col 13)"
+printf 'sign-in:    %.2fx argon2id on one core (%.1f sign-ins/s on %d hashing threads vs %.1f hashes/s)\n' \
+  "$(col 4)" "$(col 11)" "$(( $(nproc) / 4 > 0 ? $(nproc) / 4 : 1 ))" "$hash_rate"
