@@ -205,10 +205,15 @@ int burst(unsigned short port, int days, int connections) {
     std::atomic<std::size_t> next{0};
     std::atomic<int> stored{0};
     auto started = Clock::now();
+    // Each client on a thread of its own (up to eight), as phones would be.
+    asio::io_context sending;
     for (int c = 0; c < connections; ++c) {
-        asio::co_spawn(io, sendDays(endpoint, dataId, keys, next, stored), asio::detached);
+        asio::co_spawn(sending, sendDays(endpoint, dataId, keys, next, stored), asio::detached);
     }
-    io.run();
+    std::vector<std::thread> threads;
+    for (int t = 1; t < std::min(connections, 8); ++t) threads.emplace_back([&] { sending.run(); });
+    sending.run();
+    for (auto& thread : threads) thread.join();
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
 
     auto header = nm::net::parseRestoreHeaderReply(

@@ -20,7 +20,8 @@ void dropOlderBackups(pqxx::transaction_base& work, std::int64_t accountId, std:
 void prepareAll(pqxx::connection& connection) {
     for (std::size_t i = 0; i < kQueryCount; ++i) {
         auto query = static_cast<Query>(i);
-        connection.prepare(queryName(query), queryText(query, schema::Dialect::Postgres));
+        const std::string& text = queryText(query, schema::Dialect::Postgres);
+        if (!text.empty()) connection.prepare(queryName(query), text);
     }
 }
 

@@ -12,7 +12,7 @@ struct Definition {
     Query query;
     const char* name;
     const char* sql;             // both dialects, unless
-    const char* postgres = nullptr;  // PostgreSQL needs its own text
+    const char* postgres = nullptr;  // PostgreSQL needs its own text ("": none)
 };
 
 constexpr Definition kDefinitions[] = {
@@ -92,6 +92,10 @@ constexpr Definition kDefinitions[] = {
     // The chat keeps its newest thousand messages; the list shows fifty.
     {Query::SweepChat, "sweep_chat",
      "DELETE FROM chat WHERE id <= (SELECT id FROM chat ORDER BY id DESC LIMIT 1 OFFSET 1000)"},
+    // PostgreSQL cannot prepare these (libpqxx's subtransaction makes its own).
+    {Query::Savepoint, "savepoint", "SAVEPOINT one", ""},
+    {Query::ReleaseSavepoint, "release_savepoint", "RELEASE one", ""},
+    {Query::RollbackToSavepoint, "rollback_to_savepoint", "ROLLBACK TO one", ""},
 };
 static_assert(std::size(kDefinitions) == kQueryCount, "one definition for each Query");
 

@@ -49,12 +49,16 @@ enum class Query {
     SweepAbandonedDays,
     SweepAbandonedBackups,
     SweepChat,
+    // The savepoint of each write in a group commit (SQLite).
+    Savepoint,
+    ReleaseSavepoint,
+    RollbackToSavepoint,
 };
-inline constexpr std::size_t kQueryCount = static_cast<std::size_t>(Query::SweepChat) + 1;
+inline constexpr std::size_t kQueryCount = static_cast<std::size_t>(Query::RollbackToSavepoint) + 1;
 
 // The statement's name: what PostgreSQL prepares it as.
 const char* queryName(Query query);
-// Its text in `dialect`.
+// Its text in `dialect`; empty when the dialect has no use for it.
 const std::string& queryText(Query query, schema::Dialect dialect);
 
 // A JSON array of the given strings, for AddBackupDays.

@@ -104,14 +104,14 @@ void SqliteStore::write(const std::function<void(SqliteConnection&)>& work) {
         std::lock_guard lock(m_writeMutex);
         SqliteTransaction transaction(*m_writer);
         for (Writes::Pending* item : batch) {
-            m_writer->exec("SAVEPOINT one");
+            m_writer->run(Query::Savepoint);
             try {
                 item->write(*m_writer);
-                m_writer->exec("RELEASE one");
+                m_writer->run(Query::ReleaseSavepoint);
             } catch (...) {
                 item->error = std::current_exception();
-                m_writer->exec("ROLLBACK TO one");
-                m_writer->exec("RELEASE one");
+                m_writer->run(Query::RollbackToSavepoint);
+                m_writer->run(Query::ReleaseSavepoint);
             }
         }
         transaction.commit();
