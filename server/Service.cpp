@@ -201,10 +201,16 @@ Service::Service(Store& store, const Clock& clock, TokenSource& tokens,
 std::optional<Reply> Service::answerFromMemory(Endpoint endpoint, std::string_view body) {
     if (endpoint != Endpoint::ChatList || !net::isChatListBody(body)) return std::nullopt;
     std::int64_t elapsed = m_clock.elapsedMilliseconds();
-    std::lock_guard lock(m_chatMutex);
-    std::int64_t age = elapsed - m_chatBuiltAt;
-    if (!m_chatReply || age < 0 || age >= m_limits.chatCacheSeconds * 1000) return std::nullopt;
-    return Reply{200, *m_chatReply};
+    std::shared_ptr<const std::string> reply;
+    {
+        // Every reactor thread comes here for each chat list: the lock only
+        // takes a reference, the copy is made outside it.
+        std::lock_guard lock(m_chatMutex);
+        std::int64_t age = elapsed - m_chatBuiltAt;
+        if (!m_chatReply || age < 0 || age >= m_limits.chatCacheSeconds * 1000) return std::nullopt;
+        reply = m_chatReply;
+    }
+    return Reply{200, *reply};
 }
 
 bool Service::storeReachable() {

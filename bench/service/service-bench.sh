@@ -136,8 +136,8 @@ for round in $(seq "$rounds"); do
       read -r n_rate n_p99 n_bad < <(run_wrk "$work/list.lua" "http://127.0.0.1:$nginx_port/HandlerGetCH.ashx")
     fi
   done
-  read -r post_rate post_p99 post_bad < <(run_wrk "$work/post.lua" "http://127.0.0.1:$service_port/SendChat.ashx")
-  read -r sign_rate sign_p99 sign_bad < <(run_wrk "$work/signin.lua" "http://127.0.0.1:$service_port/UserLogin.ashx" 16)
+  # The backup and its floor side by side, before the loads that leave work
+  # behind (queued argon2id hashes, a long write-ahead log).
   burst=$("$load" burst "$service_port" 3650 8)
   burst_s=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$burst")
   burst_ok=$(grep -c 'stored=3650 restored_equal=3650' <<<"$burst" || true)
@@ -145,6 +145,8 @@ for round in $(seq "$rounds"); do
   raw_s=$("$load" raw-sqlite "$work/raw" 3650 8 | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')
   rm -rf "$work/raw"; mkdir -p "$work/raw"
   single=$("$load" raw-sqlite "$work/raw" 500 1 | sed -n 's/.*rows_per_s=\([0-9.]*\).*/\1/p')
+  read -r post_rate post_p99 post_bad < <(run_wrk "$work/post.lua" "http://127.0.0.1:$service_port/SendChat.ashx")
+  read -r sign_rate sign_p99 sign_bad < <(run_wrk "$work/signin.lua" "http://127.0.0.1:$service_port/UserLogin.ashx" 16)
   printf 'round %d: chat list %8.0f/s p99 %6.2f ms (nginx %8.0f/s p99 %6.2f ms); posts %6.0f/s (SQLite 1/tx %5.0f/s); sign-ins %5.1f/s; backup %.2f s (SQLite 8/tx %.2f s); errors %d\n' \
     "$round" "$s_rate" "$s_p99" "$n_rate" "$n_p99" "$post_rate" "$single" "$sign_rate" "$burst_s" "$raw_s" \
     $((s_bad + n_bad + post_bad + sign_bad + 1 - burst_ok))

@@ -35,7 +35,9 @@ DayOutcome writeDay(pqxx::transaction_base& work, std::int64_t backupId, const s
     if (!first) return DayOutcome::Stored;
     auto counted = work.exec_prepared(queryName(Query::CountDay), backupId);
     if (counted.empty() || counted[0][0].as<int>() == 0) return DayOutcome::Stored;
-    dropOlderBackups(work, counted[0][1].as<std::int64_t>(), backupId);
+    auto accountId = work.exec_prepared1(queryName(Query::MarkComplete), backupId)[0].as<std::int64_t>();
+    work.exec_prepared(queryName(Query::DropProgress), backupId);
+    dropOlderBackups(work, accountId, backupId);
     return DayOutcome::Completed;
 }
 
@@ -202,7 +204,10 @@ std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::stri
         auto id = work.exec_prepared1(queryName(Query::CreateBackup), accountId, index, now, expected,
                                       expected == 0 ? 1 : 0)[0]
                       .as<std::int64_t>();
-        if (expected > 0) work.exec_prepared(queryName(Query::AddBackupDays), id, jsonArrayOf(dayKeys));
+        if (expected > 0) {
+            work.exec_prepared(queryName(Query::AddBackupDays), id, jsonArrayOf(dayKeys));
+            work.exec_prepared(queryName(Query::AddBackupProgress), id, expected);
+        }
         if (expected == 0) dropOlderBackups(work, accountId, id);
         work.commit();
         return id;
@@ -337,6 +342,7 @@ void PostgresStore::sweep(const SweepBefore& before) {
         work.exec_prepared(queryName(Query::SweepCounters), before.counters, before.knownAddresses);
         work.exec_prepared(queryName(Query::SweepAbandonedDays), before.abandoned);
         work.exec_prepared(queryName(Query::SweepAbandonedBackups), before.abandoned);
+        work.exec_prepared(queryName(Query::SweepAbandonedProgress));
         work.exec_prepared(queryName(Query::SweepChat));
         work.commit();
     });

@@ -43,10 +43,15 @@ constexpr Definition kDefinitions[] = {
      "SELECT value IS NULL FROM backup_days WHERE backup_id = ? AND day_key = ?",
      "SELECT value IS NULL FROM backup_days WHERE backup_id = ? AND day_key = ? FOR UPDATE"},
     {Query::SetDay, "set_day", "UPDATE backup_days SET value = ? WHERE backup_id = ? AND day_key = ?"},
+    {Query::AddBackupProgress, "add_backup_progress",
+     "INSERT INTO backup_progress(backup_id, expected, received) VALUES (?, ?, 0)"},
+    // 1 when this day was the last one the backup awaited.
     {Query::CountDay, "count_day",
-     "UPDATE backups SET received = received + 1, "
-     "complete = CASE WHEN received + 1 >= expected THEN 1 ELSE 0 END WHERE id = ? "
-     "RETURNING complete, account_id"},
+     "UPDATE backup_progress SET received = received + 1 WHERE backup_id = ? "
+     "RETURNING CASE WHEN received >= expected THEN 1 ELSE 0 END"},
+    {Query::MarkComplete, "mark_complete",
+     "UPDATE backups SET received = expected, complete = 1 WHERE id = ? RETURNING account_id"},
+    {Query::DropProgress, "drop_progress", "DELETE FROM backup_progress WHERE backup_id = ?"},
     {Query::DropOlderDays, "drop_older_days",
      "DELETE FROM backup_days WHERE backup_id IN "
      "(SELECT id FROM backups WHERE account_id = ? AND id < ?)"},
@@ -89,6 +94,8 @@ constexpr Definition kDefinitions[] = {
      "(SELECT id FROM backups WHERE complete = 0 AND created_at < ?)"},
     {Query::SweepAbandonedBackups, "sweep_abandoned_backups",
      "DELETE FROM backups WHERE complete = 0 AND created_at < ?"},
+    {Query::SweepAbandonedProgress, "sweep_abandoned_progress",
+     "DELETE FROM backup_progress WHERE backup_id NOT IN (SELECT id FROM backups WHERE complete = 0)"},
     // The chat keeps its newest thousand messages; the list shows fifty.
     {Query::SweepChat, "sweep_chat",
      "DELETE FROM chat WHERE id <= (SELECT id FROM chat ORDER BY id DESC LIMIT 1 OFFSET 1000)"},

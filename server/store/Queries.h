@@ -31,7 +31,10 @@ enum class Query {
     AddBackupDays,  // the keys as one JSON array of strings, in index order
     DaySlot,
     SetDay,
+    AddBackupProgress,
     CountDay,
+    MarkComplete,
+    DropProgress,
     DropOlderDays,
     DropOlderBackups,
     NewestComplete,
@@ -48,6 +51,7 @@ enum class Query {
     SweepCounters,
     SweepAbandonedDays,
     SweepAbandonedBackups,
+    SweepAbandonedProgress,
     SweepChat,
     // The savepoint of each write in a group commit (SQLite).
     Savepoint,

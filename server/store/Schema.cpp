@@ -36,6 +36,15 @@ std::vector<std::vector<std::string_view>> migrations(Dialect dialect) {
         chat,
         "CREATE TABLE rate_counters(bucket TEXT NOT NULL, window_start BIGINT NOT NULL, "
         "count INTEGER NOT NULL, PRIMARY KEY(bucket, window_start))",
+    }, {
+        // Version 2: the count of days received moves to a small row of its
+        // own. A backups row holds the whole index (36 KB for ten years),
+        // and every update of a row rewrites all of it: counting each day
+        // there wrote ten pages a day.
+        "CREATE TABLE backup_progress(backup_id BIGINT PRIMARY KEY, expected INTEGER NOT NULL, "
+        "received INTEGER NOT NULL)",
+        "INSERT INTO backup_progress(backup_id, expected, received) "
+        "SELECT id, expected, received FROM backups WHERE complete = 0",
     }};
 }
 

@@ -183,14 +183,22 @@ DayOutcome writeDay(SqliteConnection& db, std::int64_t backupId, const std::stri
     }
     db.run(Query::SetDay, value, backupId, dayKey);
     if (!first) return DayOutcome::Stored;
-    std::int64_t accountId = 0;
     {
         auto rows = db.query(Query::CountDay, backupId);
-        if (!rows.next() || rows.integer(0) == 0) return DayOutcome::Stored;
-        accountId = rows.integer(1);
+        bool last = rows.next() && rows.integer(0) != 0;
+        while (rows.next()) {
+        }
+        if (!last) return DayOutcome::Stored;
+    }
+    std::int64_t accountId = 0;
+    {
+        auto rows = db.query(Query::MarkComplete, backupId);
+        if (!rows.next()) throw StoreError("SQLite lost a backup being completed");
+        accountId = rows.integer(0);
         while (rows.next()) {
         }
     }
+    db.run(Query::DropProgress, backupId);
     dropOlderBackups(db, accountId, backupId);
     return DayOutcome::Completed;
 }
@@ -210,7 +218,10 @@ std::int64_t SqliteStore::createBackup(std::int64_t accountId, const std::string
             while (rows.next()) {
             }
         }
-        if (expected > 0) db.run(Query::AddBackupDays, id, jsonArrayOf(dayKeys));
+        if (expected > 0) {
+            db.run(Query::AddBackupDays, id, jsonArrayOf(dayKeys));
+            db.run(Query::AddBackupProgress, id, expected);
+        }
         if (expected == 0) dropOlderBackups(db, accountId, id);
     });
     return id;
@@ -296,6 +307,7 @@ void SqliteStore::sweep(const SweepBefore& before) {
         db.run(Query::SweepCounters, before.counters, before.knownAddresses);
         db.run(Query::SweepAbandonedDays, before.abandoned);
         db.run(Query::SweepAbandonedBackups, before.abandoned);
+        db.run(Query::SweepAbandonedProgress);
         db.run(Query::SweepChat);
     });
 }

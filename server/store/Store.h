@@ -158,6 +158,6 @@ std::unique_ptr<Store> openStore(const std::string& databaseUrl, const std::stri
                                  int connections);
 
 // The schema version this build writes; a database with a newer one is refused.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 }  // namespace nm::service

@@ -93,6 +93,28 @@ TEST(SqliteFile, AForeignSqliteFileIsRefusedAndLeftUntouched) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+TEST(SqliteFile, ABackupUnderWayInAVersion1DatabaseCompletesAfterTheUpgrade) {
+    TempDir dir;
+    std::string path = dir.path() + "/service.db";
+    std::int64_t backup = 0;
+    {
+        SqliteStore store(path, 1);
+        backup = store.createBackup(1, "index", {"1-1-2020", "2-1-2020"}, 100);
+        EXPECT_EQ(store.addDay(backup, "1-1-2020", "||||||||"), DayOutcome::Stored);
+    }
+    {
+        // As version 1 left it: the count of days received on the backups row.
+        SqliteConnection db(path, SqliteConnection::Mode::ReadWrite);
+        db.exec("UPDATE backups SET received = 1");
+        db.exec("DROP TABLE backup_progress");
+        db.exec("UPDATE schema_version SET version = 1");
+    }
+    SqliteStore upgraded(path, 1);
+    EXPECT_FALSE(upgraded.newestCompleteBackup(1));
+    EXPECT_EQ(upgraded.addDay(backup, "2-1-2020", "||||||||"), DayOutcome::Completed);
+    EXPECT_EQ(upgraded.newestCompleteBackup(1)->id, backup);
+}
+
 TEST(SqliteFile, ADatabaseFromANewerServiceIsRefused) {
     TempDir dir;
     std::string path = dir.path() + "/service.db";
