@@ -206,8 +206,15 @@ std::optional<Reply> Service::answerFromMemory(Endpoint endpoint, std::string_vi
         // Every reactor thread comes here for each chat list: the lock only
         // takes a reference, the copy is made outside it.
         std::lock_guard lock(m_chatMutex);
-        std::int64_t age = elapsed - m_chatBuiltAt;
-        if (!m_chatReply || age < 0 || age >= m_limits.chatCacheSeconds * 1000) return std::nullopt;
+        const std::int64_t age = elapsed - m_chatBuiltAt;
+        const std::int64_t fresh = m_limits.chatCacheSeconds * 1000;
+        if (!m_chatReply || age < 0 || age >= 2 * fresh) return std::nullopt;
+        if (age >= fresh) {
+            if (!m_chatRefreshing) {
+                m_chatRefreshing = true;  // this request goes to the store
+                return std::nullopt;
+            }
+        }
         reply = m_chatReply;
     }
     return Reply{200, *reply};
@@ -462,7 +469,19 @@ Reply Service::restoreDays(std::string_view body, const std::string& address) {
 
 Reply Service::chatList(std::string_view body) {
     if (!net::isChatListBody(body)) return failure(Endpoint::ChatList, kBadRequest);
-    if (std::optional<Reply> cached = answerFromMemory(Endpoint::ChatList, body)) return *cached;
+    {
+        std::lock_guard lock(m_chatMutex);
+        std::int64_t age = m_clock.elapsedMilliseconds() - m_chatBuiltAt;
+        if (m_chatReply && age >= 0 && age < m_limits.chatCacheSeconds * 1000) return {200, *m_chatReply};
+    }
+    // Whatever happens below, the next request may try again.
+    struct Refreshed {
+        Service& service;
+        ~Refreshed() {
+            std::lock_guard lock(service.m_chatMutex);
+            service.m_chatRefreshing = false;
+        }
+    } refreshed{*this};
     // Several instances may share one database: the cached list is rebuilt
     // at least every chatCacheSeconds, and at once after a post to this one.
     std::int64_t builtAt = m_clock.elapsedMilliseconds();

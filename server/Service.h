@@ -120,7 +120,9 @@ public:
             ServiceLimits limits = {});
 
     Reply handle(net::Endpoint endpoint, std::string_view body, const std::string& address);
-    // The reply when it can be given from memory alone (a fresh chat list).
+    // The reply when it can be given from memory alone: a fresh chat list,
+    // or the one just expired while another request rebuilds it (so that
+    // only one request a second goes to the store for it).
     std::optional<Reply> answerFromMemory(net::Endpoint endpoint, std::string_view body);
     // Whether the store answers (for /healthz).
     bool storeReachable();
@@ -171,6 +173,7 @@ private:
     std::mutex m_chatMutex;
     std::shared_ptr<const std::string> m_chatReply;
     std::int64_t m_chatBuiltAt = 0;  // the clock's elapsedMilliseconds()
+    bool m_chatRefreshing = false;   // a request is rebuilding the expired list
 };
 
 // The key under which an address is rate-limited: IPv4 as it is, IPv6 by its

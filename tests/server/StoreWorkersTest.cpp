@@ -67,6 +67,23 @@ TEST_P(StoreWorkers, AChatListIsAnsweredWhileTheStoreHoldsOtherRequests) {
     for (auto& reply : held) EXPECT_EQ(reply.get().status, 403);
 }
 
+TEST_P(StoreWorkers, AnExpiredChatListIsRebuiltByOneRequestWhileTheOthersGetTheOldOne) {
+    RunningServer server(*service, HttpSettings{});
+    HttpTestClient chat(server.port());
+    ASSERT_EQ(chat.post("/HandlerGetCH.ashx", "4").body, "0|");
+    Service otherInstance(*inner, clock, tokens, hasher);
+    otherInstance.handle(net::Endpoint::ChatPost, "4|Lan|Hello", "192.0.2.1");
+    ASSERT_EQ(chat.post("/HandlerGetCH.ashx", "4").body, "0|");  // still fresh here
+    clock.advance(1);
+    gated->close();
+    std::future<HttpReply> rebuilding = postLater(server.port(), "/HandlerGetCH.ashx", "4");
+    gated->waitUntilWaiting(1);
+    EXPECT_EQ(chat.post("/HandlerGetCH.ashx", "4").body, "0|");  // the one just expired, at once
+    gated->open();
+    EXPECT_EQ(rebuilding.get().body.rfind("1|Lan|Hello|", 0), 0u);
+    EXPECT_EQ(chat.post("/HandlerGetCH.ashx", "4").body.rfind("1|Lan|Hello|", 0), 0u);
+}
+
 TEST_P(StoreWorkers, AFullStorePoolTurnsRequestsAwayAtOnceWithRetryAfter) {
     HttpSettings settings;
     settings.storeThreads = 1;
