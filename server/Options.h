@@ -16,7 +16,7 @@ struct Options {
     std::string databaseUrl;  // postgresql://...; empty: SQLite under dataDir
     int threads = 0;          // 0: one per core
     int hashThreads = 0;      // 0: a quarter of the cores, at least one
-    int storeThreads = 0;     // 0: four per core, at least 16
+    int storeThreads = 0;     // 0: 16 on PostgreSQL; two per core, at least 16, on SQLite
     std::string trustedProxy;
     std::string basePath = "/";
     std::string accessLog = "-";  // a file, "-" for standard error, "off"

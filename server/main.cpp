@@ -71,8 +71,10 @@ int main(int argc, char** argv) {
     settings.threads = options.threads > 0 ? options.threads : cores;
     settings.hashThreads = options.hashThreads > 0 ? options.hashThreads : std::max(1, cores / 4);
     // Store workers mostly wait on the database (a sync, a round trip), so
-    // there are more of them than cores.
-    settings.storeThreads = options.storeThreads > 0 ? options.storeThreads : std::max(16, 4 * cores);
+    // there are more of them than cores; on PostgreSQL each holds a
+    // connection, and several instances share the server's max_connections.
+    int storeThreads = options.databaseUrl.empty() ? std::max(16, 2 * cores) : 16;
+    settings.storeThreads = options.storeThreads > 0 ? options.storeThreads : storeThreads;
     settings.trustedProxy = options.trustedProxy;
     settings.basePath = options.basePath;
     settings.stopOnSignals = true;
