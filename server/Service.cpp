@@ -426,6 +426,9 @@ Reply Service::restoreHeader(std::string_view body, const std::string& address) 
     }
     std::optional<Session> session = sessionFor(*userId, address);
     if (!session) return failure(Endpoint::RestoreHeader, kForbidden);
+    if (!take("restore:" + *userId, m_limits.restoresPerSession)) {
+        return failure(Endpoint::RestoreHeader, kTooMany);
+    }
     std::optional<Backup> backup = m_store.newestCompleteBackup(session->accountId);
     if (!backup) return {200, std::string(net::kNoBackup)};
     std::string dataId = newDataId({backup->id, *userId, HandleKind::Download}, session->expiresAt);
@@ -525,7 +528,7 @@ void Service::sweep() {
     for (const RateRule* rule :
          {&m_limits.signInFailuresPerAddress, &m_limits.signInFailuresPerAccount,
           &m_limits.accountCreationsPerAddress, &m_limits.lookupFailuresPerAddress,
-          &m_limits.chatPostsPerAddress, &m_limits.backupsPerSession}) {
+          &m_limits.chatPostsPerAddress, &m_limits.backupsPerSession, &m_limits.restoresPerSession}) {
         longestWindow = std::max(longestWindow, rule->seconds);
     }
 

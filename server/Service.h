@@ -54,6 +54,7 @@ struct ServiceLimits {
     RateRule lookupFailuresPerAddress{30, 10 * 60};
     RateRule chatPostsPerAddress{6, 60};
     RateRule backupsPerSession{10, 15 * 60};
+    RateRule restoresPerSession{10, 15 * 60};  // restore headers, each a data id
     // Sizes, in characters (UTF-8 code points) unless named bytes. The e-mail
     // box of the app holds 50, the password box 10, the chat box 70.
     std::size_t maxEmail = 50;

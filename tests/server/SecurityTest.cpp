@@ -224,6 +224,20 @@ TEST_P(Security, AccountCreationIsLimitedPerAddress) {
     EXPECT_EQ(call(Endpoint::AccountCreation, "4,one-more,n,p", kElsewhere).body, "Done");
 }
 
+TEST_P(Security, BackupAndRestoreHeadersAreLimitedPerSession) {
+    std::string userId = userWithBackup();
+    for (int i = 0; i < limits.restoresPerSession.limit; ++i) {
+        EXPECT_EQ(restoreDataId(userId).size(), kDataIdLength) << i;
+    }
+    Reply restores = call(Endpoint::RestoreHeader, userId);
+    EXPECT_EQ(restores.status, 429);
+    EXPECT_EQ(restores.body, "");
+    for (int i = 1; i < limits.backupsPerSession.limit; ++i) startBackup(userId, "5-3-2016,");
+    Reply backups = call(Endpoint::BackupHeader, net::backupHeaderBody(userId, "5-3-2016,"));
+    EXPECT_EQ(backups.status, 429);
+    EXPECT_EQ(backups.body, "false");
+}
+
 TEST_P(Security, PasswordsAreStoredAsArgon2idHashes) {
     call(Endpoint::AccountCreation, "4,lan,Lan,right");
     std::optional<Account> account = store->findAccount("lan");
