@@ -54,13 +54,15 @@ struct HttpServer::Impl {
           contexts(makeContexts(std::max(1, this->settings.threads))),
           io(*contexts.front()),
           acceptor(io),
+          storePool(static_cast<std::size_t>(std::max(1, this->settings.storeThreads))),
           hashing(static_cast<std::size_t>(std::max(1, this->settings.hashThreads))),
           sweepTimer(io),
+          drainTimer(io),
           signals(io) {
         for (auto& context : contexts) guards.emplace_back(asio::make_work_guard(*context));
     }
 
-    // One single-threaded io_context per worker thread: a connection lives
+    // One single-threaded io_context per reactor thread: a connection lives
     // on one thread for its whole life, so nothing on its path takes a lock
     // (a shared io_context makes every thread contend for one reactor).
     static std::vector<std::unique_ptr<asio::io_context>> makeContexts(int count) {
@@ -72,18 +74,22 @@ struct HttpServer::Impl {
 
     void accept();
     void scheduleSweep();
+    void waitForDrain(std::chrono::steady_clock::time_point deadline);
 
     Service& service;
     HttpSettings settings;
     AccessLog* log;
+    Metrics metrics;
+    std::atomic<bool> draining{false};
     std::vector<std::unique_ptr<asio::io_context>> contexts;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     std::size_t next = 0;  // used on the accepting thread only
     asio::io_context& io;  // the first context: accepts, sweeps, takes signals
     tcp::acceptor acceptor;
+    asio::thread_pool storePool;
     asio::thread_pool hashing;
-    std::atomic<std::size_t> hashingQueued{0};
     asio::steady_timer sweepTimer;
+    asio::steady_timer drainTimer;
     asio::signal_set signals;
 };
 
@@ -103,6 +109,8 @@ public:
     }
 
 private:
+    using Request = http::request<http::string_body>;
+
     void readNext() {
         m_parser.emplace();
         m_parser->body_limit(m_server.settings.maxBody);
@@ -116,9 +124,12 @@ private:
 
     void onRead(beast::error_code error) {
         m_started = std::chrono::steady_clock::now();
+        m_row = Metrics::kOtherRow;
+        m_client.clear();
         if (error == http::error::body_limit) {
             m_method = "POST";
             m_path = "(body over the limit)";
+            begin();
             respond(http::status::payload_too_large, {}, false);
             return;
         }
@@ -132,31 +143,54 @@ private:
             if (m_parser && m_parser->got_some()) {
                 m_method = "?";
                 m_path = "(malformed request)";
+                begin();
                 respond(http::status::bad_request, {}, false);
             } else {
                 close();
             }
             return;
         }
-        auto& request = m_parser->get();
+        Request& request = m_parser->get();
         m_method = std::string(request.method_string());
         std::string_view target(request.target().data(), request.target().size());
         m_path = std::string(target.substr(0, target.find('?')));
-        bool keepAlive = request.keep_alive();
+        begin();
+        route(request, request.keep_alive());
+    }
 
+    // The one place that maps a request to what answers it.
+    void route(Request& request, bool keepAlive) {
         const std::string& base = m_server.settings.basePath;
         std::optional<net::Endpoint> endpoint;
         if (m_path.compare(0, base.size(), base) == 0) {
             endpoint = net::endpointOfPath(std::string_view(m_path).substr(base.size()));
         }
-        if (!endpoint) {
-            respond(http::status::not_found, {}, keepAlive);
+        if (endpoint) {
+            m_row = Metrics::rowOf(endpoint);
+            if (request.method() != http::verb::post) {
+                respond(http::status::method_not_allowed, {}, keepAlive, "POST");
+                return;
+            }
+            serveEndpoint(*endpoint, request, keepAlive);
             return;
         }
-        if (request.method() != http::verb::post) {
-            respond(http::status::method_not_allowed, {}, keepAlive);
+        if (m_path == "/healthz" || m_path == "/metrics") {
+            if (request.method() != http::verb::get) {
+                respond(http::status::method_not_allowed, {}, keepAlive, "GET");
+            } else if (m_path == "/metrics") {
+                respond(http::status::ok, m_server.metrics.text(), keepAlive);
+            } else {
+                offload(m_server.storePool, m_server.metrics.storeQueued, m_server.settings.storeQueue,
+                        keepAlive, [&service = m_server.service] {
+                            return service.storeReachable() ? Reply{200, "ok"} : Reply{503, ""};
+                        });
+            }
             return;
         }
+        respond(http::status::not_found, {}, keepAlive);
+    }
+
+    void serveEndpoint(net::Endpoint endpoint, Request& request, bool keepAlive) {
         std::string client = m_peer;
         if (!m_server.settings.trustedProxy.empty() && m_peer == m_server.settings.trustedProxy) {
             auto forwarded = request.find("X-Forwarded-For");
@@ -167,53 +201,102 @@ private:
             }
         }
         m_client = client;
-        if (!Service::hashesPasswords(*endpoint)) {
-            Reply reply = m_server.service.handle(*endpoint, request.body(), client);
-            respond(static_cast<http::status>(reply.status), std::move(reply.body), keepAlive);
+        if (std::optional<Reply> cached = m_server.service.answerFromMemory(endpoint, request.body())) {
+            respond(static_cast<http::status>(cached->status), std::move(cached->body), keepAlive);
             return;
         }
-        if (m_server.hashingQueued.fetch_add(1) >= m_server.settings.hashQueue) {
-            --m_server.hashingQueued;
+        auto job = [&service = m_server.service, endpoint, body = std::move(request.body()),
+                    client = std::move(client)] { return service.handle(endpoint, body, client); };
+        if (Service::hashesPasswords(endpoint)) {
+            offload(m_server.hashing, m_server.metrics.hashingQueued, m_server.settings.hashQueue,
+                    keepAlive, std::move(job));
+        } else {
+            offload(m_server.storePool, m_server.metrics.storeQueued, m_server.settings.storeQueue,
+                    keepAlive, std::move(job));
+        }
+    }
+
+    // Runs `job` on `pool` and answers with its reply on this connection's
+    // thread; when `limit` jobs are there already, answers 503 at once.
+    template <typename Job>
+    void offload(asio::thread_pool& pool, std::atomic<std::int64_t>& queued, std::size_t limit,
+                 bool keepAlive, Job job) {
+        if (static_cast<std::size_t>(queued.fetch_add(1)) >= limit) {
+            --queued;
+            ++m_server.metrics.poolRefusals;
             respond(http::status::service_unavailable, {}, keepAlive);
             return;
         }
-        asio::post(m_server.hashing, [self = shared_from_this(), endpoint = *endpoint,
-                                      body = std::move(request.body()), client, keepAlive] {
-            Reply reply = self->m_server.service.handle(endpoint, body, client);
-            --self->m_server.hashingQueued;
+        asio::post(pool, [self = shared_from_this(), job = std::move(job), &queued, keepAlive]() mutable {
+            Reply reply = job();
+            --queued;
             asio::post(self->m_stream.get_executor(),
                        [self, reply = std::move(reply), keepAlive]() mutable {
-                           self->respond(static_cast<http::status>(reply.status),
-                                         std::move(reply.body), keepAlive);
+                           self->respondLater(std::move(reply), keepAlive);
                        });
         });
     }
 
-    void respond(http::status status, std::string body, bool keepAlive) {
+    // A reply the service holds back (a failed sign-in) waits on a timer.
+    void respondLater(Reply reply, bool keepAlive) {
+        if (reply.delayMilliseconds <= 0) {
+            respond(static_cast<http::status>(reply.status), std::move(reply.body), keepAlive);
+            return;
+        }
+        m_delay.emplace(m_stream.get_executor());
+        m_delay->expires_after(std::chrono::milliseconds(reply.delayMilliseconds));
+        m_delay->async_wait([self = shared_from_this(), reply = std::move(reply), keepAlive](
+                                beast::error_code) mutable {
+            self->respond(static_cast<http::status>(reply.status), std::move(reply.body), keepAlive);
+        });
+    }
+
+    // A request has been read: it counts as in flight until its reply is out.
+    void begin() { ++m_server.metrics.inFlight; }
+
+    void respond(http::status status, std::string body, bool keepAlive, const char* allow = nullptr) {
+        keepAlive = keepAlive && !m_server.draining.load();
         m_response = {};
         m_response.version(11);
         m_response.result(status);
-        if (status == http::status::method_not_allowed) m_response.set(http::field::allow, "POST");
+        if (allow) m_response.set(http::field::allow, allow);
+        if (status == http::status::service_unavailable) {
+            m_response.set(http::field::retry_after, std::to_string(m_server.settings.retryAfterSeconds));
+        }
         if (!body.empty()) m_response.set(http::field::content_type, "text/plain; charset=utf-8");
         m_response.keep_alive(keepAlive);
         m_response.body() = std::move(body);
         m_response.prepare_payload();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+        m_server.metrics.request(m_row, static_cast<int>(status), seconds);
         if (m_server.log) {
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                  m_started)
-                            .count();
             m_server.log->request(m_client.empty() ? m_peer : m_client, m_method, m_path,
-                                  static_cast<int>(status), m_response.body().size(), ms);
+                                  static_cast<int>(status), m_response.body().size(), seconds * 1000);
         }
+        m_serializer.emplace(m_response);
+        writeSome(keepAlive);
+    }
+
+    // Piece by piece, each with the idle deadline: a slow reader of a long
+    // reply is cut off only when it stops reading, not for being slow.
+    void writeSome(bool keepAlive) {
         m_stream.expires_after(m_server.settings.idleTimeout);
-        http::async_write(m_stream, m_response,
-                          [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
-                              if (error || !keepAlive) {
-                                  self->close();
-                              } else {
-                                  self->readNext();
-                              }
-                          });
+        http::async_write_some(m_stream, *m_serializer,
+                               [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+                                   if (!error && !self->m_serializer->is_done()) {
+                                       self->writeSome(keepAlive);
+                                       return;
+                                   }
+                                   self->m_serializer.reset();
+                                   self->m_response = {};
+                                   --self->m_server.metrics.inFlight;
+                                   if (error || !keepAlive) {
+                                       self->close();
+                                   } else {
+                                       self->readNext();
+                                   }
+                               });
     }
 
     void close() {
@@ -227,10 +310,13 @@ private:
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     http::response<http::string_body> m_response;
+    std::optional<http::response_serializer<http::string_body>> m_serializer;
+    std::optional<asio::steady_timer> m_delay;
     std::string m_peer;
     std::string m_client;
     std::string m_method;
     std::string m_path;
+    std::size_t m_row = Metrics::kOtherRow;
     std::chrono::steady_clock::time_point m_started;
 };
 
@@ -238,7 +324,7 @@ private:
 
 void HttpServer::Impl::accept() {
     acceptor.async_accept(nextContext(), [this](beast::error_code error, tcp::socket socket) {
-        if (!acceptor.is_open()) return;
+        if (!acceptor.is_open() || draining.load()) return;
         if (!error) std::make_shared<Connection>(std::move(socket), *this)->start();
         accept();
     });
@@ -248,7 +334,7 @@ void HttpServer::Impl::scheduleSweep() {
     sweepTimer.expires_after(settings.sweepInterval);
     sweepTimer.async_wait([this](beast::error_code error) {
         if (error) return;
-        asio::post(hashing, [this] {
+        asio::post(storePool, [this] {
             try {
                 service.sweep();
             } catch (const std::exception& failure) {
@@ -259,11 +345,21 @@ void HttpServer::Impl::scheduleSweep() {
     });
 }
 
+void HttpServer::Impl::waitForDrain(std::chrono::steady_clock::time_point deadline) {
+    if (metrics.inFlight.load() == 0 || std::chrono::steady_clock::now() >= deadline) {
+        for (auto& context : contexts) context->stop();
+        return;
+    }
+    drainTimer.expires_after(std::chrono::milliseconds(10));
+    drainTimer.async_wait([this, deadline](beast::error_code) { waitForDrain(deadline); });
+}
+
 HttpServer::HttpServer(Service& service, HttpSettings settings, AccessLog* log)
     : m_impl(std::make_unique<Impl>(service, std::move(settings), log)) {}
 
 HttpServer::~HttpServer() {
     stop();
+    m_impl->storePool.join();
     m_impl->hashing.join();
 }
 
@@ -289,7 +385,9 @@ void HttpServer::start() {
     if (s.stopOnSignals) {
         m_impl->signals.add(SIGINT);
         m_impl->signals.add(SIGTERM);
-        m_impl->signals.async_wait([this](beast::error_code, int) { stop(); });
+        m_impl->signals.async_wait([this](beast::error_code failed, int) {
+            if (!failed) drain();
+        });
     }
 }
 
@@ -310,5 +408,17 @@ void HttpServer::run() {
 void HttpServer::stop() {
     for (auto& context : m_impl->contexts) context->stop();
 }
+
+void HttpServer::drain() {
+    asio::post(m_impl->io, [impl = m_impl.get()] {
+        impl->draining = true;
+        boost::system::error_code ignored;
+        impl->acceptor.close(ignored);
+        impl->sweepTimer.cancel();
+        impl->waitForDrain(std::chrono::steady_clock::now() + impl->settings.drainTimeout);
+    });
+}
+
+const Metrics& HttpServer::metrics() const { return m_impl->metrics; }
 
 }  // namespace nm::service

@@ -1,18 +1,27 @@
 #pragma once
-// HttpServer: the service's HTTP front, Boost.Beast over Asio. Each worker
+// HttpServer: the service's HTTP front, Boost.Beast over Asio. Each reactor
 // thread runs its own event loop and the connections handed to it
-// (keep-alive, TCP_NODELAY, a deep listen backlog); store calls run on the
-// connection's thread. The endpoints that hash passwords run on a small pool
-// of their own with a bounded queue, so a flood of sign-ins waits there (or
-// is turned away with 503) while chat and backups go on.
+// (keep-alive, TCP_NODELAY, a deep listen backlog) and never waits for the
+// store or a hash: store calls run on a bounded pool of store workers, the
+// endpoints that hash passwords on a smaller pool of their own. A full pool
+// turns the request away at once with 503 and Retry-After, so a slow
+// database or a flood of sign-ins never stalls another connection, and
+// nothing queues without bound. A fresh chat list is answered from memory
+// on the reactor itself.
 //
 //   HttpServer server(service, settings, &log);
 //   server.start();            // binds; throws std::runtime_error
 //   server.run();              // until stop() (from any thread or a signal)
 //
-// Only POST to the eight paths under the base path is served: another method
-// gets 405, another path 404, a body over the limit 413, all with an empty
-// body. The reply body is exactly the protocol's text, with no line break.
+// Routing (Connection::route, the one place that maps a request to its
+// handler): POST to the eight paths under the base path; GET /healthz (200
+// "ok" when the store answers, else 503) and GET /metrics (Prometheus text)
+// at the root. Another method gets 405, another path 404, a body over the
+// limit 413, all with an empty body. The reply body is exactly the
+// protocol's text, with no line break.
+//
+// Stopping: stop() ends at once; drain() (SIGTERM, SIGINT) stops accepting,
+// answers the requests already read, and then stops.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -20,6 +29,7 @@
 #include <string>
 
 #include "AccessLog.h"
+#include "Metrics.h"
 #include "Service.h"
 
 namespace nm::service {
@@ -28,16 +38,22 @@ struct HttpSettings {
     std::string listenAddress = "127.0.0.1";
     unsigned short port = 8765;  // 0: any free port (see boundPort)
     int threads = 4;
+    int storeThreads = 16;
+    std::size_t storeQueue = 512;  // requests waiting for or holding a store worker
     int hashThreads = 2;
     std::size_t hashQueue = 64;  // sign-ins waiting for a hashing thread
+    int retryAfterSeconds = 1;   // told to a client turned away by a full pool
     std::string basePath = "/";  // begins and ends with '/'
     // Requests from this address are taken to come from the address that the
     // proxy appended last to X-Forwarded-For.
     std::string trustedProxy;
     std::size_t maxBody = 512 * 1024;
+    // How long a connection may sit without a byte moving either way, while
+    // waiting for a request or while its reply is being written.
     std::chrono::seconds idleTimeout{75};
+    std::chrono::seconds drainTimeout{20};
     std::chrono::seconds sweepInterval{60};
-    bool stopOnSignals = false;  // SIGINT and SIGTERM stop run()
+    bool stopOnSignals = false;  // SIGINT and SIGTERM drain, then stop run()
 };
 
 class HttpServer {
@@ -52,6 +68,10 @@ public:
     // Runs the worker threads (the calling one among them) until stop().
     void run();
     void stop();
+    // From any thread: no new connection, and run() returns once every
+    // request read so far has been answered (or drainTimeout has passed).
+    void drain();
+    const Metrics& metrics() const;
 
     struct Impl;
 

@@ -36,16 +36,45 @@ std::string usageText() {
            "  --database URL        use PostgreSQL instead: postgresql://user@host:port/db\n"
            "  --threads N           worker threads (default: one per core)\n"
            "  --hash-threads N      threads for password hashing (default: a quarter of the cores)\n"
+           "  --store-threads N     threads for database work (default: 16 on PostgreSQL,\n"
+           "                        two per core and at least 16 on SQLite)\n"
            "  --trusted-proxy ADDR  take the client address from X-Forwarded-For on requests\n"
            "                        from this address (the TLS-terminating reverse proxy)\n"
            "  --base-path PATH      serve the endpoints under PATH (default /)\n"
            "  --access-log FILE     one line per request to FILE, - for standard error\n"
            "                        (the default), off for none\n"
            "  --version             print the version\n"
-           "  --help                print this text\n";
+           "  --help                print this text\n"
+           "\n"
+           "Each option may also be set in the environment: NINEMOONS_DATABASE for\n"
+           "--database, NINEMOONS_HASH_THREADS for --hash-threads, and so on.\n"
+           "The command line wins. SIGTERM finishes the requests under way, then exits.\n";
 }
 
-ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
+std::optional<std::string> processEnvironment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& commandLine, const Environment& environment) {
+    // The environment's values go first, so that the command line overrides them.
+    std::vector<std::string> arguments;
+    if (environment) {
+        for (const char* name : {"--listen", "--port", "--data-dir", "--database", "--threads",
+                                 "--hash-threads", "--store-threads", "--trusted-proxy", "--base-path",
+                                 "--access-log"}) {
+            std::string variable = "NINEMOONS_";
+            for (const char* c = name + 2; *c; ++c) {
+                variable += *c == '-' ? '_' : static_cast<char>(*c - 'a' + 'A');
+            }
+            if (auto value = environment(variable)) {
+                arguments.push_back(name);
+                arguments.push_back(*value);
+            }
+        }
+    }
+    arguments.insert(arguments.end(), commandLine.begin(), commandLine.end());
     Options options;
     options.dataDir = defaultDataDir();
     auto fail = [](std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; };
@@ -71,10 +100,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             options.dataDir = value;
         } else if (name == "--database") {
             options.databaseUrl = value;
-        } else if (name == "--threads" || name == "--hash-threads") {
+        } else if (name == "--threads" || name == "--hash-threads" || name == "--store-threads") {
             auto count = parseCount(value, 1, 1024);
             if (!count) return fail(name + " takes a number from 1 to 1024");
-            (name == "--threads" ? options.threads : options.hashThreads) = *count;
+            (name == "--threads"        ? options.threads
+             : name == "--hash-threads" ? options.hashThreads
+                                        : options.storeThreads) = *count;
         } else if (name == "--trusted-proxy") {
             options.trustedProxy = value;
         } else if (name == "--base-path") {

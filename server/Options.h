@@ -1,5 +1,8 @@
 #pragma once
-// The command line of ninemoons-service.
+// The command line of ninemoons-service. Each option may also come from the
+// environment as NINEMOONS_ and its name in capitals with '_' for '-'
+// (--database: NINEMOONS_DATABASE); the command line wins.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@ struct Options {
     std::string databaseUrl;  // postgresql://...; empty: SQLite under dataDir
     int threads = 0;          // 0: one per core
     int hashThreads = 0;      // 0: a quarter of the cores, at least one
+    int storeThreads = 0;     // 0: 16 on PostgreSQL; two per core, at least 16, on SQLite
     std::string trustedProxy;
     std::string basePath = "/";
     std::string accessLog = "-";  // a file, "-" for standard error, "off"
@@ -25,7 +29,11 @@ struct ParsedOptions {
     std::string error;  // one line when options is empty
 };
 
-ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+// `environment` reads one variable (nothing when unset); by default none.
+using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+ParsedOptions parseOptions(const std::vector<std::string>& arguments, const Environment& environment = {});
+// The process's own environment.
+std::optional<std::string> processEnvironment(const std::string& name);
 std::string usageText();
 
 }  // namespace nm::service

@@ -34,6 +34,9 @@ std::string_view failureBody(Endpoint endpoint) {
 
 Reply failure(Endpoint endpoint, int status) { return {status, std::string(failureBody(endpoint))}; }
 
+// A rate limit refused the request part-way; handle() answers 429.
+struct LimitReached {};
+
 constexpr int kBadRequest = 400;
 constexpr int kForbidden = 403;
 constexpr int kTooMany = 429;
@@ -120,9 +123,89 @@ std::string normalisedEmail(std::string_view email) {
     return out;
 }
 
+bool InFlightCaps::tryEnter(std::int64_t key) {
+    std::lock_guard lock(m_mutex);
+    int& mine = m_byKey[key];
+    if (m_total >= m_inAll || mine >= m_perKey) {
+        if (mine == 0) m_byKey.erase(key);
+        return false;
+    }
+    ++mine;
+    ++m_total;
+    return true;
+}
+
+void InFlightCaps::leave(std::int64_t key) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_byKey.find(key);
+    if (found == m_byKey.end()) return;
+    if (--found->second == 0) m_byKey.erase(found);
+    --m_total;
+}
+
+namespace {
+
+// Holds a place among the caps for the length of a scope.
+class InFlight {
+public:
+    InFlight(InFlightCaps& caps, std::int64_t key) : m_caps(caps), m_key(key), m_in(caps.tryEnter(key)) {}
+    ~InFlight() {
+        if (m_in) m_caps.leave(m_key);
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+    explicit operator bool() const { return m_in; }
+
+private:
+    InFlightCaps& m_caps;
+    std::int64_t m_key;
+    bool m_in;
+};
+
+}  // namespace
+
 Service::Service(Store& store, const Clock& clock, TokenSource& tokens,
                  const PasswordHasher& hasher, ServiceLimits limits)
-    : m_store(store), m_clock(clock), m_tokens(tokens), m_hasher(hasher), m_limits(limits) {}
+    : m_store(store),
+      m_clock(clock),
+      m_tokens(tokens),
+      m_hasher(hasher),
+      m_limits(limits),
+      m_dummyHash(hasher.hash(tokens.next(16))),
+      m_restores(limits.restoresPerAccount, limits.restoresInAll),
+      m_uploads(limits.uploadsPerAccount, limits.uploadsInAll) {}
+
+std::optional<Reply> Service::answerFromMemory(Endpoint endpoint, std::string_view body) {
+    if (endpoint != Endpoint::ChatList || !net::isChatListBody(body)) return std::nullopt;
+    std::int64_t elapsed = m_clock.elapsedMilliseconds();
+    std::shared_ptr<const std::string> reply;
+    {
+        // Every reactor thread comes here for each chat list: the lock only
+        // takes a reference, the copy is made outside it.
+        std::lock_guard lock(m_chatMutex);
+        const std::int64_t age = elapsed - m_chatBuiltAt;
+        const std::int64_t fresh = m_limits.chatCacheSeconds * 1000;
+        if (!m_chatReply || age < 0 || age >= 2 * fresh) return std::nullopt;
+        if (age >= fresh) {
+            if (!m_chatRefreshing) {
+                m_chatRefreshing = true;  // this request goes to the store
+                return std::nullopt;
+            }
+        }
+        reply = m_chatReply;
+    }
+    return Reply{200, *reply};
+}
+
+bool Service::storeReachable() {
+    try {
+        m_store.databaseNow();
+        return true;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ninemoons-service: health check: %s\n", error.what());
+        return false;
+    }
+}
 
 Reply Service::handle(Endpoint endpoint, std::string_view body, const std::string& address) {
     try {
@@ -136,21 +219,41 @@ Reply Service::handle(Endpoint endpoint, std::string_view body, const std::strin
             case Endpoint::ChatList: return chatList(body);
             case Endpoint::ChatPost: return chatPost(body, address);
         }
+    } catch (const LimitReached&) {
+        return failure(endpoint, kTooMany);
     } catch (const std::exception& error) {
-        // The reason goes to the operator; the client gets the failure form.
-        std::fprintf(stderr, "ninemoons-service: %s: %s\n",
-                     std::string(net::endpointPath(endpoint)).c_str(), error.what());
+        // The reason goes to the operator, its first line only: a database
+        // adds lines of detail that may quote the values of the statement
+        // (a note, a token). The client gets the failure form.
+        std::string_view reason = error.what();
+        reason = reason.substr(0, reason.find('\n'));
+        std::fprintf(stderr, "ninemoons-service: %s: %.*s\n",
+                     std::string(net::endpointPath(endpoint)).c_str(), static_cast<int>(reason.size()),
+                     reason.data());
     }
     return failure(endpoint, kUnavailable);
 }
 
-bool Service::overLimit(const std::string& bucket, const RateRule& rule) {
-    std::int64_t window = m_clock.now() / rule.seconds * rule.seconds;
-    return m_store.eventsIn(bucket, window) >= rule.limit;
+std::int64_t Service::windowOf(const RateRule& rule) const {
+    return m_clock.now() / rule.seconds * rule.seconds;
 }
 
-void Service::count(const std::string& bucket, const RateRule& rule) {
-    m_store.countEvent(bucket, m_clock.now() / rule.seconds * rule.seconds);
+bool Service::overLimit(const std::string& bucket, const RateRule& rule) {
+    return m_store.eventsIn(bucket, windowOf(rule)) >= rule.limit;
+}
+
+bool Service::take(const std::string& bucket, const RateRule& rule) {
+    return m_store.takeEvent(bucket, windowOf(rule), rule.limit);
+}
+
+void Service::giveBack(const std::string& bucket, const RateRule& rule) {
+    m_store.returnEvent(bucket, windowOf(rule));
+}
+
+std::int64_t Service::failureDelay(int failures) const {
+    std::int64_t delay = m_limits.firstFailureDelayMilliseconds;
+    for (int i = 1; i < failures && delay < m_limits.mostFailureDelayMilliseconds; ++i) delay *= 2;
+    return std::min(delay, m_limits.mostFailureDelayMilliseconds);
 }
 
 std::optional<Session> Service::sessionFor(const std::string& token, const std::string& address) {
@@ -158,7 +261,12 @@ std::optional<Session> Service::sessionFor(const std::string& token, const std::
     if (session && session->address == address && session->expiresAt > m_clock.now()) {
         return session;
     }
-    count("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress);
+    // Counted in the same statement that checks the limit: of a burst of
+    // guesses, only as many as the limit allows are told "no"; the rest are
+    // told to wait, as if they had come after.
+    if (!take("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress)) {
+        throw LimitReached();
+    }
     return std::nullopt;
 }
 
@@ -177,11 +285,9 @@ Reply Service::createAccount(std::string_view body, const std::string& address) 
         !isPlainText(request->userName)) {
         return failure(Endpoint::AccountCreation, kBadRequest);
     }
-    std::string bucket = "create:" + rateKeyOf(address);
-    if (overLimit(bucket, m_limits.accountCreationsPerAddress)) {
+    if (!take("create:" + rateKeyOf(address), m_limits.accountCreationsPerAddress)) {
         return failure(Endpoint::AccountCreation, kTooMany);
     }
-    count(bucket, m_limits.accountCreationsPerAddress);
     std::string email = normalisedEmail(request->email);
     if (m_store.findAccount(email)) return {200, std::string(net::kAccountExists)};
     std::string hash = m_hasher.hash(request->password);
@@ -197,18 +303,37 @@ Reply Service::signIn(std::string_view body, const std::string& address) {
         return failure(Endpoint::SignIn, kBadRequest);
     }
     std::string email = normalisedEmail(request->email);
-    std::string addressBucket = "signin:" + rateKeyOf(address);
-    std::string accountBucket = "signin-account:" + email;
-    if (overLimit(addressBucket, m_limits.signInFailuresPerAddress) ||
-        overLimit(accountBucket, m_limits.signInFailuresPerAccount)) {
+    const std::string rateKey = rateKeyOf(address);
+    const std::string addressBucket = "signin:" + rateKey;
+    const std::string accountBucket = "signin-account:" + email;
+    const std::string knownBucket = std::string(kKnownAddressPrefix) + email + " " + rateKey;
+    const RateRule known{1, m_limits.knownAddressSeconds};
+    // Each attempt takes its place in the window before the hash is checked
+    // (a burst cannot pass the limit while the hashes run) and gives it back
+    // when the password was right: only failures stay counted.
+    if (!take(addressBucket, m_limits.signInFailuresPerAddress)) return failure(Endpoint::SignIn, kTooMany);
+    // Remembered by windows of knownAddressSeconds: this one or the one before.
+    const bool knownAddress = overLimit(knownBucket, known) ||
+                              m_store.eventsIn(knownBucket, windowOf(known) - known.seconds) > 0;
+    if (!knownAddress && !take(accountBucket, m_limits.signInFailuresPerAccount)) {
+        giveBack(addressBucket, m_limits.signInFailuresPerAddress);
         return failure(Endpoint::SignIn, kTooMany);
     }
     std::optional<Account> account = m_store.findAccount(email);
-    if (!account || !m_hasher.verify(account->passwordHash, request->password)) {
-        count(addressBucket, m_limits.signInFailuresPerAddress);
-        count(accountBucket, m_limits.signInFailuresPerAccount);
-        return failure(Endpoint::SignIn, kForbidden);
+    bool verified = m_hasher.verify(account ? account->passwordHash : m_dummyHash, request->password);
+    if (!account || !verified) {
+        int failures = m_store.eventsIn(addressBucket, windowOf(m_limits.signInFailuresPerAddress));
+        if (!knownAddress) {
+            failures = std::max(failures,
+                                m_store.eventsIn(accountBucket, windowOf(m_limits.signInFailuresPerAccount)));
+        }
+        Reply refused = failure(Endpoint::SignIn, kForbidden);
+        refused.delayMilliseconds = failureDelay(failures);
+        return refused;
     }
+    giveBack(addressBucket, m_limits.signInFailuresPerAddress);
+    if (!knownAddress) giveBack(accountBucket, m_limits.signInFailuresPerAccount);
+    m_store.countEvent(knownBucket, windowOf(known));
     // "token|name" must fit 14 characters: the token takes what the name
     // leaves, and a long name gives way to keep the token long enough.
     const std::size_t room = net::kMaxShortReplyCharacters - 1;
@@ -233,13 +358,20 @@ Reply Service::backupHeader(std::string_view body, const std::string& address) {
     auto keys = dayKeysOf(request->index, m_limits.maxIndexDays);
     auto headerPieces = headerPiecesOf(request->extra);
     if (!keys || !headerPieces) return failure(Endpoint::BackupHeader, kBadRequest);
-    std::string bucket = "backup:" + request->userId;
-    if (overLimit(bucket, m_limits.backupsPerSession)) return failure(Endpoint::BackupHeader, kTooMany);
-    count(bucket, m_limits.backupsPerSession);
-
+    if (!take("backup:" + request->userId, m_limits.backupsPerSession)) {
+        return failure(Endpoint::BackupHeader, kTooMany);
+    }
     std::int64_t backupId =
         m_store.createBackup(session->accountId, request->index, *keys, *headerPieces, m_clock.now());
     return {200, newDataId({backupId, request->userId, HandleKind::Upload}, session->expiresAt)};
+}
+
+std::optional<Handle> Service::handleFor(const std::string& dataId, HandleKind kind,
+                                         const std::string& address) {
+    std::optional<Handle> handle = m_store.findHandle(dataId, m_clock.now());
+    if (handle && handle->kind == kind) return handle;
+    if (!take("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress)) throw LimitReached();
+    return std::nullopt;
 }
 
 Reply Service::dayBackup(std::string_view body, const std::string& address) {
@@ -248,17 +380,17 @@ Reply Service::dayBackup(std::string_view body, const std::string& address) {
     if (overLimit("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress)) {
         return failure(Endpoint::DayBackup, kTooMany);
     }
-    std::optional<Handle> handle = m_store.findHandle(request->dataId, m_clock.now());
-    if (!handle || handle->kind != HandleKind::Upload) {
-        count("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress);
-        return failure(Endpoint::DayBackup, kForbidden);
-    }
-    if (!sessionFor(handle->sessionToken, address)) return failure(Endpoint::DayBackup, kForbidden);
+    std::optional<Handle> handle = handleFor(request->dataId, HandleKind::Upload, address);
+    if (!handle) return failure(Endpoint::DayBackup, kForbidden);
+    std::optional<Session> session = sessionFor(handle->sessionToken, address);
+    if (!session) return failure(Endpoint::DayBackup, kForbidden);
     if (!isDayKey(request->dayKey) || !areDayFields(request->fields) ||
         std::any_of(request->fields.begin(), request->fields.end(),
                     [&](const std::string& field) { return field.size() > m_limits.maxFieldBytes; })) {
         return failure(Endpoint::DayBackup, kBadRequest);
     }
+    InFlight upload(m_uploads, session->accountId);
+    if (!upload) return failure(Endpoint::DayBackup, kUnavailable);
     // A stored value with fewer than eight fields (or none) is completed with
     // empty ones, as the app itself reads it.
     DayOutcome outcome = m_store.addDay(handle->backupId, request->dayKey, dayValueOf(request->fields));
@@ -274,6 +406,9 @@ Reply Service::restoreHeader(std::string_view body, const std::string& address) 
     }
     std::optional<Session> session = sessionFor(*userId, address);
     if (!session) return failure(Endpoint::RestoreHeader, kForbidden);
+    if (!take("restore:" + *userId, m_limits.restoresPerSession)) {
+        return failure(Endpoint::RestoreHeader, kTooMany);
+    }
     std::optional<Backup> backup = m_store.newestCompleteBackup(session->accountId);
     if (!backup) return {200, std::string(net::kNoBackup)};
     std::string dataId = newDataId({backup->id, *userId, HandleKind::Download}, session->expiresAt);
@@ -289,30 +424,45 @@ Reply Service::restoreDays(std::string_view body, const std::string& address) {
     if (overLimit("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress)) {
         return failure(Endpoint::RestoreDays, kTooMany);
     }
-    std::optional<Handle> handle = m_store.findHandle(*dataId, m_clock.now());
-    if (!handle || handle->kind != HandleKind::Download) {
-        count("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress);
-        return failure(Endpoint::RestoreDays, kForbidden);
-    }
-    if (!sessionFor(handle->sessionToken, address)) return failure(Endpoint::RestoreDays, kForbidden);
+    std::optional<Handle> handle = handleFor(*dataId, HandleKind::Download, address);
+    if (!handle) return failure(Endpoint::RestoreDays, kForbidden);
+    std::optional<Session> session = sessionFor(handle->sessionToken, address);
+    if (!session) return failure(Endpoint::RestoreDays, kForbidden);
+    InFlight restore(m_restores, session->accountId);
+    if (!restore) return failure(Endpoint::RestoreDays, kUnavailable);
     std::string reply;
-    for (const StoredDay& day : m_store.daysOf(handle->backupId)) {
-        net::appendRestoredDay(reply, day.dayKey, dayFieldViewsOf(day.value));
+    bool withinBudget = true;
+    m_store.forEachDay(handle->backupId, [&](std::string_view dayKey, std::string_view value) {
+        net::appendRestoredDay(reply, dayKey, dayFieldViewsOf(value));
+        withinBudget = reply.size() <= m_limits.maxRestoreBytes;
+        return withinBudget;
+    });
+    if (!withinBudget) {
+        std::fprintf(stderr, "ninemoons-service: a restore over %zu bytes was refused\n",
+                     m_limits.maxRestoreBytes);
+        return failure(Endpoint::RestoreDays, kUnavailable);
     }
-    return {200, reply};
+    return {200, std::move(reply)};
 }
 
 Reply Service::chatList(std::string_view body) {
     if (!net::isChatListBody(body)) return failure(Endpoint::ChatList, kBadRequest);
-    std::int64_t now = m_clock.now();
     {
         std::lock_guard lock(m_chatMutex);
-        if (m_chatReply && now - m_chatBuiltAt < m_limits.chatCacheSeconds) {
-            return {200, *m_chatReply};
-        }
+        std::int64_t age = m_clock.elapsedMilliseconds() - m_chatBuiltAt;
+        if (m_chatReply && age >= 0 && age < m_limits.chatCacheSeconds * 1000) return {200, *m_chatReply};
     }
+    // Whatever happens below, the next request may try again.
+    struct Refreshed {
+        Service& service;
+        ~Refreshed() {
+            std::lock_guard lock(service.m_chatMutex);
+            service.m_chatRefreshing = false;
+        }
+    } refreshed{*this};
     // Several instances may share one database: the cached list is rebuilt
     // at least every chatCacheSeconds, and at once after a post to this one.
+    std::int64_t builtAt = m_clock.elapsedMilliseconds();
     std::vector<net::ChatMessage> messages;
     for (const ChatEntry& entry : m_store.latestChats(m_limits.chatListLength)) {
         messages.push_back({entry.sender, entry.text, postedAtText(entry.postedAt)});
@@ -320,7 +470,7 @@ Reply Service::chatList(std::string_view body) {
     auto reply = std::make_shared<const std::string>(net::chatListReply(messages));
     std::lock_guard lock(m_chatMutex);
     m_chatReply = reply;
-    m_chatBuiltAt = now;
+    m_chatBuiltAt = builtAt;
     return {200, *reply};
 }
 
@@ -331,9 +481,9 @@ Reply Service::chatPost(std::string_view body, const std::string& address) {
         !hasCharacters(request->text, 1, m_limits.maxChatText) || !isValidUtf8(request->text)) {
         return failure(Endpoint::ChatPost, kBadRequest);
     }
-    std::string bucket = "chat:" + rateKeyOf(address);
-    if (overLimit(bucket, m_limits.chatPostsPerAddress)) return failure(Endpoint::ChatPost, kTooMany);
-    count(bucket, m_limits.chatPostsPerAddress);
+    if (!take("chat:" + rateKeyOf(address), m_limits.chatPostsPerAddress)) {
+        return failure(Endpoint::ChatPost, kTooMany);
+    }
     // Line breaks and other control characters would break the row layout.
     std::string text = request->text;
     for (char& c : text) {
@@ -353,10 +503,12 @@ void Service::sweep() {
     for (const RateRule* rule :
          {&m_limits.signInFailuresPerAddress, &m_limits.signInFailuresPerAccount,
           &m_limits.accountCreationsPerAddress, &m_limits.lookupFailuresPerAddress,
-          &m_limits.chatPostsPerAddress, &m_limits.backupsPerSession}) {
+          &m_limits.chatPostsPerAddress, &m_limits.backupsPerSession, &m_limits.restoresPerSession}) {
         longestWindow = std::max(longestWindow, rule->seconds);
     }
-    m_store.sweep(now, now - longestWindow, now - m_limits.sessionSeconds);
+
+    m_store.sweep({now, now - longestWindow, now - 2 * m_limits.knownAddressSeconds,
+                   now - m_limits.sessionSeconds});
 }
 
 }  // namespace nm::service

@@ -15,14 +15,23 @@
 // - data ids are 14 random characters tied to that session: one per backup
 //   being sent, one per restore;
 // - failed look-ups of tokens and data ids, sign-in failures (per address and
-//   per account), account creations and chat posts are rate-limited.
+//   per account), account creations and chat posts are rate-limited, each
+//   limit checked and counted in one statement in the database, so bursts
+//   and several instances never slip past it;
+// - a failed sign-in is answered later the more failures its address or
+//   account has had, and an account's own limit does not apply to addresses
+//   that have signed in to it before: a stranger can slow the guessing but
+//   cannot lock the owner out from home. An unknown e-mail costs the same
+//   hash as a known one, so the time of the answer tells nothing.
 //
-// Threading: handle() may run on many threads at once.
+// Threading: handle() may run on many threads at once; answerFromMemory()
+// never touches the store, so the HTTP layer calls it on its reactor.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "Clock.h"
 #include "Passwords.h"
@@ -46,6 +55,7 @@ struct ServiceLimits {
     RateRule lookupFailuresPerAddress{30, 10 * 60};
     RateRule chatPostsPerAddress{6, 60};
     RateRule backupsPerSession{10, 15 * 60};
+    RateRule restoresPerSession{10, 15 * 60};  // restore headers, each a data id
     // Sizes, in characters (UTF-8 code points) unless named bytes. The e-mail
     // box of the app holds 50, the password box 10, the chat box 70.
     std::size_t maxEmail = 50;
@@ -59,6 +69,23 @@ struct ServiceLimits {
     std::size_t maxFieldBytes = kMaxFieldBytes;
     int chatListLength = 50;
     std::int64_t chatCacheSeconds = 1;
+    // A sign-in from an address that signed in to the account within about
+    // that long (at least that long, at most twice) is free of the account's
+    // failure limit.
+    std::int64_t knownAddressSeconds = 90 * 24 * 3600;
+    // A failed sign-in is answered after firstFailureDelay, doubled with each
+    // further failure of its address or account in the window, up to the most.
+    std::int64_t firstFailureDelayMilliseconds = 250;
+    std::int64_t mostFailureDelayMilliseconds = 8000;
+    // Work in flight at once, per account and in all: each restore holds its
+    // whole reply, each day upload its body.
+    int restoresPerAccount = 2;
+    int restoresInAll = 8;
+    // The most one restore reply may hold; a larger one is refused (and
+    // logged) rather than let one account take the machine's memory.
+    std::size_t maxRestoreBytes = 64 * 1024 * 1024;
+    int uploadsPerAccount = 64;
+    int uploadsInAll = 1024;
 };
 
 // The shortest session token the service hands out: 62^7, about 2^41. A
@@ -72,6 +99,23 @@ inline constexpr std::size_t kDataIdLength = 14;
 struct Reply {
     int status = 200;
     std::string body;
+    // The HTTP layer holds the reply back this long (on a timer, no thread).
+    std::int64_t delayMilliseconds = 0;
+};
+
+// Counts work in flight per key and in all, within caps.
+class InFlightCaps {
+public:
+    InFlightCaps(int perKey, int inAll) : m_perKey(perKey), m_inAll(inAll) {}
+    bool tryEnter(std::int64_t key);
+    void leave(std::int64_t key);
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<std::int64_t, int> m_byKey;
+    int m_total = 0;
+    int m_perKey;
+    int m_inAll;
 };
 
 class Service {
@@ -80,6 +124,12 @@ public:
             ServiceLimits limits = {});
 
     Reply handle(net::Endpoint endpoint, std::string_view body, const std::string& address);
+    // The reply when it can be given from memory alone: a fresh chat list,
+    // or the one just expired while another request rebuilds it (so that
+    // only one request a second goes to the store for it).
+    std::optional<Reply> answerFromMemory(net::Endpoint endpoint, std::string_view body);
+    // Whether the store answers (for /healthz).
+    bool storeReachable();
 
     // Endpoints that run argon2id; the HTTP layer gives them a pool of their own.
     static bool hashesPasswords(net::Endpoint endpoint) {
@@ -99,11 +149,18 @@ private:
     Reply chatList(std::string_view body);
     Reply chatPost(std::string_view body, const std::string& address);
 
+    std::int64_t windowOf(const RateRule& rule) const;
     bool overLimit(const std::string& bucket, const RateRule& rule);
-    void count(const std::string& bucket, const RateRule& rule);
+    // Counts one event if the window has room; false when it has none.
+    bool take(const std::string& bucket, const RateRule& rule);
+    void giveBack(const std::string& bucket, const RateRule& rule);
+    std::int64_t failureDelay(int failures) const;
     // The live session of `token` for a request from `address`, or nothing
     // (and a failed look-up counted against the address).
     std::optional<Session> sessionFor(const std::string& token, const std::string& address);
+    // The handle of `dataId` if it is of `kind`, or nothing (and a failed
+    // look-up counted against the address).
+    std::optional<Handle> handleFor(const std::string& dataId, HandleKind kind, const std::string& address);
     std::string newDataId(const Handle& handle, std::int64_t expiresAt);
 
     Store& m_store;
@@ -112,9 +169,15 @@ private:
     const PasswordHasher& m_hasher;
     ServiceLimits m_limits;
 
+    // Verified against when the e-mail has no account, at the same cost.
+    std::string m_dummyHash;
+    InFlightCaps m_restores;
+    InFlightCaps m_uploads;
+
     std::mutex m_chatMutex;
     std::shared_ptr<const std::string> m_chatReply;
-    std::int64_t m_chatBuiltAt = 0;
+    std::int64_t m_chatBuiltAt = 0;  // the clock's elapsedMilliseconds()
+    bool m_chatRefreshing = false;   // a request is rebuilding the expired list
 };
 
 // The key under which an address is rate-limited: IPv4 as it is, IPv6 by its

@@ -36,7 +36,7 @@ void raiseDescriptorLimit() {
 int main(int argc, char** argv) {
     using namespace nm::service;
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    ParsedOptions parsed = parseOptions(arguments);
+    ParsedOptions parsed = parseOptions(arguments, processEnvironment);
     if (!parsed.options) {
         std::fprintf(stderr, "ninemoons-service: %s\n", parsed.error.c_str());
         return 2;
@@ -70,6 +70,11 @@ int main(int argc, char** argv) {
     settings.port = static_cast<unsigned short>(options.port);
     settings.threads = options.threads > 0 ? options.threads : cores;
     settings.hashThreads = options.hashThreads > 0 ? options.hashThreads : std::max(1, cores / 4);
+    // Store workers mostly wait on the database (a sync, a round trip), so
+    // there are more of them than cores; on PostgreSQL each holds a
+    // connection, and several instances share the server's max_connections.
+    int storeThreads = options.databaseUrl.empty() ? std::max(16, 2 * cores) : 16;
+    settings.storeThreads = options.storeThreads > 0 ? options.storeThreads : storeThreads;
     settings.trustedProxy = options.trustedProxy;
     settings.basePath = options.basePath;
     settings.stopOnSignals = true;
@@ -90,8 +95,8 @@ int main(int argc, char** argv) {
     try {
         // One database connection per thread that may use one at a time.
         auto store = openStore(options.databaseUrl, options.dataDir,
-                               settings.threads + settings.hashThreads + 1);
-        SystemClock clock;
+                               settings.storeThreads + settings.hashThreads);
+        DatabaseClock clock(*store);
         SecureTokenSource tokens;
         PasswordHasher hasher(HashingCost::interactive());
         Service service(*store, clock, tokens, hasher);
@@ -102,6 +107,7 @@ int main(int argc, char** argv) {
                     server.boundPort());
         std::fflush(stdout);
         server.run();
+        std::fprintf(stderr, "ninemoons-service: stopped\n");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ninemoons-service: %s\n", error.what());
         return 1;

@@ -8,8 +8,13 @@
 //                            sign up and in, one backup of DAYS days sent over
 //                            CONNECTIONS connections, then a restore that must
 //                            give back every day
-//   raw-sqlite DIR ROWS      SQLite's own insert rate for the same rows, one
-//                            synced transaction each, as the service stores them
+//   raw-sqlite DIR ROWS PER  SQLite's own insert rate for the same rows, PER rows
+//                            to a synced transaction (what one group commit of
+//                            PER clients can gather)
+//   hash-rate SECONDS        argon2id verifications per second on one core, at
+//                            the service's cost
+//   sign-up PORT EMAIL PW    creates the account the sign-in load uses
+#include <sodium.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -30,6 +35,7 @@
 #include "DayKeys.h"
 #include "net/Replies.h"
 #include "net/Requests.h"
+#include "Passwords.h"
 #include "store/SqliteStore.h"
 
 namespace asio = boost::asio;
@@ -199,10 +205,15 @@ int burst(unsigned short port, int days, int connections) {
     std::atomic<std::size_t> next{0};
     std::atomic<int> stored{0};
     auto started = Clock::now();
+    // Each client on a thread of its own (up to eight), as phones would be.
+    asio::io_context sending;
     for (int c = 0; c < connections; ++c) {
-        asio::co_spawn(io, sendDays(endpoint, dataId, keys, next, stored), asio::detached);
+        asio::co_spawn(sending, sendDays(endpoint, dataId, keys, next, stored), asio::detached);
     }
-    io.run();
+    std::vector<std::thread> threads;
+    for (int t = 1; t < std::min(connections, 8); ++t) threads.emplace_back([&] { sending.run(); });
+    sending.run();
+    for (auto& thread : threads) thread.join();
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
 
     auto header = nm::net::parseRestoreHeaderReply(
@@ -220,7 +231,7 @@ int burst(unsigned short port, int days, int connections) {
 
 // --- raw-sqlite ------------------------------------------------------------
 
-int rawSqlite(const std::string& dir, int rows) {
+int rawSqlite(const std::string& dir, int rows, int perTransaction) {
     std::string path = dir + "/raw.db";
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
@@ -232,20 +243,53 @@ int rawSqlite(const std::string& dir, int rows) {
     sqlite3_prepare_v2(db, "INSERT INTO days VALUES (1, ?, ?)", -1, &insert, nullptr);
     auto keys = nm::service::testing::consecutiveDayKeys(rows);
     auto started = Clock::now();
-    for (int i = 0; i < rows; ++i) {
-        std::string value = dayValue(i);
+    for (int i = 0; i < rows;) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_bind_text(insert, 1, keys[static_cast<std::size_t>(i)].c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, value.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
+        for (int n = 0; n < perTransaction && i < rows; ++n, ++i) {
+            std::string value = dayValue(i);
+            sqlite3_bind_text(insert, 1, keys[static_cast<std::size_t>(i)].c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     sqlite3_finalize(insert);
     sqlite3_close(db);
-    std::printf("raw-sqlite rows=%d seconds=%.3f rows_per_s=%.0f\n", rows, seconds, rows / seconds);
+    std::printf("raw-sqlite rows=%d per_transaction=%d seconds=%.3f rows_per_s=%.0f\n", rows,
+                perTransaction, seconds, rows / seconds);
     return 0;
+}
+
+// --- hash-rate -------------------------------------------------------------
+
+int hashRate(double seconds) {
+    if (sodium_init() < 0) return 1;
+    nm::service::PasswordHasher hasher(nm::service::HashingCost::interactive());
+    std::string hash = hasher.hash("pw");
+    int count = 0;
+    auto started = Clock::now();
+    double elapsed = 0;
+    while (elapsed < seconds) {
+        if (!hasher.verify(hash, "pw")) return 1;
+        ++count;
+        elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    }
+    std::printf("hash-rate verifications=%d seconds=%.3f per_s=%.2f\n", count, elapsed, count / elapsed);
+    return 0;
+}
+
+// --- sign-up ---------------------------------------------------------------
+
+int signUp(unsigned short port, const std::string& email, const std::string& password) {
+    asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect({asio::ip::make_address("127.0.0.1"), port});
+    beast::flat_buffer buffer;
+    std::string reply =
+        callSync(socket, buffer, "/Adduser.ashx", nm::net::accountCreationBody(email, "Bench", password));
+    return reply == "Done" || reply == "Exist" ? 0 : 1;
 }
 
 }  // namespace
@@ -262,7 +306,11 @@ int main(int argc, char** argv) {
         if (a.size() == 4 && a[0] == "burst") {
             return burst(static_cast<unsigned short>(std::stoi(a[1])), std::stoi(a[2]), std::stoi(a[3]));
         }
-        if (a.size() == 3 && a[0] == "raw-sqlite") return rawSqlite(a[1], std::stoi(a[2]));
+        if (a.size() == 4 && a[0] == "raw-sqlite") return rawSqlite(a[1], std::stoi(a[2]), std::stoi(a[3]));
+        if (a.size() == 2 && a[0] == "hash-rate") return hashRate(std::stod(a[1]));
+        if (a.size() == 4 && a[0] == "sign-up") {
+            return signUp(static_cast<unsigned short>(std::stoi(a[1])), a[2], a[3]);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "nm_service_load: %s\n", error.what());
         return 1;

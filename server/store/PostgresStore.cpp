@@ -2,6 +2,7 @@
 
 #include <pqxx/pqxx>
 
+#include "store/Queries.h"
 #include "store/Schema.h"
 
 namespace nm::service {
@@ -11,76 +12,33 @@ namespace {
 // Serialises schema upgrades between service processes starting together.
 constexpr std::int64_t kMigrationLock = 0x4E4D5356;
 
-struct Prepared {
-    const char* name;
-    const char* sql;
-};
-
-constexpr Prepared kStatements[] = {
-    {"create_account",
-     "INSERT INTO accounts(email, name, password_hash, created_at) VALUES ($1, $2, $3, $4) "
-     "ON CONFLICT(email) DO NOTHING"},
-    {"find_account", "SELECT id, name, password_hash FROM accounts WHERE email = $1"},
-    {"add_session",
-     "INSERT INTO sessions(token, account_id, address, expires_at) VALUES ($1, $2, $3, $4) "
-     "ON CONFLICT(token) DO NOTHING"},
-    {"find_session", "SELECT account_id, address, expires_at FROM sessions WHERE token = $1"},
-    {"add_handle",
-     "INSERT INTO handles(data_id, session_token, backup_id, kind, expires_at) "
-     "VALUES ($1, $2, $3, $4, $5) ON CONFLICT(data_id) DO NOTHING"},
-    {"find_handle",
-     "SELECT backup_id, session_token, kind FROM handles WHERE data_id = $1 AND expires_at > $2"},
-    {"create_backup",
-     "INSERT INTO backups(account_id, day_index, created_at, expected, received, complete, "
-     "header_pieces) VALUES ($1, $2, $3, $4, 0, $5, $6) RETURNING id"},
-    {"add_backup_days",
-     "INSERT INTO backup_days(backup_id, day_key, position) "
-     "SELECT $1, key, position - 1 FROM unnest($2::text[]) WITH ORDINALITY AS k(key, position)"},
-    {"day_slot",
-     "SELECT value IS NULL FROM backup_days WHERE backup_id = $1 AND day_key = $2 FOR UPDATE"},
-    {"set_day", "UPDATE backup_days SET value = $3 WHERE backup_id = $1 AND day_key = $2"},
-    {"count_day",
-     "UPDATE backups SET received = received + 1, "
-     "complete = CASE WHEN received + 1 >= expected THEN 1 ELSE 0 END WHERE id = $1 "
-     "RETURNING complete, account_id"},
-    {"drop_older_days",
-     "DELETE FROM backup_days WHERE backup_id IN "
-     "(SELECT id FROM backups WHERE account_id = $1 AND id < $2)"},
-    {"drop_older_backups", "DELETE FROM backups WHERE account_id = $1 AND id < $2"},
-    {"newest_complete",
-     "SELECT id, day_index, created_at, expected, header_pieces FROM backups "
-     "WHERE account_id = $1 AND complete = 1 ORDER BY id DESC LIMIT 1"},
-    {"days_of",
-     "SELECT day_key, value FROM backup_days WHERE backup_id = $1 AND value IS NOT NULL "
-     "ORDER BY position"},
-    {"add_chat", "INSERT INTO chat(sender, text, posted_at) VALUES ($1, $2, $3)"},
-    {"latest_chats", "SELECT sender, text, posted_at FROM chat ORDER BY id DESC LIMIT $1"},
-    {"count_event",
-     "INSERT INTO rate_counters(bucket, window_start, count) VALUES ($1, $2, 1) "
-     "ON CONFLICT(bucket, window_start) DO UPDATE SET count = rate_counters.count + 1 "
-     "RETURNING count"},
-    {"events_in", "SELECT count FROM rate_counters WHERE bucket = $1 AND window_start = $2"},
-};
-
-// A text[] literal for unnest: each element quoted, '"' and '\' escaped.
-std::string arrayLiteral(const std::vector<std::string>& items) {
-    std::string literal = "{";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) literal += ',';
-        literal += '"';
-        for (char c : items[i]) {
-            if (c == '"' || c == '\\') literal += '\\';
-            literal += c;
-        }
-        literal += '"';
-    }
-    literal += '}';
-    return literal;
+void dropOlderBackups(pqxx::transaction_base& work, std::int64_t accountId, std::int64_t backupId) {
+    work.exec_prepared(queryName(Query::DropOlderDays), accountId, backupId);
+    work.exec_prepared(queryName(Query::DropOlderBackups), accountId, backupId);
 }
 
-void dropOlderBackups(pqxx::work& work, std::int64_t accountId, std::int64_t backupId) {
-    work.exec_prepared("drop_older_days", accountId, backupId);
-    work.exec_prepared("drop_older_backups", accountId, backupId);
+void prepareAll(pqxx::connection& connection) {
+    for (std::size_t i = 0; i < kQueryCount; ++i) {
+        auto query = static_cast<Query>(i);
+        const std::string& text = queryText(query, schema::Dialect::Postgres);
+        if (!text.empty()) connection.prepare(queryName(query), text);
+    }
+}
+
+// The first of two writes of one day counts it; see DaySlot.
+DayOutcome writeDay(pqxx::transaction_base& work, std::int64_t backupId, const std::string& dayKey,
+                    const std::string& value) {
+    auto slot = work.exec_prepared(queryName(Query::DaySlot), backupId, dayKey);
+    if (slot.empty()) return DayOutcome::NotListed;
+    bool first = slot[0][0].as<bool>();
+    work.exec_prepared(queryName(Query::SetDay), value, backupId, dayKey);
+    if (!first) return DayOutcome::Stored;
+    auto counted = work.exec_prepared(queryName(Query::CountDay), backupId);
+    if (counted.empty() || counted[0][0].as<int>() == 0) return DayOutcome::Stored;
+    auto accountId = work.exec_prepared1(queryName(Query::MarkComplete), backupId)[0].as<std::int64_t>();
+    work.exec_prepared(queryName(Query::DropProgress), backupId);
+    dropOlderBackups(work, accountId, backupId);
+    return DayOutcome::Completed;
 }
 
 void migrate(pqxx::connection& connection) {
@@ -113,7 +71,7 @@ PostgresStore::PostgresStore(const std::string& url, int connections)
     try {
         auto first = std::make_unique<pqxx::connection>(m_url);
         migrate(*first);
-        for (const Prepared& statement : kStatements) first->prepare(statement.name, statement.sql);
+        prepareAll(*first);
         m_idle.push_back(std::move(first));
         m_open = 1;
     } catch (const StoreError&) {
@@ -127,7 +85,7 @@ PostgresStore::~PostgresStore() = default;
 
 std::unique_ptr<pqxx::connection> PostgresStore::connect() {
     auto connection = std::make_unique<pqxx::connection>(m_url);
-    for (const Prepared& statement : kStatements) connection->prepare(statement.name, statement.sql);
+    prepareAll(*connection);
     return connection;
 }
 
@@ -177,7 +135,7 @@ bool PostgresStore::createAccount(const std::string& email, const std::string& n
                                   const std::string& passwordHash, std::int64_t now) {
     return withConnection<bool>([&](pqxx::connection& c) {
         pqxx::work work(c);
-        auto result = work.exec_prepared("create_account", email, name, passwordHash, now);
+        auto result = work.exec_prepared(queryName(Query::CreateAccount), email, name, passwordHash, now);
         work.commit();
         return result.affected_rows() == 1;
     });
@@ -186,7 +144,7 @@ bool PostgresStore::createAccount(const std::string& email, const std::string& n
 std::optional<Account> PostgresStore::findAccount(const std::string& email) {
     return withConnection<std::optional<Account>>([&](pqxx::connection& c) {
         pqxx::read_transaction work(c);
-        auto result = work.exec_prepared("find_account", email);
+        auto result = work.exec_prepared(queryName(Query::FindAccount), email);
         if (result.empty()) return std::optional<Account>();
         return std::optional<Account>(Account{result[0][0].as<std::int64_t>(),
                                               result[0][1].as<std::string>(),
@@ -197,8 +155,8 @@ std::optional<Account> PostgresStore::findAccount(const std::string& email) {
 bool PostgresStore::addSession(const std::string& token, const Session& session) {
     return withConnection<bool>([&](pqxx::connection& c) {
         pqxx::work work(c);
-        auto result = work.exec_prepared("add_session", token, session.accountId, session.address,
-                                         session.expiresAt);
+        auto result = work.exec_prepared(queryName(Query::AddSession), token, session.accountId,
+                                         session.address, session.expiresAt);
         work.commit();
         return result.affected_rows() == 1;
     });
@@ -207,7 +165,7 @@ bool PostgresStore::addSession(const std::string& token, const Session& session)
 std::optional<Session> PostgresStore::findSession(const std::string& token) {
     return withConnection<std::optional<Session>>([&](pqxx::connection& c) {
         pqxx::read_transaction work(c);
-        auto result = work.exec_prepared("find_session", token);
+        auto result = work.exec_prepared(queryName(Query::FindSession), token);
         if (result.empty()) return std::optional<Session>();
         return std::optional<Session>(Session{result[0][0].as<std::int64_t>(),
                                               result[0][1].as<std::string>(),
@@ -219,8 +177,8 @@ bool PostgresStore::addHandle(const std::string& dataId, const Handle& handle,
                               std::int64_t expiresAt) {
     return withConnection<bool>([&](pqxx::connection& c) {
         pqxx::work work(c);
-        auto result = work.exec_prepared("add_handle", dataId, handle.sessionToken, handle.backupId,
-                                         static_cast<int>(handle.kind), expiresAt);
+        auto result = work.exec_prepared(queryName(Query::AddHandle), dataId, handle.sessionToken,
+                                         handle.backupId, static_cast<int>(handle.kind), expiresAt);
         work.commit();
         return result.affected_rows() == 1;
     });
@@ -229,7 +187,7 @@ bool PostgresStore::addHandle(const std::string& dataId, const Handle& handle,
 std::optional<Handle> PostgresStore::findHandle(const std::string& dataId, std::int64_t now) {
     return withConnection<std::optional<Handle>>([&](pqxx::connection& c) {
         pqxx::read_transaction work(c);
-        auto result = work.exec_prepared("find_handle", dataId, now);
+        auto result = work.exec_prepared(queryName(Query::FindHandle), dataId, now);
         if (result.empty()) return std::optional<Handle>();
         return std::optional<Handle>(Handle{result[0][0].as<std::int64_t>(),
                                             result[0][1].as<std::string>(),
@@ -243,10 +201,13 @@ std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::stri
     return withConnection<std::int64_t>([&](pqxx::connection& c) {
         pqxx::work work(c);
         int expected = static_cast<int>(dayKeys.size());
-        auto id = work.exec_prepared1("create_backup", accountId, index, now, expected,
+        auto id = work.exec_prepared1(queryName(Query::CreateBackup), accountId, index, now, expected,
                                       expected == 0 ? 1 : 0, headerPieces)[0]
                       .as<std::int64_t>();
-        if (expected > 0) work.exec_prepared("add_backup_days", id, arrayLiteral(dayKeys));
+        if (expected > 0) {
+            work.exec_prepared(queryName(Query::AddBackupDays), id, jsonArrayOf(dayKeys));
+            work.exec_prepared(queryName(Query::AddBackupProgress), id, expected);
+        }
         if (expected == 0) dropOlderBackups(work, accountId, id);
         work.commit();
         return id;
@@ -255,29 +216,44 @@ std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::stri
 
 DayOutcome PostgresStore::addDay(std::int64_t backupId, const std::string& dayKey,
                                  const std::string& value) {
-    return withConnection<DayOutcome>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        auto slot = work.exec_prepared("day_slot", backupId, dayKey);
-        if (slot.empty()) return DayOutcome::NotListed;
-        bool first = slot[0][0].as<bool>();
-        work.exec_prepared("set_day", backupId, dayKey, value);
-        DayOutcome outcome = DayOutcome::Stored;
-        if (first) {
-            auto counted = work.exec_prepared("count_day", backupId);
-            if (!counted.empty() && counted[0][0].as<int>() != 0) {
-                outcome = DayOutcome::Completed;
-                dropOlderBackups(work, counted[0][1].as<std::int64_t>(), backupId);
+    using Days = GroupCommit<pqxx::transaction_base>;
+    DayOutcome outcome = DayOutcome::NotListed;
+    auto thisDay = [&](pqxx::transaction_base& t) { outcome = writeDay(t, backupId, dayKey, value); };
+    m_days.run(thisDay, [this](const std::vector<Days::Pending*>& batch) {
+        // Another instance writing days of the same backup at the same time
+        // may take the row locks in the other order; PostgreSQL then rolls
+        // one batch back, and that batch is written again.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                withConnection<void>([&](pqxx::connection& c) {
+                    pqxx::work work(c);
+                    for (Days::Pending* day : batch) {
+                        day->error = nullptr;
+                        pqxx::subtransaction savepoint(work, "day");
+                        try {
+                            day->write(savepoint);
+                            savepoint.commit();
+                        } catch (const pqxx::transaction_rollback&) {
+                            throw;  // the whole batch again
+                        } catch (const pqxx::sql_error&) {
+                            day->error = std::current_exception();
+                        }
+                    }
+                    work.commit();
+                });
+                return;
+            } catch (const StoreError&) {
+                if (attempt >= 3) throw;
             }
         }
-        work.commit();
-        return outcome;
     });
+    return outcome;
 }
 
 std::optional<Backup> PostgresStore::newestCompleteBackup(std::int64_t accountId) {
     return withConnection<std::optional<Backup>>([&](pqxx::connection& c) {
         pqxx::read_transaction work(c);
-        auto result = work.exec_prepared("newest_complete", accountId);
+        auto result = work.exec_prepared(queryName(Query::NewestComplete), accountId);
         if (result.empty()) return std::optional<Backup>();
         return std::optional<Backup>(Backup{
             result[0][0].as<std::int64_t>(), result[0][1].as<std::string>(),
@@ -285,21 +261,22 @@ std::optional<Backup> PostgresStore::newestCompleteBackup(std::int64_t accountId
     });
 }
 
-std::vector<StoredDay> PostgresStore::daysOf(std::int64_t backupId) {
-    return withConnection<std::vector<StoredDay>>([&](pqxx::connection& c) {
+void PostgresStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
+    withConnection<void>([&](pqxx::connection& c) {
         pqxx::read_transaction work(c);
-        std::vector<StoredDay> days;
-        for (const auto& row : work.exec_prepared("days_of", backupId)) {
-            days.push_back({row[0].as<std::string>(), row[1].as<std::string>()});
+        for (const auto& row : work.exec_prepared(queryName(Query::DaysOf), backupId)) {
+            if (!visit(std::string_view(row[0].c_str(), row[0].size()),
+                       std::string_view(row[1].c_str(), row[1].size()))) {
+                break;
+            }
         }
-        return days;
     });
 }
 
 void PostgresStore::addChat(const ChatEntry& entry) {
     withConnection<void>([&](pqxx::connection& c) {
         pqxx::work work(c);
-        work.exec_prepared("add_chat", entry.sender, entry.text, entry.postedAt);
+        work.exec_prepared(queryName(Query::AddChat), entry.sender, entry.text, entry.postedAt);
         work.commit();
     });
 }
@@ -308,7 +285,7 @@ std::vector<ChatEntry> PostgresStore::latestChats(int limit) {
     return withConnection<std::vector<ChatEntry>>([&](pqxx::connection& c) {
         pqxx::read_transaction work(c);
         std::vector<ChatEntry> entries;
-        for (const auto& row : work.exec_prepared("latest_chats", limit)) {
+        for (const auto& row : work.exec_prepared(queryName(Query::LatestChats), limit)) {
             entries.push_back(
                 {row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::int64_t>()});
         }
@@ -319,34 +296,54 @@ std::vector<ChatEntry> PostgresStore::latestChats(int limit) {
 int PostgresStore::countEvent(const std::string& bucket, std::int64_t windowStart) {
     return withConnection<int>([&](pqxx::connection& c) {
         pqxx::work work(c);
-        int count = work.exec_prepared1("count_event", bucket, windowStart)[0].as<int>();
+        int count = work.exec_prepared1(queryName(Query::CountEvent), bucket, windowStart)[0].as<int>();
         work.commit();
         return count;
+    });
+}
+
+bool PostgresStore::takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) {
+    return withConnection<bool>([&](pqxx::connection& c) {
+        pqxx::work work(c);
+        bool taken = !work.exec_prepared(queryName(Query::TakeEvent), bucket, windowStart, limit).empty();
+        work.commit();
+        return taken;
+    });
+}
+
+void PostgresStore::returnEvent(const std::string& bucket, std::int64_t windowStart) {
+    withConnection<void>([&](pqxx::connection& c) {
+        pqxx::work work(c);
+        work.exec_prepared(queryName(Query::ReturnEvent), bucket, windowStart);
+        work.commit();
     });
 }
 
 int PostgresStore::eventsIn(const std::string& bucket, std::int64_t windowStart) {
     return withConnection<int>([&](pqxx::connection& c) {
         pqxx::read_transaction work(c);
-        auto result = work.exec_prepared("events_in", bucket, windowStart);
+        auto result = work.exec_prepared(queryName(Query::EventsIn), bucket, windowStart);
         return result.empty() ? 0 : result[0][0].as<int>();
     });
 }
 
-void PostgresStore::sweep(std::int64_t now, std::int64_t countersBefore,
-                          std::int64_t abandonedBefore) {
+std::int64_t PostgresStore::databaseNow() {
+    return withConnection<std::int64_t>([&](pqxx::connection& c) {
+        pqxx::read_transaction work(c);
+        return work.exec_prepared1(queryName(Query::DatabaseNow))[0].as<std::int64_t>();
+    });
+}
+
+void PostgresStore::sweep(const SweepBefore& before) {
     withConnection<void>([&](pqxx::connection& c) {
         pqxx::work work(c);
-        work.exec_params("DELETE FROM sessions WHERE expires_at <= $1", now);
-        work.exec_params("DELETE FROM handles WHERE expires_at <= $1", now);
-        work.exec_params("DELETE FROM rate_counters WHERE window_start < $1", countersBefore);
-        work.exec_params("DELETE FROM backup_days WHERE backup_id IN "
-                         "(SELECT id FROM backups WHERE complete = 0 AND created_at < $1)",
-                         abandonedBefore);
-        work.exec_params("DELETE FROM backups WHERE complete = 0 AND created_at < $1",
-                         abandonedBefore);
-        work.exec("DELETE FROM chat WHERE id <= (SELECT id FROM chat ORDER BY id DESC "
-                  "LIMIT 1 OFFSET 1000)");
+        work.exec_prepared(queryName(Query::SweepSessions), before.now);
+        work.exec_prepared(queryName(Query::SweepHandles), before.now);
+        work.exec_prepared(queryName(Query::SweepCounters), before.counters, before.knownAddresses);
+        work.exec_prepared(queryName(Query::SweepAbandonedDays), before.abandoned);
+        work.exec_prepared(queryName(Query::SweepAbandonedBackups), before.abandoned);
+        work.exec_prepared(queryName(Query::SweepAbandonedProgress));
+        work.exec_prepared(queryName(Query::SweepChat));
         work.commit();
     });
 }

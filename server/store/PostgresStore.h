@@ -2,8 +2,9 @@
 // PostgresStore: the service's store in a PostgreSQL database (libpqxx), for
 // when one machine is not enough: every service process behind a load
 // balancer opens the same database, and nothing else is shared between them.
-// Each call runs in its own transaction on a pooled connection; a broken
-// connection is replaced on the next call.
+// Each call runs in its own transaction on a pooled connection (day backups
+// arriving together share one, GroupCommit); a broken connection is
+// replaced on the next call.
 //
 // Threading: any thread; see Store.
 #include <condition_variable>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include <pqxx/connection>
+#include <pqxx/transaction_base>
 
+#include "store/GroupCommit.h"
 #include "store/Store.h"
 
 
@@ -39,12 +42,15 @@ public:
     DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
                       const std::string& value) override;
     std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override;
-    std::vector<StoredDay> daysOf(std::int64_t backupId) override;
+    void forEachDay(std::int64_t backupId, const DayVisitor& visit) override;
     void addChat(const ChatEntry& entry) override;
     std::vector<ChatEntry> latestChats(int limit) override;
     int countEvent(const std::string& bucket, std::int64_t windowStart) override;
+    bool takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) override;
+    void returnEvent(const std::string& bucket, std::int64_t windowStart) override;
     int eventsIn(const std::string& bucket, std::int64_t windowStart) override;
-    void sweep(std::int64_t now, std::int64_t countersBefore, std::int64_t abandonedBefore) override;
+    std::int64_t databaseNow() override;
+    void sweep(const SweepBefore& before) override;
 
 private:
     std::unique_ptr<pqxx::connection> connect();
@@ -59,6 +65,7 @@ private:
     std::vector<std::unique_ptr<pqxx::connection>> m_idle;
     int m_open = 0;
     int m_limit;
+    GroupCommit<pqxx::transaction_base> m_days;
 };
 
 }  // namespace nm::service

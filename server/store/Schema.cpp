@@ -37,7 +37,16 @@ std::vector<std::vector<std::string_view>> migrations(Dialect dialect) {
         "CREATE TABLE rate_counters(bucket TEXT NOT NULL, window_start BIGINT NOT NULL, "
         "count INTEGER NOT NULL, PRIMARY KEY(bucket, window_start))",
     }, {
-        // Version 2: the restore header gives back pieces 1 to 4 of the
+        // Version 2: the count of days received moves to a small row of its
+        // own. A backups row holds the whole index (36 KB for ten years),
+        // and every update of a row rewrites all of it: counting each day
+        // there wrote ten pages a day.
+        "CREATE TABLE backup_progress(backup_id BIGINT PRIMARY KEY, expected INTEGER NOT NULL, "
+        "received INTEGER NOT NULL)",
+        "INSERT INTO backup_progress(backup_id, expected, received) "
+        "SELECT id, expected, received FROM backups WHERE complete = 0",
+    }, {
+        // Version 3: the restore header gives back pieces 1 to 4 of the
         // backup header as they were sent.
         "ALTER TABLE backups ADD COLUMN header_pieces TEXT NOT NULL DEFAULT ''",
     }};

@@ -31,20 +31,28 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode) {
 }
 
 SqliteConnection::~SqliteConnection() {
-    for (auto& [sql, statement] : m_statements) sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : m_statements) sqlite3_finalize(statement);
     sqlite3_close(m_db);
 }
 
-sqlite3_stmt* SqliteConnection::prepared(const char* sql) {
-    auto found = m_statements.find(sql);
-    if (found != m_statements.end()) return found->second;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+sqlite3_stmt* SqliteConnection::prepared(Query q) {
+    sqlite3_stmt*& kept = m_statements[static_cast<std::size_t>(q)];
+    if (kept) return kept;
+    const std::string& sql = queryText(q, schema::Dialect::Sqlite);
+    if (sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr) !=
         SQLITE_OK) {
-        fail(m_db, std::string("cannot prepare \"") + sql + "\"");
+        kept = nullptr;
+        fail(m_db, std::string("cannot prepare ") + queryName(q));
     }
-    m_statements.emplace(sql, statement);
-    return statement;
+    return kept;
+}
+
+SqliteConnection::Rows SqliteConnection::queryOnce(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        fail(m_db, "cannot prepare \"" + sql + "\"");
+    }
+    return Rows(statement, m_db, true);
 }
 
 void SqliteConnection::bindValue(sqlite3_stmt* statement, int position, std::int64_t value) {
@@ -71,7 +79,9 @@ std::int64_t SqliteConnection::lastInsertId() const { return sqlite3_last_insert
 int SqliteConnection::changes() const { return sqlite3_changes(m_db); }
 
 SqliteConnection::Rows::~Rows() {
-    if (m_statement) {
+    if (m_statement && m_owned) {
+        sqlite3_finalize(m_statement);
+    } else if (m_statement) {
         sqlite3_reset(m_statement);
         sqlite3_clear_bindings(m_statement);
     }
@@ -94,6 +104,13 @@ std::string SqliteConnection::Rows::text(int column) const {
     int size = sqlite3_column_bytes(m_statement, column);
     return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
                 : std::string();
+}
+
+std::string_view SqliteConnection::Rows::textView(int column) const {
+    const unsigned char* text = sqlite3_column_text(m_statement, column);
+    int size = sqlite3_column_bytes(m_statement, column);
+    return text ? std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
+                : std::string_view();
 }
 
 bool SqliteConnection::Rows::isNull(int column) const {

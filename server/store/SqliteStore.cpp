@@ -16,8 +16,8 @@ namespace {
 // other SQLite file and refuses to touch a stranger's.
 constexpr int kApplicationId = 0x4E4D5356;  // "NMSV"
 
-int queryInt(SqliteConnection& db, const char* sql) {
-    auto rows = db.query(sql);
+int queryInt(SqliteConnection& db, const std::string& sql) {
+    auto rows = db.queryOnce(sql);
     return rows.next() ? static_cast<int>(rows.integer(0)) : 0;
 }
 
@@ -99,234 +99,218 @@ SqliteStore::ReaderLease SqliteStore::reader() {
     return ReaderLease(*this, std::move(db));
 }
 
+void SqliteStore::write(const std::function<void(SqliteConnection&)>& work) {
+    m_writes.run(work, [this](const std::vector<Writes::Pending*>& batch) {
+        std::lock_guard lock(m_writeMutex);
+        SqliteTransaction transaction(*m_writer);
+        for (Writes::Pending* item : batch) {
+            m_writer->run(Query::Savepoint);
+            try {
+                item->write(*m_writer);
+                m_writer->run(Query::ReleaseSavepoint);
+            } catch (...) {
+                item->error = std::current_exception();
+                m_writer->run(Query::RollbackToSavepoint);
+                m_writer->run(Query::ReleaseSavepoint);
+            }
+        }
+        transaction.commit();
+    });
+}
+
 bool SqliteStore::createAccount(const std::string& email, const std::string& name,
                                 const std::string& passwordHash, std::int64_t now) {
-    std::lock_guard lock(m_writeMutex);
-    return m_writer->run("INSERT INTO accounts(email, name, password_hash, created_at) "
-                         "VALUES (?, ?, ?, ?) ON CONFLICT(email) DO NOTHING",
-                         email, name, passwordHash, now) == 1;
+    bool created = false;
+    write([&](SqliteConnection& db) {
+        created = db.run(Query::CreateAccount, email, name, passwordHash, now) == 1;
+    });
+    return created;
 }
 
 std::optional<Account> SqliteStore::findAccount(const std::string& email) {
     auto db = reader();
-    auto rows = db->query("SELECT id, name, password_hash FROM accounts WHERE email = ?", email);
+    auto rows = db->query(Query::FindAccount, email);
     if (!rows.next()) return std::nullopt;
     return Account{rows.integer(0), rows.text(1), rows.text(2)};
 }
 
 bool SqliteStore::addSession(const std::string& token, const Session& session) {
-    std::lock_guard lock(m_writeMutex);
-    return m_writer->run("INSERT INTO sessions(token, account_id, address, expires_at) "
-                         "VALUES (?, ?, ?, ?) ON CONFLICT(token) DO NOTHING",
-                         token, session.accountId, session.address, session.expiresAt) == 1;
+    bool added = false;
+    write([&](SqliteConnection& db) {
+        added = db.run(Query::AddSession, token, session.accountId, session.address, session.expiresAt) == 1;
+    });
+    return added;
 }
 
 std::optional<Session> SqliteStore::findSession(const std::string& token) {
     auto db = reader();
-    auto rows = db->query("SELECT account_id, address, expires_at FROM sessions WHERE token = ?",
-                          token);
+    auto rows = db->query(Query::FindSession, token);
     if (!rows.next()) return std::nullopt;
     return Session{rows.integer(0), rows.text(1), rows.integer(2)};
 }
 
 bool SqliteStore::addHandle(const std::string& dataId, const Handle& handle,
                             std::int64_t expiresAt) {
-    std::lock_guard lock(m_writeMutex);
-    return m_writer->run("INSERT INTO handles(data_id, session_token, backup_id, kind, expires_at) "
-                         "VALUES (?, ?, ?, ?, ?) ON CONFLICT(data_id) DO NOTHING",
-                         dataId, handle.sessionToken, handle.backupId,
-                         static_cast<int>(handle.kind), expiresAt) == 1;
+    bool added = false;
+    write([&](SqliteConnection& db) {
+        added = db.run(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
+                       static_cast<int>(handle.kind), expiresAt) == 1;
+    });
+    return added;
 }
 
 std::optional<Handle> SqliteStore::findHandle(const std::string& dataId, std::int64_t now) {
     auto db = reader();
-    auto rows = db->query("SELECT backup_id, session_token, kind FROM handles "
-                          "WHERE data_id = ? AND expires_at > ?",
-                          dataId, now);
+    auto rows = db->query(Query::FindHandle, dataId, now);
     if (!rows.next()) return std::nullopt;
     return Handle{rows.integer(0), rows.text(1), static_cast<HandleKind>(rows.integer(2))};
 }
 
-std::int64_t SqliteStore::createBackup(std::int64_t accountId, const std::string& index,
-                                       const std::vector<std::string>& dayKeys,
-                                       const std::string& headerPieces, std::int64_t now) {
-    std::lock_guard lock(m_writeMutex);
-    SqliteTransaction transaction(*m_writer);
-    int expected = static_cast<int>(dayKeys.size());
-    m_writer->run("INSERT INTO backups(account_id, day_index, created_at, expected, received, "
-                  "complete, header_pieces) VALUES (?, ?, ?, ?, 0, ?, ?)",
-                  accountId, index, now, expected, expected == 0 ? 1 : 0, headerPieces);
-    std::int64_t id = m_writer->lastInsertId();
-    int position = 0;
-    for (const std::string& key : dayKeys) {
-        m_writer->run("INSERT INTO backup_days(backup_id, day_key, position) VALUES (?, ?, ?)", id,
-                      key, position++);
-    }
-    if (expected == 0) {
-        m_writer->run("DELETE FROM backup_days WHERE backup_id IN "
-                      "(SELECT id FROM backups WHERE account_id = ? AND id < ?)",
-                      accountId, id);
-        m_writer->run("DELETE FROM backups WHERE account_id = ? AND id < ?", accountId, id);
-    }
-    transaction.commit();
-    return id;
+namespace {
+
+void dropOlderBackups(SqliteConnection& db, std::int64_t accountId, std::int64_t backupId) {
+    db.run(Query::DropOlderDays, accountId, backupId);
+    db.run(Query::DropOlderBackups, accountId, backupId);
 }
 
-struct SqliteStore::PendingDay {
-    PendingDay(std::int64_t backup, const std::string& key, const std::string& text)
-        : backupId(backup), dayKey(key), value(text) {}
-    std::int64_t backupId;
-    const std::string& dayKey;
-    const std::string& value;
-    DayOutcome outcome = DayOutcome::NotListed;
-    std::exception_ptr error;
-    bool written = false;
-};
-
-DayOutcome SqliteStore::addDay(std::int64_t backupId, const std::string& dayKey,
-                               const std::string& value) {
-    PendingDay mine{backupId, dayKey, value};
-    std::unique_lock lock(m_batchMutex);
-    m_queuedDays.push_back(&mine);
-    while (!mine.written) {
-        if (m_writingBatch) {
-            m_batchWritten.wait(lock);
-            continue;
-        }
-        m_writingBatch = true;
-        std::vector<PendingDay*> batch;
-        batch.swap(m_queuedDays);
-        lock.unlock();
-        writeBatch(batch);
-        lock.lock();
-        for (PendingDay* day : batch) day->written = true;
-        m_writingBatch = false;
-        m_batchWritten.notify_all();
-    }
-    if (mine.error) std::rethrow_exception(mine.error);
-    return mine.outcome;
-}
-
-void SqliteStore::writeBatch(const std::vector<PendingDay*>& batch) {
-    std::lock_guard lock(m_writeMutex);
-    try {
-        SqliteTransaction transaction(*m_writer);
-        for (PendingDay* day : batch) {
-            m_writer->exec("SAVEPOINT day");
-            try {
-                day->outcome = writeDay(day->backupId, day->dayKey, day->value);
-                m_writer->exec("RELEASE day");
-            } catch (...) {
-                day->error = std::current_exception();
-                m_writer->exec("ROLLBACK TO day");
-                m_writer->exec("RELEASE day");
-            }
-        }
-        transaction.commit();
-    } catch (...) {
-        // Nothing of the batch was stored: every day in it has failed.
-        for (PendingDay* day : batch) day->error = std::current_exception();
-    }
-}
-
-DayOutcome SqliteStore::writeDay(std::int64_t backupId, const std::string& dayKey,
-                                 const std::string& value) {
+DayOutcome writeDay(SqliteConnection& db, std::int64_t backupId, const std::string& dayKey,
+                    const std::string& value) {
     bool first = false;
     {
-        auto rows = m_writer->query(
-            "SELECT value IS NULL FROM backup_days WHERE backup_id = ? AND day_key = ?", backupId,
-            dayKey);
+        auto rows = db.query(Query::DaySlot, backupId, dayKey);
         if (!rows.next()) return DayOutcome::NotListed;
         first = rows.integer(0) != 0;
     }
-    m_writer->run("UPDATE backup_days SET value = ? WHERE backup_id = ? AND day_key = ?", value,
-                  backupId, dayKey);
+    db.run(Query::SetDay, value, backupId, dayKey);
     if (!first) return DayOutcome::Stored;
+    {
+        auto rows = db.query(Query::CountDay, backupId);
+        bool last = rows.next() && rows.integer(0) != 0;
+        while (rows.next()) {
+        }
+        if (!last) return DayOutcome::Stored;
+    }
     std::int64_t accountId = 0;
     {
-        auto rows = m_writer->query(
-            "UPDATE backups SET received = received + 1, "
-            "complete = CASE WHEN received + 1 >= expected THEN 1 ELSE 0 END WHERE id = ? "
-            "RETURNING complete, account_id",
-            backupId);
-        if (!rows.next() || rows.integer(0) == 0) return DayOutcome::Stored;
-        accountId = rows.integer(1);
+        auto rows = db.query(Query::MarkComplete, backupId);
+        if (!rows.next()) throw StoreError("SQLite lost a backup being completed");
+        accountId = rows.integer(0);
+        while (rows.next()) {
+        }
     }
-    m_writer->run("DELETE FROM backup_days WHERE backup_id IN "
-                  "(SELECT id FROM backups WHERE account_id = ? AND id < ?)",
-                  accountId, backupId);
-    m_writer->run("DELETE FROM backups WHERE account_id = ? AND id < ?", accountId, backupId);
+    db.run(Query::DropProgress, backupId);
+    dropOlderBackups(db, accountId, backupId);
     return DayOutcome::Completed;
+}
+
+}  // namespace
+
+std::int64_t SqliteStore::createBackup(std::int64_t accountId, const std::string& index,
+                                       const std::vector<std::string>& dayKeys,
+                                       const std::string& headerPieces, std::int64_t now) {
+    std::int64_t id = 0;
+    write([&](SqliteConnection& db) {
+        int expected = static_cast<int>(dayKeys.size());
+        {
+            auto rows = db.query(Query::CreateBackup, accountId, index, now, expected, expected == 0 ? 1 : 0,
+                                 headerPieces);
+            if (!rows.next()) throw StoreError("SQLite gave no id for a new backup");
+            id = rows.integer(0);
+            while (rows.next()) {
+            }
+        }
+        if (expected > 0) {
+            db.run(Query::AddBackupDays, id, jsonArrayOf(dayKeys));
+            db.run(Query::AddBackupProgress, id, expected);
+        }
+        if (expected == 0) dropOlderBackups(db, accountId, id);
+    });
+    return id;
+}
+
+DayOutcome SqliteStore::addDay(std::int64_t backupId, const std::string& dayKey,
+                               const std::string& value) {
+    DayOutcome outcome = DayOutcome::NotListed;
+    write([&](SqliteConnection& db) { outcome = writeDay(db, backupId, dayKey, value); });
+    return outcome;
 }
 
 std::optional<Backup> SqliteStore::newestCompleteBackup(std::int64_t accountId) {
     auto db = reader();
-    auto rows = db->query("SELECT id, day_index, created_at, expected, header_pieces FROM backups "
-                          "WHERE account_id = ? AND complete = 1 ORDER BY id DESC LIMIT 1",
-                          accountId);
+    auto rows = db->query(Query::NewestComplete, accountId);
     if (!rows.next()) return std::nullopt;
     return Backup{rows.integer(0), rows.text(1), rows.integer(2), static_cast<int>(rows.integer(3)), rows.text(4)};
 }
 
-std::vector<StoredDay> SqliteStore::daysOf(std::int64_t backupId) {
+void SqliteStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
     auto db = reader();
-    auto rows = db->query("SELECT day_key, value FROM backup_days "
-                          "WHERE backup_id = ? AND value IS NOT NULL ORDER BY position",
-                          backupId);
-    std::vector<StoredDay> days;
-    while (rows.next()) days.push_back({rows.text(0), rows.text(1)});
-    return days;
+    auto rows = db->query(Query::DaysOf, backupId);
+    while (rows.next()) {
+        if (!visit(rows.textView(0), rows.textView(1))) break;
+    }
 }
 
 void SqliteStore::addChat(const ChatEntry& entry) {
-    std::lock_guard lock(m_writeMutex);
-    m_writer->run("INSERT INTO chat(sender, text, posted_at) VALUES (?, ?, ?)", entry.sender,
-                  entry.text, entry.postedAt);
+    write([&](SqliteConnection& db) { db.run(Query::AddChat, entry.sender, entry.text, entry.postedAt); });
 }
 
 std::vector<ChatEntry> SqliteStore::latestChats(int limit) {
     auto db = reader();
-    auto rows =
-        db->query("SELECT sender, text, posted_at FROM chat ORDER BY id DESC LIMIT ?", limit);
+    auto rows = db->query(Query::LatestChats, limit);
     std::vector<ChatEntry> entries;
     while (rows.next()) entries.push_back({rows.text(0), rows.text(1), rows.integer(2)});
     return entries;
 }
 
 int SqliteStore::countEvent(const std::string& bucket, std::int64_t windowStart) {
-    std::lock_guard lock(m_writeMutex);
-    auto rows = m_writer->query(
-        "INSERT INTO rate_counters(bucket, window_start, count) VALUES (?, ?, 1) "
-        "ON CONFLICT(bucket, window_start) DO UPDATE SET count = count + 1 RETURNING count",
-        bucket, windowStart);
-    int count = rows.next() ? static_cast<int>(rows.integer(0)) : 0;
-    while (rows.next()) {
-    }
+    int count = 0;
+    write([&](SqliteConnection& db) {
+        auto rows = db.query(Query::CountEvent, bucket, windowStart);
+        count = rows.next() ? static_cast<int>(rows.integer(0)) : 0;
+        while (rows.next()) {
+        }
+    });
     return count;
+}
+
+bool SqliteStore::takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) {
+    bool taken = false;
+    write([&](SqliteConnection& db) {
+        auto rows = db.query(Query::TakeEvent, bucket, windowStart, limit);
+        taken = rows.next();
+        while (rows.next()) {
+        }
+    });
+    return taken;
+}
+
+void SqliteStore::returnEvent(const std::string& bucket, std::int64_t windowStart) {
+    write([&](SqliteConnection& db) { db.run(Query::ReturnEvent, bucket, windowStart); });
 }
 
 int SqliteStore::eventsIn(const std::string& bucket, std::int64_t windowStart) {
     auto db = reader();
-    auto rows = db->query("SELECT count FROM rate_counters WHERE bucket = ? AND window_start = ?",
-                          bucket, windowStart);
+    auto rows = db->query(Query::EventsIn, bucket, windowStart);
     return rows.next() ? static_cast<int>(rows.integer(0)) : 0;
 }
 
-void SqliteStore::sweep(std::int64_t now, std::int64_t countersBefore,
-                        std::int64_t abandonedBefore) {
-    std::lock_guard lock(m_writeMutex);
-    SqliteTransaction transaction(*m_writer);
-    m_writer->run("DELETE FROM sessions WHERE expires_at <= ?", now);
-    m_writer->run("DELETE FROM handles WHERE expires_at <= ?", now);
-    m_writer->run("DELETE FROM rate_counters WHERE window_start < ?", countersBefore);
-    m_writer->run("DELETE FROM backup_days WHERE backup_id IN "
-                  "(SELECT id FROM backups WHERE complete = 0 AND created_at < ?)",
-                  abandonedBefore);
-    m_writer->run("DELETE FROM backups WHERE complete = 0 AND created_at < ?", abandonedBefore);
-    // The chat keeps its newest thousand messages; the list shows fifty.
-    m_writer->run("DELETE FROM chat WHERE id <= (SELECT id FROM chat ORDER BY id DESC "
-                  "LIMIT 1 OFFSET 1000)");
-    transaction.commit();
+std::int64_t SqliteStore::databaseNow() {
+    auto db = reader();
+    auto rows = db->query(Query::DatabaseNow);
+    if (!rows.next()) throw StoreError("SQLite gave no time");
+    return rows.integer(0);
+}
+
+void SqliteStore::sweep(const SweepBefore& before) {
+    write([&](SqliteConnection& db) {
+        db.run(Query::SweepSessions, before.now);
+        db.run(Query::SweepHandles, before.now);
+        db.run(Query::SweepCounters, before.counters, before.knownAddresses);
+        db.run(Query::SweepAbandonedDays, before.abandoned);
+        db.run(Query::SweepAbandonedBackups, before.abandoned);
+        db.run(Query::SweepAbandonedProgress);
+        db.run(Query::SweepChat);
+    });
 }
 
 }  // namespace nm::service

@@ -3,9 +3,8 @@
 // through one connection and are synced before the call returns (a day whose
 // reply was sent survives a kill or a power cut); reads use a small pool of
 // connections of their own, so a long write never holds up a chat list.
-// Day backups arriving together share one transaction and one sync (group
-// commit): the first caller writes the days queued meanwhile, each in a
-// savepoint of its own, so one bad day fails alone.
+// Writes arriving together (days, posts, counters) share one transaction
+// and one sync (GroupCommit).
 //
 // Threading: any thread; see Store.
 #include <condition_variable>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "store/GroupCommit.h"
 #include "store/Store.h"
 
 namespace nm::service {
@@ -40,19 +40,22 @@ public:
     DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
                       const std::string& value) override;
     std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override;
-    std::vector<StoredDay> daysOf(std::int64_t backupId) override;
+    void forEachDay(std::int64_t backupId, const DayVisitor& visit) override;
     void addChat(const ChatEntry& entry) override;
     std::vector<ChatEntry> latestChats(int limit) override;
     int countEvent(const std::string& bucket, std::int64_t windowStart) override;
+    bool takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) override;
+    void returnEvent(const std::string& bucket, std::int64_t windowStart) override;
     int eventsIn(const std::string& bucket, std::int64_t windowStart) override;
-    void sweep(std::int64_t now, std::int64_t countersBefore, std::int64_t abandonedBefore) override;
+    std::int64_t databaseNow() override;
+    void sweep(const SweepBefore& before) override;
 
 private:
     class ReaderLease;
     ReaderLease reader();
-    struct PendingDay;
-    DayOutcome writeDay(std::int64_t backupId, const std::string& dayKey, const std::string& value);
-    void writeBatch(const std::vector<PendingDay*>& batch);
+    // Runs `work` on the writer in a savepoint of the next group commit.
+    void write(const std::function<void(SqliteConnection&)>& work);
+    using Writes = GroupCommit<SqliteConnection>;
 
     std::string m_path;
     std::mutex m_writeMutex;
@@ -60,11 +63,7 @@ private:
     std::mutex m_readersMutex;
     std::condition_variable m_readerFree;
     std::vector<std::unique_ptr<SqliteConnection>> m_idleReaders;
-
-    std::mutex m_batchMutex;
-    std::condition_variable m_batchWritten;
-    std::vector<PendingDay*> m_queuedDays;
-    bool m_writingBatch = false;
+    Writes m_writes;
 };
 
 }  // namespace nm::service

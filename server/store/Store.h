@@ -11,13 +11,18 @@
 // implementations keep their own connections. A method that cannot reach its
 // database throws StoreError; the service turns that into a failed reply.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nm::service {
+
+// Rate buckets under this prefix remember where an account signed in from.
+inline constexpr char kKnownAddressPrefix[] = "known:";
 
 class StoreError : public std::runtime_error {
 public:
@@ -99,8 +104,21 @@ public:
     virtual DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
                               const std::string& value) = 0;
     virtual std::optional<Backup> newestCompleteBackup(std::int64_t accountId) = 0;
-    // The days of a backup that have a value, in index order.
-    virtual std::vector<StoredDay> daysOf(std::int64_t backupId) = 0;
+    // Hands each day of a backup that has a value to `visit`, in index
+    // order, straight from the database's cursor (a restore never holds the
+    // rows twice); stops early when `visit` says false. The views last for
+    // the call only.
+    using DayVisitor = std::function<bool(std::string_view dayKey, std::string_view value)>;
+    virtual void forEachDay(std::int64_t backupId, const DayVisitor& visit) = 0;
+    // The same days, gathered.
+    std::vector<StoredDay> daysOf(std::int64_t backupId) {
+        std::vector<StoredDay> days;
+        forEachDay(backupId, [&](std::string_view key, std::string_view value) {
+            days.push_back({std::string(key), std::string(value)});
+            return true;
+        });
+        return days;
+    }
 
     // --- chat ---
     virtual void addChat(const ChatEntry& entry) = 0;
@@ -110,14 +128,31 @@ public:
     // --- rate limits: fixed windows identified by their start time ---
     // Counts one event and returns the window's count including it.
     virtual int countEvent(const std::string& bucket, std::int64_t windowStart) = 0;
+    // Counts one event only if the window holds fewer than `limit`, in one
+    // statement: true when counted. However many instances and threads take
+    // at once, no more than `limit` succeed.
+    virtual bool takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) = 0;
+    // Gives back one taken event (never below zero).
+    virtual void returnEvent(const std::string& bucket, std::int64_t windowStart) = 0;
     virtual int eventsIn(const std::string& bucket, std::int64_t windowStart) = 0;
 
+    // The database's clock, whole seconds since the epoch: the one time that
+    // every instance on the database shares. Also tells that the database
+    // answers (throws StoreError when not).
+    virtual std::int64_t databaseNow() = 0;
+
     // Drops expired sessions and data ids, counters of windows that started
-    // before `countersBefore`, and incomplete backups created before
-    // `abandonedBefore` (their data ids have expired, so they can never
-    // complete).
-    virtual void sweep(std::int64_t now, std::int64_t countersBefore,
-                       std::int64_t abandonedBefore) = 0;
+    // before `countersBefore` (those of remembered addresses, bucket names
+    // beginning with kKnownAddressPrefix, before `knownBefore`), and
+    // incomplete backups created before `abandonedBefore` (their data ids
+    // have expired, so they can never complete).
+    struct SweepBefore {
+        std::int64_t now;
+        std::int64_t counters;
+        std::int64_t knownAddresses;
+        std::int64_t abandoned;
+    };
+    virtual void sweep(const SweepBefore& before) = 0;
 };
 
 // SQLite under `dataDir` ("service.db") when `databaseUrl` is empty, else
@@ -127,6 +162,6 @@ std::unique_ptr<Store> openStore(const std::string& databaseUrl, const std::stri
                                  int connections);
 
 // The schema version this build writes; a database with a newer one is refused.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 }  // namespace nm::service

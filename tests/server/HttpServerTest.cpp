@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "HttpTestClient.h"
+#include "RunningServer.h"
 #include "ServiceTestSupport.h"
 #include "store/SqliteStore.h"
 
@@ -20,29 +21,6 @@ namespace nm::service::testing {
 namespace {
 
 namespace http = boost::beast::http;
-
-class RunningServer {
-public:
-    RunningServer(Service& service, HttpSettings settings, AccessLog* log = nullptr)
-        : m_server(service, adjusted(settings), log) {
-        m_server.start();
-        m_thread = std::thread([this] { m_server.run(); });
-    }
-    ~RunningServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-    unsigned short port() const { return m_server.boundPort(); }
-
-private:
-    static HttpSettings adjusted(HttpSettings settings) {
-        settings.port = 0;
-        settings.threads = 2;
-        return settings;
-    }
-    HttpServer m_server;
-    std::thread m_thread;
-};
 
 class HttpFront : public ::testing::Test {
 protected:

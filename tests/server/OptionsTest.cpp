@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 
 namespace nm::service {
 namespace {
@@ -36,6 +37,26 @@ TEST(ServiceOptions, RefuseWhatTheyCannotUseWithOneLine) {
     }
 }
 
+TEST(ServiceOptions, TheEnvironmentSetsWhatTheCommandLineLeavesOut) {
+    std::map<std::string, std::string> environment = {
+        {"NINEMOONS_DATABASE", "postgresql://db/nm"}, {"NINEMOONS_HASH_THREADS", "3"},
+        {"NINEMOONS_PORT", "9000"}, {"NINEMOONS_TRUSTED_PROXY", "10.0.0.1"}};
+    auto lookUp = [&](const std::string& name) {
+        auto found = environment.find(name);
+        return found == environment.end() ? std::optional<std::string>() : std::optional(found->second);
+    };
+    auto parsed = parseOptions({"--port", "9001", "--store-threads", "32"}, lookUp);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->databaseUrl, "postgresql://db/nm");
+    EXPECT_EQ(parsed.options->hashThreads, 3);
+    EXPECT_EQ(parsed.options->trustedProxy, "10.0.0.1");
+    EXPECT_EQ(parsed.options->port, 9001);  // the command line wins
+    EXPECT_EQ(parsed.options->storeThreads, 32);
+    // A bad value from the environment is refused like one typed.
+    environment.emplace("NINEMOONS_THREADS", std::string(1, '0'));
+    EXPECT_FALSE(parseOptions({}, lookUp).options);
+}
+
 TEST(ServiceOptions, HelpListsEveryOption) {
     std::FILE* help = ::popen(NM_SERVICE_PROGRAM " --help", "r");
     ASSERT_TRUE(help);
@@ -44,7 +65,8 @@ TEST(ServiceOptions, HelpListsEveryOption) {
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, help)) text.append(buffer, n);
     EXPECT_EQ(::pclose(help), 0);
     for (const char* option : {"--listen", "--port", "--data-dir", "--database", "--threads",
-                               "--hash-threads", "--trusted-proxy", "--base-path", "--access-log"}) {
+                               "--hash-threads", "--store-threads", "--trusted-proxy", "--base-path",
+                               "--access-log", "NINEMOONS_DATABASE"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }

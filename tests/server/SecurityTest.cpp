@@ -3,6 +3,10 @@
 // session, failures are rate-limited, and malformed bodies get nothing.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <thread>
+
+#include "GatedStore.h"
 #include "ServiceTestSupport.h"
 #include "net/Replies.h"
 #include "net/Requests.h"
@@ -23,6 +27,25 @@ protected:
     }
     std::string restoreDataId(const std::string& userId) {
         return net::parseRestoreHeaderReply(call(Endpoint::RestoreHeader, userId).body).dataId;
+    }
+    // `count` requests at once, alternating between this service and a
+    // second instance on the same database; the statuses and how often each came.
+    std::map<int, int> burst(int count, Endpoint endpoint, const std::function<std::string(int)>& body,
+                             const std::function<std::string(int)>& address) {
+        auto otherStore = openStoreAgain(dir, storeUrl);
+        Service other(*otherStore, clock, tokens, hasher, limits);
+        std::vector<int> statuses(static_cast<std::size_t>(count));
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i) {
+            threads.emplace_back([&, i] {
+                Service& instance = i % 2 ? other : *service;
+                statuses[static_cast<std::size_t>(i)] = instance.handle(endpoint, body(i), address(i)).status;
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        std::map<int, int> tally;
+        for (int status : statuses) ++tally[status];
+        return tally;
     }
 };
 
@@ -115,6 +138,60 @@ TEST_P(Security, FailedLookupsAreLimitedPerAddress) {
     EXPECT_NE(call(Endpoint::RestoreHeader, userId).body, "");
 }
 
+TEST_P(Security, ABurstOfGuessesOnTwoInstancesIsToldNoNoMoreOftenThanTheLimit) {
+    const int limit = limits.lookupFailuresPerAddress.limit;
+    auto tally = burst(limit + 20, Endpoint::RestoreHeader,
+                       [](int i) { return "guess" + std::to_string(i); }, [](int) { return kHome; });
+    EXPECT_EQ(tally[403], limit);
+    EXPECT_EQ(tally[429], 20);
+}
+
+TEST_P(Security, ABurstOfWrongPasswordsOnTwoInstancesIsCheckedNoMoreOftenThanTheLimit) {
+    call(Endpoint::AccountCreation, "4,lan,Lan,right");
+    const int limit = limits.signInFailuresPerAccount.limit;
+    auto tally = burst(64, Endpoint::SignIn, [](int i) { return "4,lan,wrong" + std::to_string(i); },
+                       [](int i) { return "192.0.2." + std::to_string(i + 1); });
+    EXPECT_EQ(tally[403], limit);
+    EXPECT_EQ(tally[429], 64 - limit);
+}
+
+TEST_P(Security, AStrangersWrongPasswordsDoNotLockTheOwnerOutWhereSheSignedInBefore) {
+    signUpAndIn("lan@example.org", "Lan", "right", kHome);
+    for (int i = 0; i < limits.signInFailuresPerAccount.limit + 5; ++i) {
+        call(Endpoint::SignIn, "4,lan@example.org,wrong", "192.0.2." + std::to_string(i + 1));
+    }
+    EXPECT_EQ(net::parseSignInReply(call(Endpoint::SignIn, "4,lan@example.org,right", kHome).body).kind,
+              net::SignInReply::Kind::Accepted);
+    // Her own typing errors at home are slowed like anyone's, and do not lock her out either.
+    for (int i = 0; i < 3; ++i) call(Endpoint::SignIn, "4,lan@example.org,typo", kHome);
+    EXPECT_EQ(net::parseSignInReply(call(Endpoint::SignIn, "4,lan@example.org,right", kHome).body).kind,
+              net::SignInReply::Kind::Accepted);
+    // From an address she never used, the account's limit holds.
+    EXPECT_EQ(call(Endpoint::SignIn, "4,lan@example.org,right", kElsewhere).status, 429);
+    // Home is remembered for at least knownAddressSeconds after her last sign-in.
+    clock.advance(limits.knownAddressSeconds - 1);
+    for (int i = 0; i < limits.signInFailuresPerAccount.limit + 5; ++i) {
+        call(Endpoint::SignIn, "4,lan@example.org,wrong", "192.0.2." + std::to_string(i + 1));
+    }
+    EXPECT_EQ(net::parseSignInReply(call(Endpoint::SignIn, "4,lan@example.org,right", kHome).body).kind,
+              net::SignInReply::Kind::Accepted);
+}
+
+TEST_P(Security, AFailedSignInIsAnsweredLaterTheMoreFailuresCameBefore) {
+    call(Endpoint::AccountCreation, "4,lan,Lan,right");
+    std::vector<std::int64_t> delays;
+    for (int i = 0; i < 8; ++i) delays.push_back(call(Endpoint::SignIn, "4,lan,wrong", kHome).delayMilliseconds);
+    const std::vector<std::int64_t> expected = {250, 500, 1000, 2000, 4000, 8000, 8000, 8000};
+    EXPECT_EQ(delays, expected);
+    // An unknown e-mail is refused the same way (and after the same hash).
+    Reply unknown = call(Endpoint::SignIn, "4,nobody,wrong", kElsewhere);
+    EXPECT_EQ(unknown.body, "False");
+    EXPECT_EQ(unknown.status, 403);
+    EXPECT_EQ(unknown.delayMilliseconds, 250);
+    // A right password is answered at once.
+    EXPECT_EQ(call(Endpoint::SignIn, "4,lan,right", kElsewhere).delayMilliseconds, 0);
+}
+
 TEST_P(Security, SignInFailuresAreLimitedPerAccountAndPerAddress) {
     call(Endpoint::AccountCreation, "4,lan,Lan,right", kHome);
     // Per account: the attacker moves between addresses, the account still locks.
@@ -147,6 +224,20 @@ TEST_P(Security, AccountCreationIsLimitedPerAddress) {
     EXPECT_EQ(call(Endpoint::AccountCreation, "4,one-more,n,p", kElsewhere).body, "Done");
 }
 
+TEST_P(Security, BackupAndRestoreHeadersAreLimitedPerSession) {
+    std::string userId = userWithBackup();
+    for (int i = 0; i < limits.restoresPerSession.limit; ++i) {
+        EXPECT_EQ(restoreDataId(userId).size(), kDataIdLength) << i;
+    }
+    Reply restores = call(Endpoint::RestoreHeader, userId);
+    EXPECT_EQ(restores.status, 429);
+    EXPECT_EQ(restores.body, "");
+    for (int i = 1; i < limits.backupsPerSession.limit; ++i) startBackup(userId, "5-3-2016,");
+    Reply backups = call(Endpoint::BackupHeader, net::backupHeaderBody(userId, "5-3-2016,"));
+    EXPECT_EQ(backups.status, 429);
+    EXPECT_EQ(backups.body, "false");
+}
+
 TEST_P(Security, PasswordsAreStoredAsArgon2idHashes) {
     call(Endpoint::AccountCreation, "4,lan,Lan,right");
     std::optional<Account> account = store->findAccount("lan");
@@ -157,6 +248,31 @@ TEST_P(Security, PasswordsAreStoredAsArgon2idHashes) {
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, Security, ::testing::Values(Backend::Sqlite));
 INSTANTIATE_TEST_SUITE_P(Postgres, Security, ::testing::Values(Backend::Postgres));
+
+class SharedTime : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(SharedTime, TheServiceTimeIsTheDatabasesAndNeverGoesBack) {
+    if (auto why = backendUnavailable(GetParam())) GTEST_SKIP() << *why;
+    TempDir dir;
+    auto store = openFreshStore(GetParam(), dir);
+    // The database's own clock, read through both stores' statement.
+    std::int64_t machine = SystemClock().now();
+    EXPECT_NEAR(static_cast<double>(store->databaseNow()), static_cast<double>(machine), 5.0);
+
+    GatedStore database(*store);
+    database.setDatabaseNow(2'000'000'000);
+    DatabaseClock clock(database, 0);  // read the database on every call
+    EXPECT_EQ(clock.now(), 2'000'000'000);
+    database.setDatabaseNow(2'000'000'100);
+    EXPECT_EQ(clock.now(), 2'000'000'100);
+    database.setDatabaseNow(1'999'999'000);  // the database's clock stepped back
+    EXPECT_EQ(clock.now(), 2'000'000'100);
+    database.setBroken(true);  // unreachable for a moment: carried forward
+    EXPECT_EQ(clock.now(), 2'000'000'100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, SharedTime, ::testing::Values(Backend::Sqlite));
+INSTANTIATE_TEST_SUITE_P(Postgres, SharedTime, ::testing::Values(Backend::Postgres));
 
 TEST(RateKeys, IPv6AddressesShareTheirSlash64) {
     EXPECT_EQ(rateKeyOf("198.51.100.7"), "198.51.100.7");

@@ -54,6 +54,7 @@ public:
     ~ServiceProcess() { stop(SIGKILL); }
 
     unsigned short port() const { return m_port; }
+    pid_t pid() const { return m_pid; }
     // Sends the signal and waits for the process; returns its wait status.
     int stop(int signal) {
         if (m_pid <= 0) return 0;

@@ -31,6 +31,11 @@ std::unique_ptr<Store> openFreshStore(Backend backend, const TempDir& dir, std::
     return std::make_unique<PostgresStore>(address, 4);
 }
 
+std::unique_ptr<Store> openStoreAgain(const TempDir& dir, const std::string& url) {
+    if (url.empty()) return std::make_unique<SqliteStore>(dir.path() + "/service.db", 4);
+    return std::make_unique<PostgresStore>(url, 4);
+}
+
 std::optional<std::string> backendUnavailable(Backend backend) {
     if (backend == Backend::Sqlite) return std::nullopt;
     return PostgresCluster::whyUnavailable();
@@ -38,7 +43,7 @@ std::optional<std::string> backendUnavailable(Backend backend) {
 
 void ServiceTest::SetUp() {
     if (auto why = backendUnavailable(GetParam())) GTEST_SKIP() << *why;
-    store = openFreshStore(GetParam(), dir);
+    store = openFreshStore(GetParam(), dir, &storeUrl);
     service = std::make_unique<Service>(*store, clock, tokens, hasher, limits);
 }
 

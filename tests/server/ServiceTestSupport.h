@@ -40,6 +40,8 @@ private:
 // shared throw-away cluster. `url` receives the database address (empty for
 // SQLite) so that a test can open the same store again.
 std::unique_ptr<Store> openFreshStore(Backend backend, const TempDir& dir, std::string* url = nullptr);
+// The same store again, through connections of its own (another instance).
+std::unique_ptr<Store> openStoreAgain(const TempDir& dir, const std::string& url);
 // Why the backend cannot be tested on this machine, if so (a test skips).
 std::optional<std::string> backendUnavailable(Backend backend);
 
@@ -65,6 +67,7 @@ protected:
                                                              const std::string& address = kHome);
 
     TempDir dir;
+    std::string storeUrl;  // empty for SQLite
     std::unique_ptr<Store> store;
     ManualClock clock;
     SeededTokenSource tokens{20260101};

@@ -67,7 +67,7 @@ TEST_P(Stores, RateCountersCountPerBucketAndWindow) {
     EXPECT_EQ(store->countEvent("b", 60), 1);
     EXPECT_EQ(store->countEvent("a", 120), 1);
     EXPECT_EQ(store->eventsIn("a", 60), 2);
-    store->sweep(1000, 100, 0);
+    store->sweep({1000, 100, 0, 0});
     EXPECT_EQ(store->eventsIn("a", 60), 0);
     EXPECT_EQ(store->eventsIn("a", 120), 1);
 }
@@ -94,6 +94,29 @@ TEST(SqliteFile, AForeignSqliteFileIsRefusedAndLeftUntouched) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+TEST(SqliteFile, ABackupUnderWayInAVersion1DatabaseCompletesAfterTheUpgrade) {
+    TempDir dir;
+    std::string path = dir.path() + "/service.db";
+    std::int64_t backup = 0;
+    {
+        SqliteStore store(path, 1);
+        backup = store.createBackup(1, "index", {"1-1-2020", "2-1-2020"}, "", 100);
+        EXPECT_EQ(store.addDay(backup, "1-1-2020", "||||||||"), DayOutcome::Stored);
+    }
+    {
+        // As version 1 left it: the count of days received on the backups row.
+        SqliteConnection db(path, SqliteConnection::Mode::ReadWrite);
+        db.exec("UPDATE backups SET received = 1");
+        db.exec("DROP TABLE backup_progress");
+        db.exec("ALTER TABLE backups DROP COLUMN header_pieces");
+        db.exec("UPDATE schema_version SET version = 1");
+    }
+    SqliteStore upgraded(path, 1);
+    EXPECT_FALSE(upgraded.newestCompleteBackup(1));
+    EXPECT_EQ(upgraded.addDay(backup, "2-1-2020", "||||||||"), DayOutcome::Completed);
+    EXPECT_EQ(upgraded.newestCompleteBackup(1)->id, backup);
+}
+
 TEST(SqliteFile, ADatabaseFromANewerServiceIsRefused) {
     TempDir dir;
     std::string path = dir.path() + "/service.db";
@@ -118,6 +141,7 @@ TEST(SqliteFile, ABackupKeptBeforeHeaderPiecesWereKeptComesBackWithEmptyOnes) {
         // The file as the first schema left it, with one complete backup.
         SqliteConnection db(path, SqliteConnection::Mode::ReadWrite);
         db.exec("DROP TABLE backups");
+        db.exec("DROP TABLE backup_progress");
         db.exec(schema::migrations(schema::Dialect::Sqlite)[0][3]);
         db.exec("INSERT INTO backups VALUES (1, 7, '5-3-2016,', 100, 1, 1, 1)");
         db.exec("UPDATE schema_version SET version = 1");

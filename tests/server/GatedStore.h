@@ -1,0 +1,143 @@
+#pragma once
+// A store that stands in for a slow or broken database: every call passes a
+// gate first, which the test can close (calls wait there, counted, until it
+// opens) or break (calls throw StoreError). Everything else is the real
+// store underneath. The database's clock can be set by hand.
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+#include "store/Store.h"
+
+namespace nm::service::testing {
+
+class GatedStore final : public Store {
+public:
+    explicit GatedStore(Store& inner) : m_inner(inner) {}
+
+    void close() {
+        std::lock_guard lock(m_mutex);
+        m_open = false;
+    }
+    void open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void setBroken(bool broken) {
+        std::lock_guard lock(m_mutex);
+        m_broken = broken;
+    }
+    void setDatabaseNow(std::optional<std::int64_t> now) {
+        std::lock_guard lock(m_mutex);
+        m_databaseNow = now;
+    }
+    // Calls waiting at the closed gate now.
+    int waiting() {
+        std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+    void waitUntilWaiting(int count) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_waiting >= count; });
+    }
+
+    bool createAccount(const std::string& email, const std::string& name,
+                       const std::string& passwordHash, std::int64_t now) override {
+        pass();
+        return m_inner.createAccount(email, name, passwordHash, now);
+    }
+    std::optional<Account> findAccount(const std::string& email) override {
+        pass();
+        return m_inner.findAccount(email);
+    }
+    bool addSession(const std::string& token, const Session& session) override {
+        pass();
+        return m_inner.addSession(token, session);
+    }
+    std::optional<Session> findSession(const std::string& token) override {
+        pass();
+        return m_inner.findSession(token);
+    }
+    bool addHandle(const std::string& dataId, const Handle& handle, std::int64_t expiresAt) override {
+        pass();
+        return m_inner.addHandle(dataId, handle, expiresAt);
+    }
+    std::optional<Handle> findHandle(const std::string& dataId, std::int64_t now) override {
+        pass();
+        return m_inner.findHandle(dataId, now);
+    }
+    std::int64_t createBackup(std::int64_t accountId, const std::string& index,
+                              const std::vector<std::string>& dayKeys, const std::string& headerPieces,
+                              std::int64_t now) override {
+        pass();
+        return m_inner.createBackup(accountId, index, dayKeys, headerPieces, now);
+    }
+    DayOutcome addDay(std::int64_t backupId, const std::string& dayKey, const std::string& value) override {
+        pass();
+        return m_inner.addDay(backupId, dayKey, value);
+    }
+    std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override {
+        pass();
+        return m_inner.newestCompleteBackup(accountId);
+    }
+    void forEachDay(std::int64_t backupId, const DayVisitor& visit) override {
+        pass();
+        m_inner.forEachDay(backupId, visit);
+    }
+    void addChat(const ChatEntry& entry) override {
+        pass();
+        m_inner.addChat(entry);
+    }
+    std::vector<ChatEntry> latestChats(int limit) override {
+        pass();
+        return m_inner.latestChats(limit);
+    }
+    int countEvent(const std::string& bucket, std::int64_t windowStart) override {
+        pass();
+        return m_inner.countEvent(bucket, windowStart);
+    }
+    bool takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) override {
+        pass();
+        return m_inner.takeEvent(bucket, windowStart, limit);
+    }
+    void returnEvent(const std::string& bucket, std::int64_t windowStart) override {
+        pass();
+        m_inner.returnEvent(bucket, windowStart);
+    }
+    int eventsIn(const std::string& bucket, std::int64_t windowStart) override {
+        pass();
+        return m_inner.eventsIn(bucket, windowStart);
+    }
+    std::int64_t databaseNow() override {
+        pass();
+        std::lock_guard lock(m_mutex);
+        return m_databaseNow ? *m_databaseNow : m_inner.databaseNow();
+    }
+    void sweep(const SweepBefore& before) override {
+        pass();
+        m_inner.sweep(before);
+    }
+
+private:
+    void pass() {
+        std::unique_lock lock(m_mutex);
+        if (!m_open) {
+            ++m_waiting;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_open; });
+            --m_waiting;
+        }
+        if (m_broken) throw StoreError("the database is gone (a test's broken gate)");
+    }
+
+    Store& m_inner;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = true;
+    bool m_broken = false;
+    int m_waiting = 0;
+    std::optional<std::int64_t> m_databaseNow;
+};
+
+}  // namespace nm::service::testing
