@@ -17,6 +17,21 @@
 namespace nm::service::testing {
 namespace {
 
+// ThreadSanitizer keeps shadow memory beside every byte the service touches,
+// several times the bytes themselves: under it the restores still run (for
+// their races) but the resident size says nothing about the service's bound.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kResidentSizeMeansSomething = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kResidentSizeMeansSomething = false;
+#else
+constexpr bool kResidentSizeMeansSomething = true;
+#endif
+#else
+constexpr bool kResidentSizeMeansSomething = true;
+#endif
+
 class MemoryBound : public ::testing::TestWithParam<Backend> {};
 
 // The most the process has held resident, in bytes.
@@ -81,6 +96,7 @@ TEST_P(MemoryBound, EightRestoresOfALargeBackupAtOnceStayWithinTheBound) {
     const std::size_t replyBytes = kDays * (value.size() + keys.back().size() + 1);
     const std::size_t bound = 96 * 1024 * 1024 + 2 * kAccounts * replyBytes;
     std::size_t peak = peakResidentBytes(service.pid());
+    if (!kResidentSizeMeansSomething) GTEST_SKIP() << "resident size under ThreadSanitizer: " << peak / 1024 << " KiB";
     EXPECT_LT(peak, bound) << "idle " << idle / 1024 << " KiB, peak " << peak / 1024 << " KiB";
     std::printf("memory: idle %zu KiB, peak %zu KiB, bound %zu KiB\n", idle / 1024, peak / 1024, bound / 1024);
 }
