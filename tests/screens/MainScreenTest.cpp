@@ -193,6 +193,45 @@ TEST_F(HomeScreen, RecordFromAnotherYearMarksTheSameDayAndMonth) {
     EXPECT_EQ(cell(13)->normalImage(), "img/bt/btChoseDay.png");
 }
 
+TEST_F(HomeScreen, ANotedDayShowsOneDotPerKindOfNoteUnderItsNumber) {
+    ASSERT_TRUE(nm::settings::setListNote(*m_store, "5-3-2016,6-3-2016,7-3-2016,29-2-2016,"));
+    ASSERT_TRUE(m_store->setString("5-3-2016", "||||62.50||||"));  // a weight, nothing else
+    ASSERT_TRUE(m_store->setString("6-3-2016", "true|cramps||36.60||iron|scan|"));
+    ASSERT_TRUE(m_store->setString("7-3-2016", "false||||||||"));  // noted, but holds nothing
+    ASSERT_TRUE(m_store->setString("29-2-2016", "|||||iron|||"));  // a grey day of February
+    openHome();
+    auto dotsOf = [this](int tag) {
+        std::vector<std::string> names;
+        for (const auto& child : monthPage()->getChildren())
+            if (child->getTag() == tag && child->getName().rfind("dot.", 0) == 0) names.push_back(child->getName());
+        return names;
+    };
+    EXPECT_EQ(dotsOf(5), std::vector<std::string>{"dot.measure"});
+    EXPECT_EQ(dotsOf(6), (std::vector<std::string>{"dot.intercourse", "dot.body", "dot.measure", "dot.medicine",
+                                                   "dot.note"}));
+    EXPECT_TRUE(dotsOf(7).empty());
+    EXPECT_EQ(cell(7)->normalImage(), "img/bt/btExPreiods.png");
+    EXPECT_TRUE(dotsOf(8).empty());
+    EXPECT_EQ(dotsOf(MainScreen::kLeadingCell + 29), std::vector<std::string>{"dot.medicine"});
+
+    // The weight's dot sits under the number, inside the cell, clear of the
+    // number's own box.
+    auto dot = findIn(monthPage(), [](const tk::Node& n) { return n.getName() == "dot.measure" && n.getTag() == 5; });
+    ASSERT_NE(dot, nullptr);
+    tk::Vec2 centre = cell(5)->getPosition();
+    EXPECT_NEAR(dot->getPositionX(), centre.x, 0.5f);
+    EXPECT_LT(dot->getPositionY(), centre.y);
+    EXPECT_GT(dot->getPositionY(), centre.y - 0.5f * 74 * 1.1f);
+    tk::Label* number = nullptr;
+    for (const auto& child : monthPage()->getChildren()) {
+        auto* label = dynamic_cast<tk::Label*>(child.get());
+        if (label && label->getString() == "5" && std::abs(label->getPositionX() - centre.x) < 0.5f) number = label;
+    }
+    ASSERT_NE(number, nullptr);
+    EXPECT_GT(number->getPositionY() - number->getContentSize().height / 2 + 0.25f * 45,  // the digits' baseline
+              dot->getPositionY() + dot->getContentSize().height / 2);
+}
+
 TEST_F(HomeScreen, TodayIsRingedOnlyInTodaysMonthAndYear) {
     openHome();
     auto ring = drive().findByName("todayRing");

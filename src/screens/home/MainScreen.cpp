@@ -5,6 +5,7 @@
 
 #include "model/Calendar.h"
 #include "model/DayIndex.h"
+#include "model/NoteKinds.h"
 #include "model/Settings.h"
 #include "toolkit/Button.h"
 #include "toolkit/Label.h"
@@ -25,6 +26,25 @@ const char kCellImage[] = "img/bt/btChoseDay.png";
 const char kMarkerImage[] = "img/bt/btExPreiods.png";
 const char kTodayImage[] = "img/bt/btToday.png";
 const char kWeekendImage[] = "img/calWeekend.png";
+
+// The kinds of note under a noted day's number, in this order, one dot each
+// (a heart for intercourse), centred in the band between the number and the
+// cell's lower edge.
+const struct {
+    NoteKind kind;
+    const char* image;
+    const char* name;
+} kKindDots[] = {
+    {NoteKind::Intercourse, "img/bt/dot_intercourse.png", "dot.intercourse"},
+    {NoteKind::Body, "img/bt/dot_body.png", "dot.body"},
+    {NoteKind::Measure, "img/bt/dot_measure.png", "dot.measure"},
+    {NoteKind::Medicine, "img/bt/dot_medicine.png", "dot.medicine"},
+    {NoteKind::Note, "img/bt/dot_note.png", "dot.note"},
+};
+constexpr float kDotDrop = 0.35f;   // cell heights below the cell's centre
+constexpr float kDotStep = 11;
+// The number of a day with dots stands this much higher, to leave them room.
+constexpr float kDotRaise = 7;
 
 constexpr float kCellScale = 1.1f;
 constexpr float kRowStep = 90;
@@ -148,7 +168,7 @@ void MainScreen::AddCalender() {
 }
 
 void MainScreen::getEvents() {
-    m_marks = DayIndex::load(store()).marks();
+    m_marks = calendarMarksOf(store());
     m_appointments = settings::appointments(store());
 }
 
@@ -189,7 +209,7 @@ void MainScreen::AddCalenderM(int month) {
     }
 
     for (int d = 1; d <= shape.days; ++d) {
-        addDayCell(*page, d, d + shape.first - g, d, checkEvent(d, month), 45, 255);
+        addDayCell(*page, d, d + shape.first - g, d, {d, month}, 45, 255);
         if (d == m_today.tm_mday && month == m_todayMonth && m_year == m_todayYear) {
             if (auto ring = tk::Sprite::create(kTodayImage)) {
                 tk::Vec2 cell = m_grid[d + shape.first - g];
@@ -209,19 +229,20 @@ void MainScreen::AddCalenderM(int month) {
         const MonthShape before = shapeOf(m_monthTable[month - 2]);
         for (int i = shape.first; i >= g; --i) {
             int day = before.days + i - shape.first;
-            addDayCell(*page, kLeadingCell + day, i - g, day, checkEvent(day, month - 1), 42, 80);
+            addDayCell(*page, kLeadingCell + day, i - g, day, {day, month - 1}, 42, 80);
         }
     }
     // Grey days of the month after, to the end of the sixth row.
     if (month < 12) {
         for (int i = 1; i < 42 + g - shape.first - shape.days; ++i)
-            addDayCell(*page, kTrailingCell + i, shape.first + shape.days + i - g, i, checkEvent(i, month + 1), 42, 80);
+            addDayCell(*page, kTrailingCell + i, shape.first + shape.days + i - g, i, {i, month + 1}, 42, 80);
     }
 }
 
-void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number, const char* marker,
-                            float fontSize, std::uint8_t numberOpacity) {
+void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number, DayOfMonth day, float fontSize,
+                            std::uint8_t numberOpacity) {
     if (gridIndex < 0 || gridIndex >= int(m_grid.size())) return;
+    const char* marker = checkEvent(day.day, day.month);
     tk::Vec2 at = m_grid[gridIndex];
     float cellHeight = cellSize().height;
     if (auto cell = tk::Button::create(kCellImage)) {
@@ -242,10 +263,29 @@ void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number,
     std::snprintf(text, sizeof text, "%d", number);
     auto label = tk::Label::createWithTTF(text, theme::font::kUi, fontSize);
     label->setColor(theme::kText);
-    label->setPosition(at - tk::Vec2(0, 0.1f * cellHeight));
+    const NoteKinds kinds = marker ? m_marks.kindsOn(day.day, day.month) : NoteKinds();
+    label->setPosition(at - tk::Vec2(0, 0.1f * cellHeight - (kinds.isEmpty() ? 0 : kDotRaise)));
     // A marked day of the shown month is a little lighter; grey days stay grey.
     label->setOpacity(marker && numberOpacity == 255 ? 200 : numberOpacity);
     page.addChild(label, 2);
+    addKindDots(page, tag, at - tk::Vec2(0, kDotDrop * cellHeight), kinds, numberOpacity == 255 ? 255 : 140);
+}
+
+void MainScreen::addKindDots(tk::Layer& page, int tag, tk::Vec2 centre, NoteKinds kinds, std::uint8_t opacity) {
+    int count = 0;
+    for (const auto& dot : kKindDots) count += kinds.has(dot.kind) ? 1 : 0;
+    float x = centre.x - kDotStep * float(count - 1) / 2;
+    for (const auto& dot : kKindDots) {
+        if (!kinds.has(dot.kind)) continue;
+        if (auto sprite = tk::Sprite::create(dot.image)) {
+            sprite->setPosition(x, centre.y);
+            sprite->setName(dot.name);
+            sprite->setTag(tag);
+            sprite->setOpacity(opacity);
+            page.addChild(sprite, 3);
+        }
+        x += kDotStep;
+    }
 }
 
 void MainScreen::onCellTouch(tk::Button& cell, tk::TouchPhase phase) {
