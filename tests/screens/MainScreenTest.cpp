@@ -2,6 +2,7 @@
 // the drag limits, and the banner and guidance above the calendar.
 #include <cmath>
 
+#include "LayoutCheck.h"
 #include "ScreenTestSupport.h"
 #include "ui/Theme.h"
 #include "model/Pregnancy.h"
@@ -9,6 +10,7 @@
 #include "screens/home/MainScreen.h"
 #include "toolkit/Button.h"
 #include "toolkit/Label.h"
+#include "toolkit/Sprite.h"
 
 namespace nmtest {
 namespace {
@@ -353,6 +355,41 @@ TEST_P(HomeBanner, LongestCountdownStaysInsideTheScreenInBothLanguages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HomeBanner, ::testing::Values(kPhone, kLandscape), sizeName);
+
+// Under the calendar, what each dot means: five dots with their words, on
+// lines inside the screen, below the calendar sheet, none over another.
+TEST_P(HomeBanner, TheLegendOfTheDotsFitsUnderTheCalendarInBothLanguages) {
+    for (const char* language : {nm::kLanguageEnglish, nm::kLanguageVietnamese}) {
+        SCOPED_TRACE(language);
+        m_drive.reset();
+        EXPECT_TRUE(nm::settings::setLanguage(*m_store, language));
+        openHome(GetParam());
+        std::vector<tk::NodePtr> dots, words;
+        for (const auto& child : home().container()->getChildren()) {
+            if (child->getName() == "legendDot") dots.push_back(child);
+            if (child->getName() == "legendWord") words.push_back(child);
+        }
+        ASSERT_EQ(dots.size(), 5u);
+        ASSERT_EQ(words.size(), 5u);
+        EXPECT_EQ(words[1]->describedText(), nm::LocalizedString("lgBody"));
+        EXPECT_EQ(words[2]->describedText(), nm::LocalizedString("lgMeasure"));
+        auto sheet = findIn(home().container(), [](const tk::Node& n) {
+            auto* sprite = dynamic_cast<const tk::Sprite*>(&n);
+            return sprite && sprite->getFile() == "img/calBg.png";
+        });
+        ASSERT_NE(sheet, nullptr);
+        std::vector<tk::Rect> boxes;
+        for (const auto& n : dots) boxes.push_back(n->getBoundingBox());
+        for (const auto& n : words) boxes.push_back(n->getBoundingBox());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_GE(boxes[i].minX(), 0);
+            EXPECT_LE(boxes[i].maxX(), home().frame().size.width);
+            EXPECT_LE(boxes[i].maxY(), sheet->getBoundingBox().minY());
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(nmtest::overlap(boxes[i], boxes[j])) << i << " and " << j;
+        }
+    }
+}
 
 TEST_F(HomeScreen, TodaysLinePutsTheDayFirstOnlyInVietnamese) {
     auto word = [](const char* key) { return nm::LocalizedString(std::string(key)); };

@@ -34,13 +34,21 @@ const struct {
     NoteKind kind;
     const char* image;
     const char* name;
+    const char* legendKey;  // what the legend under the calendar calls it
 } kKindDots[] = {
-    {NoteKind::Intercourse, "img/bt/dot_intercourse.png", "dot.intercourse"},
-    {NoteKind::Body, "img/bt/dot_body.png", "dot.body"},
-    {NoteKind::Measure, "img/bt/dot_measure.png", "dot.measure"},
-    {NoteKind::Medicine, "img/bt/dot_medicine.png", "dot.medicine"},
-    {NoteKind::Note, "img/bt/dot_note.png", "dot.note"},
+    {NoteKind::Intercourse, "img/bt/dot_intercourse.png", "dot.intercourse", "intercourse"},
+    {NoteKind::Body, "img/bt/dot_body.png", "dot.body", "lgBody"},
+    {NoteKind::Measure, "img/bt/dot_measure.png", "dot.measure", "lgMeasure"},
+    {NoteKind::Medicine, "img/bt/dot_medicine.png", "dot.medicine", "medicine"},
+    {NoteKind::Note, "img/bt/dot_note.png", "dot.note", "editNote"},
 };
+// The legend: its dots drawn larger than in the cells, its words small.
+constexpr float kLegendDotScale = 1.6f;
+constexpr float kLegendTextSize = 32;
+constexpr float kLegendMargin = 40;     // from the screen's sides
+constexpr float kLegendBelow = 44;      // its first line's centre under the calendar sheet
+constexpr float kLegendLine = 50;       // between its lines
+constexpr float kLegendEntryGap = 36;   // between one entry's word and the next dot
 constexpr float kDotDrop = 0.35f;   // cell heights below the cell's centre
 constexpr float kDotStep = 11;
 // The number of a day with dots stands this much higher, to leave them room.
@@ -143,6 +151,7 @@ void MainScreen::addControlFirst() {
         background->setScale(scale);
         background->setPosition(W / 2, m_titleY - s.height * scale / 2 + 0.65f * m_titleHeight);
         m_container->addChild(background, 0);
+        addKindLegend(m_titleY - s.height * scale + 0.65f * m_titleHeight - kLegendBelow);
     }
 
     AddCalender();
@@ -269,6 +278,52 @@ void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number,
     label->setOpacity(marker && numberOpacity == 255 ? 200 : numberOpacity);
     page.addChild(label, 2);
     addKindDots(page, tag, at - tk::Vec2(0, kDotDrop * cellHeight), kinds, numberOpacity == 255 ? 255 : 140);
+}
+
+// What the dots mean, under the calendar sheet: each dot with its word, the
+// entries flowing into centred lines as the width allows (Vietnamese words
+// are longer).
+void MainScreen::addKindLegend(float y) {
+    struct Entry {
+        std::shared_ptr<tk::Sprite> dot;
+        std::shared_ptr<tk::Label> word;
+        float width;
+    };
+    std::vector<std::vector<Entry>> lines(1);
+    std::vector<float> widths(1, 0.f);
+    const float room = m_frame.size.width - 2 * kLegendMargin;
+    for (const auto& kind : kKindDots) {
+        auto dot = tk::Sprite::create(kind.image);
+        if (!dot) continue;
+        dot->setScale(kLegendDotScale);
+        auto word = tk::Label::createWithTTF(LocalizedString(kind.legendKey), theme::font::kUi, kLegendTextSize);
+        word->setColor(theme::kText);
+        word->setAnchorPoint({0, 0.5f});
+        const float dotWidth = dot->getContentSize().width * kLegendDotScale;
+        Entry entry{dot, word, dotWidth + 10 + word->getContentSize().width};
+        float needed = entry.width + (lines.back().empty() ? 0 : kLegendEntryGap);
+        if (!lines.back().empty() && widths.back() + needed > room) {
+            lines.emplace_back();
+            widths.push_back(0);
+            needed = entry.width;
+        }
+        widths.back() += needed;
+        lines.back().push_back(entry);
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        float x = (m_frame.size.width - widths[i]) / 2;
+        const float lineY = y - float(i) * kLegendLine;
+        for (Entry& e : lines[i]) {
+            const float dotWidth = e.dot->getContentSize().width * kLegendDotScale;
+            e.dot->setPosition(x + dotWidth / 2, lineY);
+            e.dot->setName("legendDot");
+            e.word->setPosition(x + dotWidth + 10, lineY);
+            e.word->setName("legendWord");
+            m_container->addChild(e.dot, 2);
+            m_container->addChild(e.word, 2);
+            x += e.width + kLegendEntryGap;
+        }
+    }
 }
 
 void MainScreen::addKindDots(tk::Layer& page, int tag, tk::Vec2 centre, NoteKinds kinds, std::uint8_t opacity) {

@@ -118,6 +118,8 @@ private:
     // One dot per kind of note the day holds, named "dot.<kind>" and tagged
     // as the cell.
     void addKindDots(tk::Layer& page, int tag, tk::Vec2 centre, NoteKinds kinds, std::uint8_t opacity);
+    // What each dot means, its first line centred at `y` (frame units).
+    void addKindLegend(float y);
     void onCellTouch(tk::Button& cell, tk::TouchPhase phase);
     void moveContainerBy(float dy);
 
