@@ -49,18 +49,23 @@ NoteKinds noteKindsOf(const DayRecord& record) {
     return kinds;
 }
 
+void addNoteKindsOfMonth(CalendarMarks& marks, const KeyValueStore& store, const std::vector<std::string>& keys,
+                         int month) {
+    std::set<std::string_view> seen;  // an index may repeat a key; its value is read once
+    for (const std::string& key : keys) {
+        DayKeyReading reading = readDayKey(key);
+        if (reading.pieces < 2 || reading.numbers.month != month) continue;
+        if (!seen.insert(key).second) continue;
+        NoteKinds kinds = noteKindsOf(DayRecord::fromStoredValue(storedDayValue(store, key)));
+        if (!kinds.isEmpty()) marks.addKinds(reading.numbers.day, month, kinds);
+    }
+}
+
 CalendarMarks calendarMarksOf(const KeyValueStore& store) {
     const DayIndex index = DayIndex::load(store);
     CalendarMarks marks = index.marks();
-    std::set<std::string> seen;  // an index may repeat a key; its value is read once
-    for (std::string& key : index.keys()) {
-        DayKeyReading reading = readDayKey(key);
-        if (reading.pieces < 2) continue;
-        const int day = reading.numbers.day, month = reading.numbers.month;
-        if (!seen.insert(key).second) continue;
-        NoteKinds kinds = noteKindsOf(DayRecord::fromStoredValue(storedDayValue(store, key)));
-        if (!kinds.isEmpty()) marks.addKinds(day, month, kinds);
-    }
+    const std::vector<std::string> keys = index.keys();
+    for (int month = 1; month <= 12; ++month) addNoteKindsOfMonth(marks, store, keys, month);
     return marks;
 }
 

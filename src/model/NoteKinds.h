@@ -16,9 +16,12 @@
 //   NoteKinds kinds = noteKindsOf(record);
 //   if (kinds.has(NoteKind::Measure)) ...
 //   CalendarMarks marks = calendarMarksOf(store);   // marks and their kinds
+//   addNoteKindsOfMonth(marks, store, index.keys(), 3);  // or month by month
 //
 // Values and pure functions; calendarMarksOf on the store's thread.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace nm {
 
@@ -51,5 +54,12 @@ NoteKinds noteKindsOf(const DayRecord& record);
 // recorded day of that day and month, whatever its year: the dots belong to
 // the same mark, and the mark does not look at the year either.
 CalendarMarks calendarMarksOf(const KeyValueStore& store);
+
+// The same kinds for one month (1-12) only, added to `marks`, from the
+// index's entries `keys` (DayIndex::keys). Each recorded day's value is one
+// read of the store (about 6 us), so a calendar reads the months it shows,
+// not ten years of notes at once.
+void addNoteKindsOfMonth(CalendarMarks& marks, const KeyValueStore& store, const std::vector<std::string>& keys,
+                         int month);
 
 }  // namespace nm

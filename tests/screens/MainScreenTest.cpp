@@ -196,7 +196,8 @@ TEST_F(HomeScreen, RecordFromAnotherYearMarksTheSameDayAndMonth) {
 }
 
 TEST_F(HomeScreen, ANotedDayShowsOneDotPerKindOfNoteUnderItsNumber) {
-    ASSERT_TRUE(nm::settings::setListNote(*m_store, "5-3-2016,6-3-2016,7-3-2016,29-2-2016,"));
+    ASSERT_TRUE(nm::settings::setListNote(*m_store, "5-3-2016,6-3-2016,7-3-2016,29-2-2016,10-6-2015,"));
+    ASSERT_TRUE(m_store->setString("10-6-2015", "||calm||||||"));  // read when June is shown
     ASSERT_TRUE(m_store->setString("5-3-2016", "||||62.50||||"));  // a weight, nothing else
     ASSERT_TRUE(m_store->setString("6-3-2016", "true|cramps||36.60||iron|scan|"));
     ASSERT_TRUE(m_store->setString("7-3-2016", "false||||||||"));  // noted, but holds nothing
@@ -215,6 +216,10 @@ TEST_F(HomeScreen, ANotedDayShowsOneDotPerKindOfNoteUnderItsNumber) {
     EXPECT_EQ(cell(7)->normalImage(), "img/bt/btExPreiods.png");
     EXPECT_TRUE(dotsOf(8).empty());
     EXPECT_EQ(dotsOf(MainScreen::kLeadingCell + 29), std::vector<std::string>{"dot.medicine"});
+    page(3);
+    EXPECT_EQ(dotsOf(10), std::vector<std::string>{"dot.body"});
+    page(-3);
+    EXPECT_EQ(dotsOf(5), std::vector<std::string>{"dot.measure"});
 
     // The weight's dot sits under the number, inside the cell, clear of the
     // number's own box.

@@ -177,7 +177,10 @@ void MainScreen::AddCalender() {
 }
 
 void MainScreen::getEvents() {
-    m_marks = calendarMarksOf(store());
+    const DayIndex index = DayIndex::load(store());
+    m_marks = index.marks();
+    m_indexKeys = index.keys();
+    m_kindsRead.reset();
     m_appointments = settings::appointments(store());
 }
 
@@ -193,6 +196,13 @@ void MainScreen::AddCalenderM(int month) {
     page->setTag(kPageTag + month);
     page->setName("page");
     m_container->addChild(page, 1);
+
+    // The kinds of note of this month's days and of the grey days around.
+    for (int m = std::max(1, month - 1); m <= std::min(12, month + 1); ++m) {
+        if (m_kindsRead.test(std::size_t(m))) continue;
+        addNoteKindsOfMonth(m_marks, store(), m_indexKeys, m);
+        m_kindsRead.set(std::size_t(m));
+    }
 
     const MonthShape shape = shapeOf(m_monthTable[month - 1]);
     const bool mondayFirst = settings::isMonFirst(store());

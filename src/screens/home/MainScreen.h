@@ -17,6 +17,7 @@
 //
 // "Now" comes from Clock (tests fix it). Layout is in design units of the
 // screen's LayoutFrame (the visible area on a portrait phone).
+#include <bitset>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -130,6 +131,8 @@ private:
     std::vector<std::string> m_monthTable;
     std::vector<tk::Vec2> m_grid;
     CalendarMarks m_marks;
+    std::vector<std::string> m_indexKeys;
+    std::bitset<13> m_kindsRead;  // the months (1-12) whose kinds are in m_marks
     std::vector<Appointment> m_appointments;
 
     std::shared_ptr<tk::Layer> m_container;
