@@ -1,6 +1,8 @@
 // Loading a day and marking a month's calendar with 0, 365 and 3,650 index
 // entries (ten years of daily notes), on store files as the app keeps them.
-// Both read the whole index; the marks must stay well under a frame (20 ms).
+// Both read the whole index; the marks must stay well under a frame (20 ms),
+// also with the kinds of note that the calendar's dots show, which read
+// every recorded day's value.
 // After the runs the ratios of 3,650 entries to 0 are printed, and the first
 // save of a day (index and value in one transaction) against SQLite's own
 // single commit of one value on the same file (goal: at most 1.2x).
@@ -24,6 +26,7 @@
 #include "model/DayIndex.h"
 #include "model/DayKey.h"
 #include "model/DayRecord.h"
+#include "model/NoteKinds.h"
 #include "model/Settings.h"
 #include "store/KeyValueStore.h"
 
@@ -110,6 +113,22 @@ void MarkMonth(benchmark::State& state) {
     }
 }
 
+// The marks with the kinds of note of the days a month page shows (the
+// calendar's dots: March and the grey days of February and April), which
+// reads those days' values as well as the index.
+void MarkMonthWithKinds(benchmark::State& state) {
+    nm::KeyValueStore& store = storeFor(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const nm::DayIndex index = nm::DayIndex::load(store);
+        nm::CalendarMarks marks = index.marks();
+        const std::vector<std::string> keys = index.keys();
+        for (int month = 2; month <= 4; ++month) nm::addNoteKindsOfMonth(marks, store, keys, month);
+        int dots = 0;
+        for (int cell = 0; cell < 42; ++cell) dots += marks.kindsOn(cell % 31 + 1, 3 + cell / 31).bits();
+        benchmark::DoNotOptimize(dots);
+    }
+}
+
 // The marker rule read literally, once per cell, for comparison.
 void MarkMonthPerCell(benchmark::State& state) {
     nm::KeyValueStore& store = storeFor(static_cast<int>(state.range(0)));
@@ -170,6 +189,7 @@ void SqliteCommit(benchmark::State& state) {
 BENCHMARK(LoadDay)->Arg(0)->Arg(365)->Arg(3650);
 BENCHMARK(LoadRecordedDay)->Arg(0)->Arg(365)->Arg(3650);
 BENCHMARK(MarkMonth)->Arg(0)->Arg(365)->Arg(3650);
+BENCHMARK(MarkMonthWithKinds)->Arg(0)->Arg(365)->Arg(3650);
 BENCHMARK(MarkMonthPerCell)->Arg(0)->Arg(365)->Arg(3650);
 BENCHMARK(FirstSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(SqliteCommit)->Unit(benchmark::kMicrosecond)->UseRealTime();

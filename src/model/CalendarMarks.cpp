@@ -23,6 +23,14 @@ bool CalendarMarks::isMarked(int day, int month) const {
     return m_other.count({day, month}) != 0;
 }
 
+void CalendarMarks::addKinds(int day, int month, NoteKinds kinds) {
+    if (isCommon(day, month)) m_kinds[month][day] = (NoteKinds(m_kinds[month][day]) | kinds).bits();
+}
+
+NoteKinds CalendarMarks::kindsOn(int day, int month) const {
+    return isCommon(day, month) ? NoteKinds(m_kinds[month][day]) : NoteKinds();
+}
+
 bool CalendarMarks::isEmpty() const {
     for (const auto& month : m_common) {
         for (bool marked : month) {

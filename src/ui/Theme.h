@@ -53,6 +53,7 @@ inline constexpr tk::Color3B kApricotInk{172, 78, 34};    // the family's orange
 inline constexpr tk::Color3B kLine{232, 206, 204};        // hairlines and rings on light grounds
 inline constexpr tk::Color3B kSageLight{214, 230, 210};
 inline constexpr tk::Color3B kSage{150, 184, 150};        // the accent
+inline constexpr tk::Color3B kSageInk{62, 118, 78};        // the family's green
 inline constexpr tk::Color3B kInk{0, 0, 0};
 }  // namespace palette
 
@@ -67,6 +68,17 @@ inline constexpr tk::Color3B kDescription = palette::kOrchidInk; // "magenta": a
 inline constexpr tk::Color3B kGuidance{46, 46, 46};             // the week's guidance
 inline constexpr tk::Color3B kQuiet{98, 76, 92};                // small print (the disclaimer)
 inline constexpr tk::Color3B kLetterbox = palette::kPlumDeep;    // the bars beside the app in a reshaped window
+
+// The kinds of note a day holds (model/NoteKinds.h): the dots under a
+// noted day's number on the calendar (a heart for intercourse) and the
+// accent of the day's dialogs, one hue each so that they part at a glance:
+// red, purple, orange, green, blue. Deep enough to stand on the rose of a
+// noted day's cell, with the white edge the pictures give them.
+inline constexpr tk::Color3B kKindIntercourse = palette::kRoseInk;
+inline constexpr tk::Color3B kKindBody = palette::kOrchidInk;        // symptoms, moods
+inline constexpr tk::Color3B kKindMeasure = palette::kApricotInk;    // temperature, weight
+inline constexpr tk::Color3B kKindMedicine = palette::kSageInk;
+inline constexpr tk::Color3B kKindNote = palette::kDusk;
 
 // The wide captioned button (img/bt/btLow.png, drawn white with a rose
 // edge) is tinted by its role: the action a panel offers (save, unlock,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@
 #include "model/TextRules.h"
 #include "base/Utf8.h"
 #include "support/FaultVfs.h"
+#include "LayoutCheck.h"
+#include "ui/Theme.h"
 
 using namespace nm;
 
@@ -416,6 +419,68 @@ TEST_F(ListNoteTest, TheTitleFollowsTheDateOrderOfTheLanguage) {
             std::snprintf(expected, sizeof expected, c.format, weekday.c_str(), month.c_str(), 14, 2016);
         auto title = std::dynamic_pointer_cast<tk::Label>(drive.findByName("title"));
         EXPECT_EQ(title->getString(), expected) << c.language;
+    }
+}
+
+// Each dialog wears the badge and the title colour of its kind of note, so
+// that no two look alike; the number boxes say their unit and an example on
+// a line of their own between the title and the box, at both sizes and in
+// both languages.
+TEST_F(ListNoteTest, TheSixDialogsDifferByBadgeAndColourAndTheNumberBoxesSayTheirUnit) {
+    struct Size {
+        int w, h;
+    };
+    struct Language {
+        const char* file;
+        const char* temperatureHint;
+        const char* weightHint;
+    };
+    const Language languages[] = {{kLanguageEnglish, "°C, e.g. 36.6", "kg, e.g. 62.5"},
+                                  {kLanguageVietnamese, "°C, ví dụ 36,6", "kg, ví dụ 62,5"}};
+    for (Size size : {Size{1080, 2340}, Size{960, 640}}) {
+        for (const Language& language : languages) {
+            SCOPED_TRACE(std::string(language.file) + " " + std::to_string(size.w) + "x" + std::to_string(size.h));
+            ASSERT_TRUE(settings::setLanguage(*store, language.file));
+            tk::TestDriver drive(context, size.w, size.h);
+            auto screen = open(drive);
+            const tk::Rect window(0, 0, 960, 960.f * float(size.h) / float(size.w));
+            std::set<std::pair<std::string, std::uint32_t>> looks;
+            for (const ListNote::NoteRow& row : ListNote::noteRows()) {
+                SCOPED_TRACE(row.name);
+                auto dialog = drive.findByName(std::string("dialog.") + row.name);
+                ASSERT_TRUE(dialog);
+                dialog->setVisible(true);  // as a row tap shows it (the rows of a short window need a scroll)
+                auto badge = std::dynamic_pointer_cast<tk::Sprite>(dialog->getChildByName("badge"));
+                auto title = std::dynamic_pointer_cast<tk::Label>(dialog->getChildByName("dialogTitle"));
+                auto b = box(drive, row.name);
+                ASSERT_TRUE(badge && title && b);
+                EXPECT_EQ(badge->getFile(), std::string("img/dlg/") + row.name + ".png");
+                tk::Color3B c = title->getColor();
+                looks.insert({badge->getFile(), std::uint32_t(c.r << 16 | c.g << 8 | c.b)});
+                EXPECT_NE(c, theme::kText);
+
+                tk::Rect badgeBox = nmtest::screenBox(*badge), titleBox = nmtest::screenBox(*title),
+                         boxBox = nmtest::screenBox(*b);
+                for (const tk::Rect& r : {badgeBox, titleBox, boxBox}) EXPECT_TRUE(nmtest::inside(r, window));
+                EXPECT_FALSE(nmtest::overlap(badgeBox, titleBox));
+                EXPECT_LE(boxBox.maxY(), titleBox.minY() + nmtest::kHair);
+
+                auto hint = std::dynamic_pointer_cast<tk::Label>(dialog->getChildByName("hint"));
+                if (!row.numeric) {
+                    EXPECT_FALSE(hint);
+                } else {
+                    ASSERT_TRUE(hint);
+                    EXPECT_EQ(hint->getString(),
+                              row.field == DayField::Weight ? language.weightHint : language.temperatureHint);
+                    tk::Rect hintBox = nmtest::screenBox(*hint);
+                    EXPECT_TRUE(nmtest::inside(hintBox, window));
+                    EXPECT_LE(hintBox.maxY(), titleBox.minY() + nmtest::kHair);
+                    EXPECT_LE(boxBox.maxY(), hintBox.minY() + nmtest::kHair);
+                }
+                dialog->setVisible(false);
+            }
+            EXPECT_EQ(looks.size(), std::size_t(ListNote::kDialogCount));
+        }
     }
 }
 

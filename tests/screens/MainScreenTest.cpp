@@ -2,6 +2,7 @@
 // the drag limits, and the banner and guidance above the calendar.
 #include <cmath>
 
+#include "LayoutCheck.h"
 #include "ScreenTestSupport.h"
 #include "ui/Theme.h"
 #include "model/Pregnancy.h"
@@ -9,6 +10,7 @@
 #include "screens/home/MainScreen.h"
 #include "toolkit/Button.h"
 #include "toolkit/Label.h"
+#include "toolkit/Sprite.h"
 
 namespace nmtest {
 namespace {
@@ -193,6 +195,50 @@ TEST_F(HomeScreen, RecordFromAnotherYearMarksTheSameDayAndMonth) {
     EXPECT_EQ(cell(13)->normalImage(), "img/bt/btChoseDay.png");
 }
 
+TEST_F(HomeScreen, ANotedDayShowsOneDotPerKindOfNoteUnderItsNumber) {
+    ASSERT_TRUE(nm::settings::setListNote(*m_store, "5-3-2016,6-3-2016,7-3-2016,29-2-2016,10-6-2015,"));
+    ASSERT_TRUE(m_store->setString("10-6-2015", "||calm||||||"));  // read when June is shown
+    ASSERT_TRUE(m_store->setString("5-3-2016", "||||62.50||||"));  // a weight, nothing else
+    ASSERT_TRUE(m_store->setString("6-3-2016", "true|cramps||36.60||iron|scan|"));
+    ASSERT_TRUE(m_store->setString("7-3-2016", "false||||||||"));  // noted, but holds nothing
+    ASSERT_TRUE(m_store->setString("29-2-2016", "|||||iron|||"));  // a grey day of February
+    openHome();
+    auto dotsOf = [this](int tag) {
+        std::vector<std::string> names;
+        for (const auto& child : monthPage()->getChildren())
+            if (child->getTag() == tag && child->getName().rfind("dot.", 0) == 0) names.push_back(child->getName());
+        return names;
+    };
+    EXPECT_EQ(dotsOf(5), std::vector<std::string>{"dot.measure"});
+    EXPECT_EQ(dotsOf(6), (std::vector<std::string>{"dot.intercourse", "dot.body", "dot.measure", "dot.medicine",
+                                                   "dot.note"}));
+    EXPECT_TRUE(dotsOf(7).empty());
+    EXPECT_EQ(cell(7)->normalImage(), "img/bt/btExPreiods.png");
+    EXPECT_TRUE(dotsOf(8).empty());
+    EXPECT_EQ(dotsOf(MainScreen::kLeadingCell + 29), std::vector<std::string>{"dot.medicine"});
+    page(3);
+    EXPECT_EQ(dotsOf(10), std::vector<std::string>{"dot.body"});
+    page(-3);
+    EXPECT_EQ(dotsOf(5), std::vector<std::string>{"dot.measure"});
+
+    // The weight's dot sits under the number, inside the cell, clear of the
+    // number's own box.
+    auto dot = findIn(monthPage(), [](const tk::Node& n) { return n.getName() == "dot.measure" && n.getTag() == 5; });
+    ASSERT_NE(dot, nullptr);
+    tk::Vec2 centre = cell(5)->getPosition();
+    EXPECT_NEAR(dot->getPositionX(), centre.x, 0.5f);
+    EXPECT_LT(dot->getPositionY(), centre.y);
+    EXPECT_GT(dot->getPositionY(), centre.y - 0.5f * 74 * 1.1f);
+    tk::Label* number = nullptr;
+    for (const auto& child : monthPage()->getChildren()) {
+        auto* label = dynamic_cast<tk::Label*>(child.get());
+        if (label && label->getString() == "5" && std::abs(label->getPositionX() - centre.x) < 0.5f) number = label;
+    }
+    ASSERT_NE(number, nullptr);
+    EXPECT_GT(number->getPositionY() - number->getContentSize().height / 2 + 0.25f * 45,  // the digits' baseline
+              dot->getPositionY() + dot->getContentSize().height / 2);
+}
+
 TEST_F(HomeScreen, TodayIsRingedOnlyInTodaysMonthAndYear) {
     openHome();
     auto ring = drive().findByName("todayRing");
@@ -314,6 +360,41 @@ TEST_P(HomeBanner, LongestCountdownStaysInsideTheScreenInBothLanguages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HomeBanner, ::testing::Values(kPhone, kLandscape), sizeName);
+
+// Under the calendar, what each dot means: five dots with their words, on
+// lines inside the screen, below the calendar sheet, none over another.
+TEST_P(HomeBanner, TheLegendOfTheDotsFitsUnderTheCalendarInBothLanguages) {
+    for (const char* language : {nm::kLanguageEnglish, nm::kLanguageVietnamese}) {
+        SCOPED_TRACE(language);
+        m_drive.reset();
+        EXPECT_TRUE(nm::settings::setLanguage(*m_store, language));
+        openHome(GetParam());
+        std::vector<tk::NodePtr> dots, words;
+        for (const auto& child : home().container()->getChildren()) {
+            if (child->getName() == "legendDot") dots.push_back(child);
+            if (child->getName() == "legendWord") words.push_back(child);
+        }
+        ASSERT_EQ(dots.size(), 5u);
+        ASSERT_EQ(words.size(), 5u);
+        EXPECT_EQ(words[1]->describedText(), nm::LocalizedString("lgBody"));
+        EXPECT_EQ(words[2]->describedText(), nm::LocalizedString("lgMeasure"));
+        auto sheet = findIn(home().container(), [](const tk::Node& n) {
+            auto* sprite = dynamic_cast<const tk::Sprite*>(&n);
+            return sprite && sprite->getFile() == "img/calBg.png";
+        });
+        ASSERT_NE(sheet, nullptr);
+        std::vector<tk::Rect> boxes;
+        for (const auto& n : dots) boxes.push_back(n->getBoundingBox());
+        for (const auto& n : words) boxes.push_back(n->getBoundingBox());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_GE(boxes[i].minX(), 0);
+            EXPECT_LE(boxes[i].maxX(), home().frame().size.width);
+            EXPECT_LE(boxes[i].maxY(), sheet->getBoundingBox().minY());
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(nmtest::overlap(boxes[i], boxes[j])) << i << " and " << j;
+        }
+    }
+}
 
 TEST_F(HomeScreen, TodaysLinePutsTheDayFirstOnlyInVietnamese) {
     auto word = [](const char* key) { return nm::LocalizedString(std::string(key)); };

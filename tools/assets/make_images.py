@@ -936,6 +936,110 @@ def make_btAppointment():
     return art.final()
 
 
+# ---------------------------------------------------------------------------
+# The kinds of note a day holds: the calendar's dots and the dialogs' badges,
+# one colour per kind (Theme.h: kKind...).
+
+_R = THEME.roles
+KIND_COLOURS = {
+    "intercourse": _R["kKindIntercourse"],
+    "body": _R["kKindBody"],
+    "measure": _R["kKindMeasure"],
+    "medicine": _R["kKindMedicine"],
+    "note": _R["kKindNote"],
+}
+KIND_DOT = 9  # pixels, shown at scale 1: the dot with its white edge, in the band under the number
+
+
+def make_kind_dot(kind):
+    """A noted day's kind under its number: a small disc in the kind's
+    colour with a white edge, so it reads on the rose of a noted cell and on
+    a plain one alike. Intercourse is a heart, as on its row."""
+    size = KIND_DOT + 2
+    art = Art(size, size)
+    c = size / 2
+    colour = KIND_COLOURS[kind]
+    if kind == "intercourse":
+        outer = art.mask(lambda d, a: d.polygon(a.pts(heart_points(c, c + 0.3, KIND_DOT + 2)), fill=255))
+        inner = art.mask(lambda d, a: d.polygon(a.pts(heart_points(c, c + 0.3, KIND_DOT - 1.5)), fill=255))
+    else:
+        outer = art.mask(lambda d, a: disc(d, a, c, c, KIND_DOT / 2, 255))
+        inner = art.mask(lambda d, a: disc(d, a, c, c, KIND_DOT / 2 - 1.5, 255))
+    art.fill(outer, WHITE)
+    art.fill(inner, colour)
+    return art.final()
+
+
+def g_pulse(d, art, c, cx, cy, s):
+    """A pulse line: how the body feels (symptoms)."""
+    stroke(d, art, [(cx - 0.42 * s, cy + 0.02 * s), (cx - 0.18 * s, cy + 0.02 * s), (cx - 0.06 * s, cy - 0.30 * s),
+                    (cx + 0.08 * s, cy + 0.32 * s), (cx + 0.20 * s, cy + 0.02 * s), (cx + 0.42 * s, cy + 0.02 * s)],
+           0.09 * s, c)
+
+
+def g_smile(d, art, c, cx, cy, s):
+    """A smiling face: moods."""
+    ring(d, art, cx, cy, 0.40 * s, 0.08 * s, c)
+    disc(d, art, cx - 0.14 * s, cy - 0.10 * s, 0.055 * s, c)
+    disc(d, art, cx + 0.14 * s, cy - 0.10 * s, 0.055 * s, c)
+    w = art.s(0.07 * s)
+    d.arc([art.s(cx - 0.20 * s), art.s(cy - 0.12 * s), art.s(cx + 0.20 * s), art.s(cy + 0.24 * s)], 25, 155,
+          fill=c, width=round(w))
+
+
+def g_thermometer(d, art, c, cx, cy, s):
+    """A thermometer: the body temperature."""
+    disc(d, art, cx, cy + 0.26 * s, 0.15 * s, c)
+    stroke(d, art, [(cx, cy + 0.20 * s), (cx, cy - 0.34 * s)], 0.15 * s, c)
+    stroke(d, art, [(cx, cy + 0.10 * s), (cx, cy - 0.28 * s)], 0.05 * s, ERASE)
+    for k in range(3):
+        y = cy - (0.26 - 0.12 * k) * s
+        stroke(d, art, [(cx + 0.14 * s, y), (cx + 0.24 * s, y)], 0.045 * s, c)
+
+
+def g_scale(d, art, c, cx, cy, s):
+    """A bathroom scale with its dial: the weight."""
+    rrect(d, art, (cx - 0.38 * s, cy - 0.34 * s, cx + 0.38 * s, cy + 0.38 * s), 0.12 * s, fill=c)
+    disc(d, art, cx, cy - 0.08 * s, 0.19 * s, ERASE)
+    disc(d, art, cx, cy - 0.08 * s, 0.12 * s, c)
+    disc(d, art, cx, cy - 0.08 * s, 0.08 * s, ERASE)
+    stroke(d, art, [(cx, cy - 0.08 * s), (cx + 0.08 * s, cy - 0.17 * s)], 0.04 * s, c)
+    stroke(d, art, [(cx - 0.20 * s, cy + 0.24 * s), (cx + 0.20 * s, cy + 0.24 * s)], 0.05 * s, ERASE)
+
+
+def g_pill(d, art, c, cx, cy, s):
+    """A capsule lying across: medicine."""
+    a, b = (cx - 0.24 * s, cy + 0.24 * s), (cx + 0.24 * s, cy - 0.24 * s)
+    stroke(d, art, [a, b], 0.30 * s, c)
+    stroke(d, art, [(cx - 0.02 * s, cy + 0.02 * s), (cx + 0.24 * s, cy - 0.24 * s)], 0.18 * s, ERASE)
+    stroke(d, art, [(cx - 0.17 * s, cy - 0.17 * s), (cx + 0.17 * s, cy + 0.17 * s)], 0.03 * s, ERASE)
+
+
+DIALOG_BADGES = {
+    "symptoms": ("body", g_pulse),
+    "moods": ("body", g_smile),
+    "temperature": ("measure", g_thermometer),
+    "weight": ("measure", g_scale),
+    "medicine": ("medicine", g_pill),
+    "note": ("note", g_note),
+}
+
+
+def make_dialog_badge(name):
+    """The badge beside a day dialog's title: a disc in the kind's colour
+    with the dialog's own white glyph, so that the six dialogs part by
+    colour and picture, not by their title alone."""
+    kind, glyph = DIALOG_BADGES[name]
+    size = 96
+    art = Art(size, size)
+    c = size / 2
+    body = art.mask(lambda d, a: disc(d, a, c, c, size * 0.44, 255))
+    art.shadow(body, blur=size * 0.03, offset=(0, size * 0.02), alpha=60)
+    art.fill(body, KIND_COLOURS[kind])
+    art.glyph(lambda d, a, col: glyph(d, a, col, c, c, size * 0.56), WHITE)
+    return art.final()
+
+
 SIZE_PICTURE = 180  # the weekly card shows them at scale 1 in a 180 box
 
 
@@ -1179,6 +1283,8 @@ IMAGES = {
     "bt/btAppointment.png": make_btAppointment,
     "bt/btRemove.png": lambda: chip(70, g_cross, "soft"),
     "weekCard.png": make_weekCard,
+    **{f"bt/dot_{kind}.png": (lambda k=kind: make_kind_dot(k)) for kind in KIND_COLOURS},
+    **{f"dlg/{name}.png": (lambda n=name: make_dialog_badge(n)) for name in DIALOG_BADGES},
     **{f"size/{name}.png": fn for name, fn in SIZE_PICTURES.items()},
 }
 

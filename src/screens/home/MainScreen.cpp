@@ -5,6 +5,7 @@
 
 #include "model/Calendar.h"
 #include "model/DayIndex.h"
+#include "model/NoteKinds.h"
 #include "model/Settings.h"
 #include "toolkit/Button.h"
 #include "toolkit/Label.h"
@@ -25,6 +26,33 @@ const char kCellImage[] = "img/bt/btChoseDay.png";
 const char kMarkerImage[] = "img/bt/btExPreiods.png";
 const char kTodayImage[] = "img/bt/btToday.png";
 const char kWeekendImage[] = "img/calWeekend.png";
+
+// The kinds of note under a noted day's number, in this order, one dot each
+// (a heart for intercourse), centred in the band between the number and the
+// cell's lower edge.
+const struct {
+    NoteKind kind;
+    const char* image;
+    const char* name;
+    const char* legendKey;  // what the legend under the calendar calls it
+} kKindDots[] = {
+    {NoteKind::Intercourse, "img/bt/dot_intercourse.png", "dot.intercourse", "intercourse"},
+    {NoteKind::Body, "img/bt/dot_body.png", "dot.body", "lgBody"},
+    {NoteKind::Measure, "img/bt/dot_measure.png", "dot.measure", "lgMeasure"},
+    {NoteKind::Medicine, "img/bt/dot_medicine.png", "dot.medicine", "medicine"},
+    {NoteKind::Note, "img/bt/dot_note.png", "dot.note", "editNote"},
+};
+// The legend: its dots drawn larger than in the cells, its words small.
+constexpr float kLegendDotScale = 1.6f;
+constexpr float kLegendTextSize = 32;
+constexpr float kLegendMargin = 40;     // from the screen's sides
+constexpr float kLegendBelow = 44;      // its first line's centre under the calendar sheet
+constexpr float kLegendLine = 50;       // between its lines
+constexpr float kLegendEntryGap = 36;   // between one entry's word and the next dot
+constexpr float kDotDrop = 0.35f;   // cell heights below the cell's centre
+constexpr float kDotStep = 11;
+// The number of a day with dots stands this much higher, to leave them room.
+constexpr float kDotRaise = 7;
 
 constexpr float kCellScale = 1.1f;
 constexpr float kRowStep = 90;
@@ -123,6 +151,7 @@ void MainScreen::addControlFirst() {
         background->setScale(scale);
         background->setPosition(W / 2, m_titleY - s.height * scale / 2 + 0.65f * m_titleHeight);
         m_container->addChild(background, 0);
+        addKindLegend(m_titleY - s.height * scale + 0.65f * m_titleHeight - kLegendBelow);
     }
 
     AddCalender();
@@ -148,7 +177,10 @@ void MainScreen::AddCalender() {
 }
 
 void MainScreen::getEvents() {
-    m_marks = DayIndex::load(store()).marks();
+    const DayIndex index = DayIndex::load(store());
+    m_marks = index.marks();
+    m_indexKeys = index.keys();
+    m_kindsRead.reset();
     m_appointments = settings::appointments(store());
 }
 
@@ -164,6 +196,13 @@ void MainScreen::AddCalenderM(int month) {
     page->setTag(kPageTag + month);
     page->setName("page");
     m_container->addChild(page, 1);
+
+    // The kinds of note of this month's days and of the grey days around.
+    for (int m = std::max(1, month - 1); m <= std::min(12, month + 1); ++m) {
+        if (m_kindsRead.test(std::size_t(m))) continue;
+        addNoteKindsOfMonth(m_marks, store(), m_indexKeys, m);
+        m_kindsRead.set(std::size_t(m));
+    }
 
     const MonthShape shape = shapeOf(m_monthTable[month - 1]);
     const bool mondayFirst = settings::isMonFirst(store());
@@ -189,7 +228,7 @@ void MainScreen::AddCalenderM(int month) {
     }
 
     for (int d = 1; d <= shape.days; ++d) {
-        addDayCell(*page, d, d + shape.first - g, d, checkEvent(d, month), 45, 255);
+        addDayCell(*page, d, d + shape.first - g, d, {d, month}, 45, 255);
         if (d == m_today.tm_mday && month == m_todayMonth && m_year == m_todayYear) {
             if (auto ring = tk::Sprite::create(kTodayImage)) {
                 tk::Vec2 cell = m_grid[d + shape.first - g];
@@ -209,19 +248,20 @@ void MainScreen::AddCalenderM(int month) {
         const MonthShape before = shapeOf(m_monthTable[month - 2]);
         for (int i = shape.first; i >= g; --i) {
             int day = before.days + i - shape.first;
-            addDayCell(*page, kLeadingCell + day, i - g, day, checkEvent(day, month - 1), 42, 80);
+            addDayCell(*page, kLeadingCell + day, i - g, day, {day, month - 1}, 42, 80);
         }
     }
     // Grey days of the month after, to the end of the sixth row.
     if (month < 12) {
         for (int i = 1; i < 42 + g - shape.first - shape.days; ++i)
-            addDayCell(*page, kTrailingCell + i, shape.first + shape.days + i - g, i, checkEvent(i, month + 1), 42, 80);
+            addDayCell(*page, kTrailingCell + i, shape.first + shape.days + i - g, i, {i, month + 1}, 42, 80);
     }
 }
 
-void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number, const char* marker,
-                            float fontSize, std::uint8_t numberOpacity) {
+void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number, DayOfMonth day, float fontSize,
+                            std::uint8_t numberOpacity) {
     if (gridIndex < 0 || gridIndex >= int(m_grid.size())) return;
+    const char* marker = checkEvent(day.day, day.month);
     tk::Vec2 at = m_grid[gridIndex];
     float cellHeight = cellSize().height;
     if (auto cell = tk::Button::create(kCellImage)) {
@@ -242,10 +282,75 @@ void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number,
     std::snprintf(text, sizeof text, "%d", number);
     auto label = tk::Label::createWithTTF(text, theme::font::kUi, fontSize);
     label->setColor(theme::kText);
-    label->setPosition(at - tk::Vec2(0, 0.1f * cellHeight));
+    const NoteKinds kinds = marker ? m_marks.kindsOn(day.day, day.month) : NoteKinds();
+    label->setPosition(at - tk::Vec2(0, 0.1f * cellHeight - (kinds.isEmpty() ? 0 : kDotRaise)));
     // A marked day of the shown month is a little lighter; grey days stay grey.
     label->setOpacity(marker && numberOpacity == 255 ? 200 : numberOpacity);
     page.addChild(label, 2);
+    addKindDots(page, tag, at - tk::Vec2(0, kDotDrop * cellHeight), kinds, numberOpacity == 255 ? 255 : 140);
+}
+
+// What the dots mean, under the calendar sheet: each dot with its word, the
+// entries flowing into centred lines as the width allows (Vietnamese words
+// are longer).
+void MainScreen::addKindLegend(float y) {
+    struct Entry {
+        std::shared_ptr<tk::Sprite> dot;
+        std::shared_ptr<tk::Label> word;
+        float width;
+    };
+    std::vector<std::vector<Entry>> lines(1);
+    std::vector<float> widths(1, 0.f);
+    const float room = m_frame.size.width - 2 * kLegendMargin;
+    for (const auto& kind : kKindDots) {
+        auto dot = tk::Sprite::create(kind.image);
+        if (!dot) continue;
+        dot->setScale(kLegendDotScale);
+        auto word = tk::Label::createWithTTF(LocalizedString(kind.legendKey), theme::font::kUi, kLegendTextSize);
+        word->setColor(theme::kText);
+        word->setAnchorPoint({0, 0.5f});
+        const float dotWidth = dot->getContentSize().width * kLegendDotScale;
+        Entry entry{dot, word, dotWidth + 10 + word->getContentSize().width};
+        float needed = entry.width + (lines.back().empty() ? 0 : kLegendEntryGap);
+        if (!lines.back().empty() && widths.back() + needed > room) {
+            lines.emplace_back();
+            widths.push_back(0);
+            needed = entry.width;
+        }
+        widths.back() += needed;
+        lines.back().push_back(entry);
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        float x = (m_frame.size.width - widths[i]) / 2;
+        const float lineY = y - float(i) * kLegendLine;
+        for (Entry& e : lines[i]) {
+            const float dotWidth = e.dot->getContentSize().width * kLegendDotScale;
+            e.dot->setPosition(x + dotWidth / 2, lineY);
+            e.dot->setName("legendDot");
+            e.word->setPosition(x + dotWidth + 10, lineY);
+            e.word->setName("legendWord");
+            m_container->addChild(e.dot, 2);
+            m_container->addChild(e.word, 2);
+            x += e.width + kLegendEntryGap;
+        }
+    }
+}
+
+void MainScreen::addKindDots(tk::Layer& page, int tag, tk::Vec2 centre, NoteKinds kinds, std::uint8_t opacity) {
+    int count = 0;
+    for (const auto& dot : kKindDots) count += kinds.has(dot.kind) ? 1 : 0;
+    float x = centre.x - kDotStep * float(count - 1) / 2;
+    for (const auto& dot : kKindDots) {
+        if (!kinds.has(dot.kind)) continue;
+        if (auto sprite = tk::Sprite::create(dot.image)) {
+            sprite->setPosition(x, centre.y);
+            sprite->setName(dot.name);
+            sprite->setTag(tag);
+            sprite->setOpacity(opacity);
+            page.addChild(sprite, 3);
+        }
+        x += kDotStep;
+    }
 }
 
 void MainScreen::onCellTouch(tk::Button& cell, tk::TouchPhase phase) {

@@ -3,8 +3,10 @@
 // the reminder strip with today's date, the week's guidance (stage, two
 // texts about the week, from week 5 a food tip), then a month calendar that
 // the user pages through with two arrows. Days with a record are marked
-// (whatever the year of the record), today is ringed, and a tap on any day
-// cell, also a grey one of the month before or after, opens that day's note.
+// (whatever the year of the record), with a small dot under the number for
+// each kind of note the day holds (NoteKinds.h); today is ringed; a tap on
+// any day cell, also a grey one of the month before or after, opens that
+// day's note.
 // The whole content follows a vertical drag, between two limits. The
 // slide-out menu sits above it all.
 //
@@ -15,6 +17,7 @@
 //
 // "Now" comes from Clock (tests fix it). Layout is in design units of the
 // screen's LayoutFrame (the visible area on a portrait phone).
+#include <bitset>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -108,8 +111,16 @@ protected:
 
 private:
     std::string monthTitleText() const;
-    void addDayCell(tk::Layer& page, int tag, int gridIndex, int number, const char* marker, float fontSize,
+    struct DayOfMonth {
+        int day, month;  // month 1-12, or 0 and 13 next to the year's ends (none marked)
+    };
+    void addDayCell(tk::Layer& page, int tag, int gridIndex, int number, DayOfMonth day, float fontSize,
                     std::uint8_t numberOpacity);
+    // One dot per kind of note the day holds, named "dot.<kind>" and tagged
+    // as the cell.
+    void addKindDots(tk::Layer& page, int tag, tk::Vec2 centre, NoteKinds kinds, std::uint8_t opacity);
+    // What each dot means, its first line centred at `y` (frame units).
+    void addKindLegend(float y);
     void onCellTouch(tk::Button& cell, tk::TouchPhase phase);
     void moveContainerBy(float dy);
 
@@ -120,6 +131,8 @@ private:
     std::vector<std::string> m_monthTable;
     std::vector<tk::Vec2> m_grid;
     CalendarMarks m_marks;
+    std::vector<std::string> m_indexKeys;
+    std::bitset<13> m_kindsRead;  // the months (1-12) whose kinds are in m_marks
     std::vector<Appointment> m_appointments;
 
     std::shared_ptr<tk::Layer> m_container;

@@ -72,12 +72,14 @@ std::tm normalisedDate(const std::tm& date) {
 
 const std::array<ListNote::NoteRow, ListNote::kDialogCount>& ListNote::noteRows() {
     static const std::array<NoteRow, kDialogCount> rows{{
-        {kSymptoms, "symptoms", DayField::Symptoms, false, 0, 0, nullptr, "symptoms"},
-        {kMoods, "moods", DayField::Moods, false, 0, 0, nullptr, "moods"},
-        {kTemperature, "temperrature", DayField::Temperature, true, 34, 43, "wTempRange", "temperature"},
-        {kWeight, "weight", DayField::Weight, true, 20, 300, "wWeightRange", "weight"},
-        {kMedicine, "medicine", DayField::Medicine, false, 0, 0, nullptr, "medicine"},
-        {kNote, "editNote", DayField::Note, false, 0, 0, nullptr, "note"},
+        {kSymptoms, "symptoms", DayField::Symptoms, false, 0, 0, nullptr, "symptoms", NoteKind::Body, nullptr},
+        {kMoods, "moods", DayField::Moods, false, 0, 0, nullptr, "moods", NoteKind::Body, nullptr},
+        {kTemperature, "temperrature", DayField::Temperature, true, 34, 43, "wTempRange", "temperature",
+         NoteKind::Measure, "hintTemp"},
+        {kWeight, "weight", DayField::Weight, true, 20, 300, "wWeightRange", "weight", NoteKind::Measure,
+         "hintWeight"},
+        {kMedicine, "medicine", DayField::Medicine, false, 0, 0, nullptr, "medicine", NoteKind::Medicine, nullptr},
+        {kNote, "editNote", DayField::Note, false, 0, 0, nullptr, "note", NoteKind::Note, nullptr},
     }};
     return rows;
 }

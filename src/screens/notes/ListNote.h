@@ -29,6 +29,7 @@
 
 #include "ui/Screen.h"
 #include "model/DayRecord.h"
+#include "model/NoteKinds.h"
 
 namespace tk {
 class Button;
@@ -74,7 +75,10 @@ public:
         double least, most;    // the plausible range of a number row
         const char* rangeKey;  // the message that shows the range
         const char* name;      // names its nodes: "dialog.<name>", "box.<name>",
-                               // "value.<name>", "title.<name>" (tests, dumps)
+                               // "value.<name>", "title.<name>" (tests, dumps),
+                               // and its dialog's badge, "img/dlg/<name>.png"
+        NoteKind kind;         // the dialog's accent colour (Theme.h kKind...)
+        const char* hintKey;   // a number box's unit and example, or null
     };
     static const std::array<NoteRow, kDialogCount>& noteRows();
 

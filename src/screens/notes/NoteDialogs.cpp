@@ -1,7 +1,9 @@
 // The six input dialogs of the day note screen and how their text is saved.
 // They are one family: the same panel with a title, one large edit box and
-// save and close items, differing only in the row that opens them and the
-// record field they edit (ListNote::noteRows).
+// save and close items, differing in the row that opens them and the record
+// field they edit (ListNote::noteRows), and told apart at a glance by a badge
+// beside the title and the title's colour, those of the kind of note they
+// hold (the calendar's dots). A number box says its unit and an example.
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -31,6 +33,20 @@ constexpr float kDialogDrop = 200;
 constexpr float kCornerBand = 126;
 constexpr float kBottomEdge = 16;
 constexpr float kGap = 12;  // kept between the title, the box and the items
+constexpr float kTitleLeft = 30;
+constexpr float kBadgeSize = 82;  // the badge's drawn diameter, about the title's height
+constexpr float kHintSize = 40;
+
+tk::Color3B kindColour(NoteKind kind) {
+    switch (kind) {
+    case NoteKind::Intercourse: return theme::kKindIntercourse;
+    case NoteKind::Body: return theme::kKindBody;
+    case NoteKind::Measure: return theme::kKindMeasure;
+    case NoteKind::Medicine: return theme::kKindMedicine;
+    case NoteKind::Note: return theme::kKindNote;
+    }
+    return theme::kText;
+}
 
 // A temperature or weight as the box holds it: a number, the decimals after
 // '.' or ',' (as many users, Vietnamese among them, write them), optionally
@@ -82,17 +98,43 @@ void ListNote::addDialogLayer(int index) {
 
     auto title = tk::Label::createWithTTF(LocalizedString(row.titleKey), theme::font::kUi, 65);
     title->setAnchorPoint({0, 0.5f});
-    title->setPosition(30, 0.9f * H);
-    title->setColor(theme::kText);
-    title->setScaleX(1.3f);
+    title->setColor(kindColour(row.kind));
+    title->setName("dialogTitle");
     layer->addChild(title);
-    float titleY = title->getPositionY(), titleHeight = title->getContentSize().height;
+    float titleY = 0.9f * H, titleHeight = title->getContentSize().height;
+    float titleLeft = kTitleLeft;
+    if (auto badge = tk::Sprite::create(std::string("img/dlg/") + row.name + ".png")) {
+        badge->setScale(kBadgeSize / std::max(1.f, badge->getContentSize().width));
+        badge->setPosition(kTitleLeft + kBadgeSize / 2, titleY);
+        badge->setName("badge");
+        layer->addChild(badge);
+        titleLeft += kBadgeSize + 16;
+    }
+    title->setPosition(titleLeft, titleY);
+    // Stretched as the rows' titles are, but never past the right edge.
+    float titleWidth = title->getContentSize().width * 1.3f, room = W - kTitleLeft - titleLeft;
+    title->setScaleX(titleWidth > room && titleWidth > 0 ? 1.3f * room / titleWidth : 1.3f);
+
+    // A number box's unit and example, on its own line over the box, kept
+    // while the box holds a value (a hint inside it would go with the first
+    // digit).
+    float underTitle = titleY - titleHeight / 2;
+    if (row.hintKey) {
+        auto hint = tk::Label::createWithTTF(LocalizedString(row.hintKey), theme::font::kUi, kHintSize);
+        hint->setAnchorPoint({0, 0.5f});
+        hint->setColor(theme::kQuiet);
+        hint->setName("hint");
+        float hintHeight = hint->getContentSize().height;
+        hint->setPosition(kTitleLeft, underTitle - kGap - hintHeight / 2);
+        layer->addChild(hint);
+        underTitle -= kGap + hintHeight;
+    }
 
     // The box hangs 2.5 title heights below the title, but on a tall screen
-    // a box of 0.2 H would reach up into the title from there: it then sits
-    // just under the title instead.
+    // a box of 0.2 H would reach up into the title (or the hint) from there:
+    // it then sits just under them instead.
     float boxHeight = 0.2f * H;
-    float boxTop = std::min(titleY - 2.5f * titleHeight + boxHeight / 2, titleY - titleHeight / 2 - kGap);
+    float boxTop = std::min(titleY - 2.5f * titleHeight + boxHeight / 2, underTitle - kGap);
     float boxY = boxTop - boxHeight / 2;
     auto box = tk::EditBox::create({W, boxHeight}, "img/textBG.png");
     box->setName(std::string("box.") + row.name);
