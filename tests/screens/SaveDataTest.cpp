@@ -65,6 +65,13 @@ protected:
         for (int n : {missing, listed}) text.replace(text.find("%d"), 2, std::to_string(n));
         return text;
     }
+    // The service stores the four records of the tools that go before the
+    // days (or answers them otherwise).
+    void answerExtras(const std::string& text = "Done", long status = 200) {
+        ASSERT_EQ(m_service.waiting(Endpoint::ExtraBackup), 4);
+        for (int i = 0; i < 4; ++i) m_service.answer(Endpoint::ExtraBackup, text, status);
+        drive().frame();
+    }
     std::shared_ptr<tk::Label> progress() {
         return std::dynamic_pointer_cast<tk::Label>(drive().findByName("progress"));
     }
@@ -91,6 +98,10 @@ TEST_F(SaveDataTest, BackupCreatesTheAccountSignsInAndSendsTheIndexThenEveryDay)
               (std::vector<std::string>{"42|||||5-3-2016,6-3-2016,"}));
 
     reply(Endpoint::BackupHeader, "False");  // capital F: a five-character data id, not a refusal
+    // The tools' records first (none kept: each goes empty), then the days.
+    EXPECT_EQ(m_service.bodies(Endpoint::ExtraBackup),
+              (std::vector<std::string>{"False|kickSessions|", "False|contractionSessions|", "False|appointments|",
+                                        "False|tabletReminder|"}));
     EXPECT_EQ(m_service.bodies(Endpoint::DayBackup),
               (std::vector<std::string>{"False|true|||||||1|5-3-2016", "False||Thứ Hai, mệt||36.60||||6-3-2016"}));
     ASSERT_TRUE(progress()->isVisibleInTree());
@@ -99,6 +110,7 @@ TEST_F(SaveDataTest, BackupCreatesTheAccountSignsInAndSendsTheIndexThenEveryDay)
     reply(Endpoint::DayBackup, "Done");
     EXPECT_EQ(progress()->getString(), "Backing up: 1 of 2 days sent");
     EXPECT_TRUE(shownKeys().empty());  // nothing is complete yet
+    answerExtras();
     reply(Endpoint::DayBackup, "Done");
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wBaC"}));
     EXPECT_FALSE(progress()->isVisibleInTree());
@@ -162,6 +174,7 @@ TEST_F(SaveDataTest, ABackupIsCompleteOnlyWhenEveryDaySaysItIsStoredAndOtherwise
         storeDays({{"5-3-2016", "||||||||"}, {"6-3-2016", "||||||||"}, {"7-3-2016", "||||||||"}});
         backUpSignedIn();
         reply(Endpoint::BackupHeader, "aB3dE6gH9jK2mN");
+        answerExtras();
         reply(Endpoint::DayBackup, "Done");
         reply(Endpoint::DayBackup, c.lastReply);  // answered out of order: the count is what matters
         EXPECT_TRUE(shownKeys().empty());
@@ -181,6 +194,9 @@ TEST_F(SaveDataTest, TheDaysGoOutAFewAtATimeTheNextOneAsEachIsAnswered) {
     backUpSignedIn();
     reply(Endpoint::BackupHeader, "9");
     const int window = nm::SaveData::kDaysInFlight;
+    // The tools' records share the window with the first days.
+    EXPECT_EQ(m_service.waiting(Endpoint::DayBackup), window - 4);
+    answerExtras();
     EXPECT_EQ(m_service.waiting(Endpoint::DayBackup), window);
     reply(Endpoint::DayBackup, "Done");
     EXPECT_EQ(m_service.waiting(Endpoint::DayBackup), window);
@@ -196,6 +212,7 @@ TEST_F(SaveDataTest, ADayWhoseTransferFailedIsSentAgainAfterABackOffUntilItsTrie
     storeDays({{"5-3-2016", "true|||||||1|"}, {"6-3-2016", "||||||||"}});
     backUpSignedIn();
     reply(Endpoint::BackupHeader, "9");
+    answerExtras();
     reply(Endpoint::DayBackup, "Done");
     // The second day: no answer at all, an empty one, a service briefly
     // unable, and no answer again. Each waits twice as long as the last.
@@ -222,6 +239,7 @@ TEST_F(SaveDataTest, ADayRetriedAfterAFailedTransferCompletesTheBackup) {
     storeDays({{"5-3-2016", "||||||||"}});
     backUpSignedIn();
     reply(Endpoint::BackupHeader, "9");
+    answerExtras();
     m_service.fail(Endpoint::DayBackup);
     drive().frame();
     drive().advance(1);
@@ -305,17 +323,21 @@ TEST_F(SaveDataTest, TheBackupHeaderRepliesFollowTheirTable) {
         EXPECT_EQ(shownKeys(), c.messages);
         EXPECT_EQ(m_service.bodies(Endpoint::DayBackup).size() - before, c.daysSent);
         m_service.answerAll(Endpoint::DayBackup, "Done");
+        m_service.answerAll(Endpoint::ExtraBackup, "Done");
         drive().frame();
         dismissMessages();
         ctx().messages().clearHistory();
     }
 }
 
-TEST_F(SaveDataTest, AnEmptyIndexSendsOnlyTheHeaderAndIsComplete) {
+TEST_F(SaveDataTest, AnEmptyIndexSendsTheHeaderAndTheToolsRecordsButNoDayAndIsComplete) {
     backUpSignedIn();
     EXPECT_EQ(m_service.bodies(Endpoint::BackupHeader), (std::vector<std::string>{"12|||||"}));
     reply(Endpoint::BackupHeader, "9");
     EXPECT_TRUE(m_service.bodies(Endpoint::DayBackup).empty());
+    EXPECT_FALSE(progress()->isVisibleInTree());  // no days to count
+    EXPECT_TRUE(shownKeys().empty());
+    answerExtras();
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wBaC"}));
 }
 
@@ -391,6 +413,11 @@ TEST_F(SaveDataTest, RestoreChangesNothingUntilTheDaysArriveThenWritesThemAllAtO
     EXPECT_TRUE(shownKeys().empty());
 
     reply(Endpoint::RestoreDays, "1|true|cramps||36.60|||ghi chú|5-3-2016|||||||||6-3-2016|");
+    EXPECT_EQ(m_service.bodies(Endpoint::RestoreExtras), (std::vector<std::string>{"aB3dE6gH9jK2mN"}));
+    EXPECT_EQ(listNote(*m_store), "1-1-2016,");  // nor the days before the tools' records
+    EXPECT_TRUE(shownKeys().empty());
+
+    reply(Endpoint::RestoreExtras, "");
     EXPECT_EQ(listNote(*m_store), "5-3-2016,6-3-2016,");
     EXPECT_EQ(m_store->getString("5-3-2016"), "true|cramps||36.60|||ghi chú|1|");
     EXPECT_EQ(m_store->getString("6-3-2016"), "||||||||");
@@ -472,6 +499,7 @@ TEST_F(SaveDataTest, TheBackupCarriesThePregnancyDatesAndARestoreBringsThemBack)
     reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|1-2-2016|7-11-2016|||5-3-2016,|");
     EXPECT_EQ(nm::settings::startDate(*m_store), 0);  // nothing before the days have come
     reply(Endpoint::RestoreDays, "||||||||5-3-2016|");
+    reply(Endpoint::RestoreExtras, "");
     EXPECT_EQ(nm::settings::startDate(*m_store), localMidnight(1, 2, 2016));
     EXPECT_EQ(nm::settings::endDate(*m_store), localMidnight(7, 11, 2016));
 }
@@ -481,6 +509,7 @@ TEST_F(SaveDataTest, ARestoreFromAPeerThatKeepsNoDatesKeepsTheDevicesDates) {
     restoreSignedIn();
     reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|||||5-3-2016,|");
     reply(Endpoint::RestoreDays, "||||||||5-3-2016|");
+    reply(Endpoint::RestoreExtras, "");
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResC"}));
     EXPECT_EQ(nm::settings::startDate(*m_store), 1450000000);
     EXPECT_EQ(nm::settings::endDate(*m_store), 1470000000);
@@ -535,6 +564,8 @@ TEST_F(SaveDataTest, TheRestoreHeaderRepliesFollowTheirTable) {
         storeDays({{"1-1-2016", "true||||||||"}});
         restoreSignedIn();
         reply(Endpoint::RestoreHeader, c.reply);
+        // A backup of no days still has the tools' records to fetch.
+        if (m_service.waiting(Endpoint::RestoreExtras) > 0) reply(Endpoint::RestoreExtras, "");
         EXPECT_EQ(shownKeys(), (std::vector<std::string>{c.message}));
         EXPECT_EQ(listNote(*m_store), c.index);
         EXPECT_EQ(m_store->getString("1-1-2016"), *c.index ? "true||||||||" : "");
