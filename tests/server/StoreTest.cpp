@@ -153,6 +153,9 @@ TEST(SqliteFile, ABackupKeptBeforeHeaderPiecesWereKeptComesBackWithEmptyOnes) {
     ASSERT_TRUE(backup);
     EXPECT_EQ(backup->index, "5-3-2016,");
     EXPECT_EQ(backup->headerPieces, "");
+    // The tools' records join a backup kept before they travelled.
+    EXPECT_TRUE(upgraded.setExtra(1, "kickSessions", "5-3-2016,1457168400,754,10,0;"));
+    EXPECT_EQ(upgraded.extrasOf(1).size(), 1u);
 }
 
 }  // namespace
