@@ -18,9 +18,9 @@ namespace nm::service {
 
 class Metrics {
 public:
-    // The eight endpoints, then one row for everything else (404s, /healthz...).
-    static constexpr std::size_t kRows = 9;
-    static constexpr std::size_t kOtherRow = 8;
+    // The endpoints, then one row for everything else (404s, /healthz...).
+    static constexpr std::size_t kOtherRow = net::kEndpoints.size();
+    static constexpr std::size_t kRows = kOtherRow + 1;
     static std::size_t rowOf(const std::optional<net::Endpoint>& endpoint);
 
     void request(std::size_t row, int status, double seconds);

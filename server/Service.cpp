@@ -26,7 +26,8 @@ std::string_view failureBody(Endpoint endpoint) {
     switch (endpoint) {
         case Endpoint::AccountCreation:
         case Endpoint::SignIn:
-        case Endpoint::DayBackup: return net::kRefused;
+        case Endpoint::DayBackup:
+        case Endpoint::ExtraBackup: return net::kRefused;
         case Endpoint::BackupHeader: return net::kBackupRefused;
         default: return "";
     }
@@ -216,6 +217,8 @@ Reply Service::handle(Endpoint endpoint, std::string_view body, const std::strin
             case Endpoint::DayBackup: return dayBackup(body, address);
             case Endpoint::RestoreHeader: return restoreHeader(body, address);
             case Endpoint::RestoreDays: return restoreDays(body, address);
+            case Endpoint::ExtraBackup: return extraBackup(body, address);
+            case Endpoint::RestoreExtras: return restoreExtras(body, address);
             case Endpoint::ChatList: return chatList(body);
             case Endpoint::ChatPost: return chatPost(body, address);
         }
@@ -441,6 +444,50 @@ Reply Service::restoreDays(std::string_view body, const std::string& address) {
         std::fprintf(stderr, "ninemoons-service: a restore over %zu bytes was refused\n",
                      m_limits.maxRestoreBytes);
         return failure(Endpoint::RestoreDays, kUnavailable);
+    }
+    return {200, std::move(reply)};
+}
+
+Reply Service::extraBackup(std::string_view body, const std::string& address) {
+    auto request = net::tryParseExtraBackup(body);
+    if (!request) return failure(Endpoint::ExtraBackup, kBadRequest);
+    if (overLimit("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress)) {
+        return failure(Endpoint::ExtraBackup, kTooMany);
+    }
+    std::optional<Handle> handle = handleFor(request->dataId, HandleKind::Upload, address);
+    if (!handle) return failure(Endpoint::ExtraBackup, kForbidden);
+    std::optional<Session> session = sessionFor(handle->sessionToken, address);
+    if (!session) return failure(Endpoint::ExtraBackup, kForbidden);
+    // The value is opaque here, but it is kept as database text: valid
+    // UTF-8 without NUL (which PostgreSQL's text cannot hold).
+    if (!net::isExtraKey(request->key) || request->value.size() > net::kMaxExtraValueBytes ||
+        !isValidUtf8(request->value) || request->value.find('\0') != std::string::npos) {
+        return failure(Endpoint::ExtraBackup, kBadRequest);
+    }
+    InFlight upload(m_uploads, session->accountId);
+    if (!upload) return failure(Endpoint::ExtraBackup, kUnavailable);
+    // A newer backup of the account has replaced this one meanwhile.
+    if (!m_store.setExtra(handle->backupId, request->key, request->value)) {
+        return failure(Endpoint::ExtraBackup, kForbidden);
+    }
+    return {200, std::string(net::kDayStored)};
+}
+
+Reply Service::restoreExtras(std::string_view body, const std::string& address) {
+    auto dataId = net::tryParseRestoreExtras(body);
+    if (!dataId) return failure(Endpoint::RestoreExtras, kBadRequest);
+    if (overLimit("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress)) {
+        return failure(Endpoint::RestoreExtras, kTooMany);
+    }
+    std::optional<Handle> handle = handleFor(*dataId, HandleKind::Download, address);
+    if (!handle) return failure(Endpoint::RestoreExtras, kForbidden);
+    std::optional<Session> session = sessionFor(handle->sessionToken, address);
+    if (!session) return failure(Endpoint::RestoreExtras, kForbidden);
+    InFlight restore(m_restores, session->accountId);
+    if (!restore) return failure(Endpoint::RestoreExtras, kUnavailable);
+    std::string reply;
+    for (const StoredExtra& extra : m_store.extrasOf(handle->backupId)) {
+        net::appendRestoredExtra(reply, extra.key, extra.value);
     }
     return {200, std::move(reply)};
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Service: what each of the eight endpoints does, apart from HTTP. It takes
+// Service: what each endpoint does, apart from HTTP. It takes
 // a request body and the client's address and gives the reply body (exactly
 // the protocol's texts) with an HTTP status for logs and proxies; the app
 // reads only the body.
@@ -146,6 +146,8 @@ private:
     Reply dayBackup(std::string_view body, const std::string& address);
     Reply restoreHeader(std::string_view body, const std::string& address);
     Reply restoreDays(std::string_view body, const std::string& address);
+    Reply extraBackup(std::string_view body, const std::string& address);
+    Reply restoreExtras(std::string_view body, const std::string& address);
     Reply chatList(std::string_view body);
     Reply chatPost(std::string_view body, const std::string& address);
 

@@ -14,6 +14,7 @@ constexpr std::int64_t kMigrationLock = 0x4E4D5356;
 
 void dropOlderBackups(pqxx::transaction_base& work, std::int64_t accountId, std::int64_t backupId) {
     work.exec_prepared(queryName(Query::DropOlderDays), accountId, backupId);
+    work.exec_prepared(queryName(Query::DropOlderExtras), accountId, backupId);
     work.exec_prepared(queryName(Query::DropOlderBackups), accountId, backupId);
 }
 
@@ -273,6 +274,26 @@ void PostgresStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
     });
 }
 
+bool PostgresStore::setExtra(std::int64_t backupId, const std::string& key, const std::string& value) {
+    return withConnection<bool>([&](pqxx::connection& c) {
+        pqxx::work work(c);
+        auto result = work.exec_prepared(queryName(Query::SetExtra), key, value, backupId);
+        work.commit();
+        return result.affected_rows() == 1;
+    });
+}
+
+std::vector<StoredExtra> PostgresStore::extrasOf(std::int64_t backupId) {
+    return withConnection<std::vector<StoredExtra>>([&](pqxx::connection& c) {
+        pqxx::read_transaction work(c);
+        std::vector<StoredExtra> extras;
+        for (const auto& row : work.exec_prepared(queryName(Query::ExtrasOf), backupId)) {
+            extras.push_back({row[0].as<std::string>(), row[1].as<std::string>()});
+        }
+        return extras;
+    });
+}
+
 void PostgresStore::addChat(const ChatEntry& entry) {
     withConnection<void>([&](pqxx::connection& c) {
         pqxx::work work(c);
@@ -341,6 +362,7 @@ void PostgresStore::sweep(const SweepBefore& before) {
         work.exec_prepared(queryName(Query::SweepHandles), before.now);
         work.exec_prepared(queryName(Query::SweepCounters), before.counters, before.knownAddresses);
         work.exec_prepared(queryName(Query::SweepAbandonedDays), before.abandoned);
+        work.exec_prepared(queryName(Query::SweepAbandonedExtras), before.abandoned);
         work.exec_prepared(queryName(Query::SweepAbandonedBackups), before.abandoned);
         work.exec_prepared(queryName(Query::SweepAbandonedProgress));
         work.exec_prepared(queryName(Query::SweepChat));

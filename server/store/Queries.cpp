@@ -55,6 +55,9 @@ constexpr Definition kDefinitions[] = {
     {Query::DropOlderDays, "drop_older_days",
      "DELETE FROM backup_days WHERE backup_id IN "
      "(SELECT id FROM backups WHERE account_id = ? AND id < ?)"},
+    {Query::DropOlderExtras, "drop_older_extras",
+     "DELETE FROM backup_extras WHERE backup_id IN "
+     "(SELECT id FROM backups WHERE account_id = ? AND id < ?)"},
     {Query::DropOlderBackups, "drop_older_backups",
      "DELETE FROM backups WHERE account_id = ? AND id < ?"},
     {Query::NewestComplete, "newest_complete",
@@ -63,6 +66,14 @@ constexpr Definition kDefinitions[] = {
     {Query::DaysOf, "days_of",
      "SELECT day_key, value FROM backup_days WHERE backup_id = ? AND value IS NOT NULL "
      "ORDER BY position"},
+    // Only while the backup is kept: an extra arriving after a newer backup
+    // replaced its own would otherwise stay behind for ever.
+    {Query::SetExtra, "set_extra",
+     "INSERT INTO backup_extras(backup_id, extra_key, value) "
+     "SELECT id, ?, ? FROM backups WHERE id = ? "
+     "ON CONFLICT(backup_id, extra_key) DO UPDATE SET value = excluded.value"},
+    {Query::ExtrasOf, "extras_of",
+     "SELECT extra_key, value FROM backup_extras WHERE backup_id = ? ORDER BY extra_key"},
     {Query::AddChat, "add_chat", "INSERT INTO chat(sender, text, posted_at) VALUES (?, ?, ?)"},
     {Query::LatestChats, "latest_chats",
      "SELECT sender, text, posted_at FROM chat ORDER BY id DESC LIMIT ?"},
@@ -91,6 +102,9 @@ constexpr Definition kDefinitions[] = {
      "THEN window_start < ? ELSE window_start < ? END"},
     {Query::SweepAbandonedDays, "sweep_abandoned_days",
      "DELETE FROM backup_days WHERE backup_id IN "
+     "(SELECT id FROM backups WHERE complete = 0 AND created_at < ?)"},
+    {Query::SweepAbandonedExtras, "sweep_abandoned_extras",
+     "DELETE FROM backup_extras WHERE backup_id IN "
      "(SELECT id FROM backups WHERE complete = 0 AND created_at < ?)"},
     {Query::SweepAbandonedBackups, "sweep_abandoned_backups",
      "DELETE FROM backups WHERE complete = 0 AND created_at < ?"},

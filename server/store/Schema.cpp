@@ -49,6 +49,11 @@ std::vector<std::vector<std::string_view>> migrations(Dialect dialect) {
         // Version 3: the restore header gives back pieces 1 to 4 of the
         // backup header as they were sent.
         "ALTER TABLE backups ADD COLUMN header_pieces TEXT NOT NULL DEFAULT ''",
+    }, {
+        // Version 4: the app's tool texts (kick and contraction sessions,
+        // reminders) travel beside the days, one row per backup and key.
+        "CREATE TABLE backup_extras(backup_id BIGINT NOT NULL, extra_key TEXT NOT NULL, "
+        "value TEXT NOT NULL, PRIMARY KEY(backup_id, extra_key))",
     }};
 }
 

@@ -170,6 +170,7 @@ namespace {
 
 void dropOlderBackups(SqliteConnection& db, std::int64_t accountId, std::int64_t backupId) {
     db.run(Query::DropOlderDays, accountId, backupId);
+    db.run(Query::DropOlderExtras, accountId, backupId);
     db.run(Query::DropOlderBackups, accountId, backupId);
 }
 
@@ -250,6 +251,20 @@ void SqliteStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
     }
 }
 
+bool SqliteStore::setExtra(std::int64_t backupId, const std::string& key, const std::string& value) {
+    bool stored = false;
+    write([&](SqliteConnection& db) { stored = db.run(Query::SetExtra, key, value, backupId) == 1; });
+    return stored;
+}
+
+std::vector<StoredExtra> SqliteStore::extrasOf(std::int64_t backupId) {
+    auto db = reader();
+    auto rows = db->query(Query::ExtrasOf, backupId);
+    std::vector<StoredExtra> extras;
+    while (rows.next()) extras.push_back({rows.text(0), rows.text(1)});
+    return extras;
+}
+
 void SqliteStore::addChat(const ChatEntry& entry) {
     write([&](SqliteConnection& db) { db.run(Query::AddChat, entry.sender, entry.text, entry.postedAt); });
 }
@@ -307,6 +322,7 @@ void SqliteStore::sweep(const SweepBefore& before) {
         db.run(Query::SweepHandles, before.now);
         db.run(Query::SweepCounters, before.counters, before.knownAddresses);
         db.run(Query::SweepAbandonedDays, before.abandoned);
+        db.run(Query::SweepAbandonedExtras, before.abandoned);
         db.run(Query::SweepAbandonedBackups, before.abandoned);
         db.run(Query::SweepAbandonedProgress);
         db.run(Query::SweepChat);

@@ -41,6 +41,8 @@ public:
                       const std::string& value) override;
     std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override;
     void forEachDay(std::int64_t backupId, const DayVisitor& visit) override;
+    bool setExtra(std::int64_t backupId, const std::string& key, const std::string& value) override;
+    std::vector<StoredExtra> extrasOf(std::int64_t backupId) override;
     void addChat(const ChatEntry& entry) override;
     std::vector<ChatEntry> latestChats(int limit) override;
     int countEvent(const std::string& bucket, std::int64_t windowStart) override;

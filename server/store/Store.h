@@ -67,6 +67,12 @@ struct StoredDay {
     std::string value;  // eight '|'-closed fields
 };
 
+// One of the texts a backup carries beside its days (net::kExtraKeys).
+struct StoredExtra {
+    std::string key;
+    std::string value;
+};
+
 struct ChatEntry {
     std::string sender;
     std::string text;
@@ -120,6 +126,13 @@ public:
         return days;
     }
 
+    // --- a backup's extras ---
+    // Stores (or replaces) one; false when the backup is no longer kept.
+    // They go when their backup goes.
+    virtual bool setExtra(std::int64_t backupId, const std::string& key, const std::string& value) = 0;
+    // In key order.
+    virtual std::vector<StoredExtra> extrasOf(std::int64_t backupId) = 0;
+
     // --- chat ---
     virtual void addChat(const ChatEntry& entry) = 0;
     // The newest `limit` messages, newest first.
@@ -162,6 +175,6 @@ std::unique_ptr<Store> openStore(const std::string& databaseUrl, const std::stri
                                  int connections);
 
 // The schema version this build writes; a database with a newer one is refused.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 }  // namespace nm::service

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/Utf8.h"
 #include "model/DayFormat.h"
 #include "model/DayKey.h"
 #include "model/Pregnancy.h"
@@ -32,6 +33,17 @@ std::optional<int> localMidnightOf(const std::string& key) {
 
 }  // namespace
 
+static_assert(kBackupExtraKeys[0] == keys::kKickSessions && kBackupExtraKeys[1] == keys::kContractionSessions &&
+                  kBackupExtraKeys[2] == keys::kAppointments && kBackupExtraKeys[3] == keys::kTabletReminder,
+              "the extras are the tools' own store keys");
+
+bool isBackupExtraKey(std::string_view key) {
+    for (std::string_view extra : kBackupExtraKeys) {
+        if (extra == key) return true;
+    }
+    return false;
+}
+
 BackedUpDates backedUpDatesOf(const KeyValueStore& store) {
     int start = settings::startDate(store), due = settings::endDate(store);
     if (start <= 0 || due <= 0) return {};
@@ -58,6 +70,19 @@ Result<CheckedBackup> checkRestoredBackup(std::string_view index, const BackedUp
     return checked;
 }
 
+Status addRestoredExtras(CheckedBackup& backup, std::vector<RestoredExtraValue> extras) {
+    std::unordered_set<std::string> seen;
+    for (const RestoredExtraValue& extra : extras) {
+        if (!isBackupExtraKey(extra.key) || !seen.insert(extra.key).second)
+            return Failure{"the backup holds a record that is not one of the app's tools"};
+        if (extra.value.size() > kMaxBackupExtraBytes || !isValidUtf8(extra.value) ||
+            extra.value.find('\0') != std::string::npos)
+            return Failure{"the backup holds a tool's record that cannot be read"};
+    }
+    backup.extras = std::move(extras);
+    return {};
+}
+
 Status writeRestoredBackup(KeyValueStore& store, const CheckedBackup& backup) {
     auto existing = store.allKeys();
     if (!existing) return Failure{existing.error()};
@@ -72,6 +97,12 @@ Status writeRestoredBackup(KeyValueStore& store, const CheckedBackup& backup) {
         }
         for (const RestoredDayValue& day : backup.days) {
             if (Status s = store.setString(day.dayKey, day.value); !s) return s;
+        }
+        if (backup.extras) {
+            for (const RestoredExtraValue& extra : *backup.extras) {
+                Status s = extra.value.empty() ? store.remove(extra.key) : store.setString(extra.key, extra.value);
+                if (!s) return s;
+            }
         }
         if (!backup.dates) return {};
         if (Status s = settings::setStartDate(store, backup.dates->first); !s) return s;

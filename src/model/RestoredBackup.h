@@ -1,7 +1,8 @@
 #pragma once
 // RestoredBackup: what a restore writes, and how. A backup kept by the
 // service comes back as its header (the index, the "listNote" text of
-// DayIndex.h, and the pregnancy dates) and one value per day. Nothing of it
+// DayIndex.h, and the pregnancy dates), one value per day and, from our own
+// service, the extras: the texts of the app's tools (kBackupExtraKeys). Nothing of it
 // is written until all of it has been checked: a cut, garbled or hostile
 // reply changes no byte of the store.
 //
@@ -9,6 +10,7 @@
 //   if (!checked || !writeRestoredBackup(store, *checked)) ... "wResF" ...
 //
 // Threading: UI thread, like the store.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,24 @@
 namespace nm {
 
 class KeyValueStore;
+
+// The store keys a backup carries beside the days: the kick and contraction
+// sessions and the reminders, each an opaque text its own reader takes
+// tolerantly (KickSessions.h, Contractions.h, Reminders.h). A backup sends
+// all four, "" for one the store lacks.
+inline constexpr std::array<std::string_view, 4> kBackupExtraKeys = {
+    "kickSessions", "contractionSessions", "appointments", "tabletReminder"};
+bool isBackupExtraKey(std::string_view key);
+// The longest extra that travels: above the fullest contraction history the
+// app keeps (50 sessions of 500), and with its request within the service's
+// body limit.
+inline constexpr std::size_t kMaxBackupExtraBytes = 448 * 1024;
+
+struct RestoredExtraValue {
+    std::string key;    // one of kBackupExtraKeys
+    std::string value;  // "" removes the key
+    bool operator==(const RestoredExtraValue&) const = default;
+};
 
 struct RestoredDayValue {
     std::string dayKey;
@@ -40,6 +60,9 @@ struct CheckedBackup {
     std::vector<RestoredDayValue> days;  // one for every distinct listed key
     // Local midnights of the start and due dates, when the header had both.
     std::optional<std::pair<int, int>> dates;
+    // Nothing when the service kept no extras (a backup made by another
+    // client): the device keeps its own.
+    std::optional<std::vector<RestoredExtraValue>> extras;
 };
 
 // The whole backup, or the reason it is refused. The index must list only
@@ -49,11 +72,16 @@ struct CheckedBackup {
 // (a peer may put anything in those pieces), and the device keeps its own.
 Result<CheckedBackup> checkRestoredBackup(std::string_view index, const BackedUpDates& dates,
                                           std::vector<RestoredDayValue> days);
+// Adds the extras to a checked backup, or refuses them (and the backup
+// stays without): each must be one of kBackupExtraKeys, once, valid UTF-8
+// without NUL, at most kMaxBackupExtraBytes.
+Status addRestoredExtras(CheckedBackup& backup, std::vector<RestoredExtraValue> extras);
 
 // Writes a checked backup in one transaction: the index is replaced, every
 // day value stored, the value of every day no longer listed removed (any
 // key of day-key form, listed before or not), and the pregnancy dates set
-// when the backup carries them. After a failure the store is as before.
+// when the backup carries them, and each extra it carries stored (an empty
+// one removed). After a failure the store is as before.
 Status writeRestoredBackup(KeyValueStore& store, const CheckedBackup& backup);
 
 }  // namespace nm

@@ -20,7 +20,10 @@ constexpr PathOf kPaths[] = {
     {Endpoint::RestoreDays, "getUserNote.ashx"},
     {Endpoint::ChatList, "HandlerGetCH.ashx"},
     {Endpoint::ChatPost, "SendChat.ashx"},
+    {Endpoint::ExtraBackup, "setUserExtra.ashx"},
+    {Endpoint::RestoreExtras, "getUserExtra.ashx"},
 };
+static_assert(std::size(kPaths) == kEndpoints.size(), "a path for each endpoint");
 
 // The byte length of the character at `pos`: a stray byte is one character.
 std::size_t characterLength(std::string_view text, std::size_t pos) {
@@ -43,6 +46,8 @@ std::optional<Endpoint> endpointOfPath(std::string_view path) {
     }
     return std::nullopt;
 }
+
+bool isExtraKey(std::string_view key) { return isBackupExtraKey(key); }
 
 std::size_t characterCount(std::string_view text) {
     std::size_t count = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The service protocol: the eight endpoints the app posts to, and the few
+// The service protocol: the endpoints the app posts to, and the few
 // constants both sides of the conversation share. The request bodies live in
 // net/Requests.h, the replies in net/Replies.h; both sides build and read the
 // texts through those two files only, so the app and the service cannot drift
@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/RestoredBackup.h"
+
 namespace nm::net {
 
 enum class Endpoint {
@@ -30,12 +32,18 @@ enum class Endpoint {
     RestoreDays,      // "getUserNote.ashx"
     ChatList,         // "HandlerGetCH.ashx"
     ChatPost,         // "SendChat.ashx"
+    // Our service's own, which other clients never call: one kept text of
+    // the app's tools for the backup being sent, and all of them for the
+    // backup being restored (see kExtraKeys).
+    ExtraBackup,      // "setUserExtra.ashx"
+    RestoreExtras,    // "getUserExtra.ashx"
 };
 
 inline constexpr std::array kEndpoints = {
     Endpoint::AccountCreation, Endpoint::SignIn,       Endpoint::BackupHeader,
     Endpoint::DayBackup,       Endpoint::RestoreHeader, Endpoint::RestoreDays,
-    Endpoint::ChatList,        Endpoint::ChatPost,
+    Endpoint::ChatList,        Endpoint::ChatPost,     Endpoint::ExtraBackup,
+    Endpoint::RestoreExtras,
 };
 
 // The path under the base URL, exactly as the service serves it.
@@ -52,6 +60,12 @@ inline constexpr std::string_view kChatListTag = "POST test1";
 // The sign-in and backup header replies are read only when they are at most
 // this many characters long.
 inline constexpr std::size_t kMaxShortReplyCharacters = 14;
+
+// The store keys a backup carries beside the days, each one opaque text
+// (model/RestoredBackup.h names them), and the longest value that travels.
+inline constexpr const auto& kExtraKeys = kBackupExtraKeys;
+inline constexpr std::size_t kMaxExtraValueBytes = kMaxBackupExtraBytes;
+bool isExtraKey(std::string_view key);
 
 // Characters of a UTF-8 text: each valid sequence counts one, and a byte that
 // belongs to none counts one of its own (so a count never exceeds the bytes).

@@ -110,6 +110,36 @@ std::optional<std::vector<RestoredDay>> tryParseWholeRestoredDays(std::string_vi
     return parseRestoredDays(reply);
 }
 
+std::optional<std::vector<RestoredExtraValue>> tryParseRestoredExtras(std::string_view reply) {
+    std::vector<RestoredExtraValue> extras;
+    std::size_t pos = 0;
+    while (pos < reply.size()) {
+        std::size_t keyEnd = reply.find('|', pos);
+        if (keyEnd == std::string_view::npos) return std::nullopt;
+        std::string_view key = reply.substr(pos, keyEnd - pos);
+        if (!isExtraKey(key)) return std::nullopt;
+        for (const RestoredExtraValue& seen : extras) {
+            if (seen.key == key) return std::nullopt;
+        }
+        std::size_t lengthEnd = reply.find('|', keyEnd + 1);
+        if (lengthEnd == std::string_view::npos) return std::nullopt;
+        std::string_view digits = reply.substr(keyEnd + 1, lengthEnd - keyEnd - 1);
+        // Seven digits hold any allowed length; more cannot be one.
+        if (digits.empty() || digits.size() > 7) return std::nullopt;
+        std::size_t length = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            length = length * 10 + static_cast<std::size_t>(c - '0');
+        }
+        if (length > kMaxExtraValueBytes) return std::nullopt;
+        std::size_t valueStart = lengthEnd + 1;
+        if (reply.size() - valueStart < length + 1 || reply[valueStart + length] != '|') return std::nullopt;
+        extras.push_back({std::string(key), std::string(reply.substr(valueStart, length))});
+        pos = valueStart + length + 1;
+    }
+    return extras;
+}
+
 ChatListReply parseChatListReply(std::string_view reply) {
     ChatListReply result;
     if (reply.empty()) return result;
@@ -155,6 +185,12 @@ void appendRestoredDay(std::string& reply, std::string_view dayKey,
     appendPiece(reply, fields[7]);
     for (std::size_t i = 0; i < 7; ++i) appendPiece(reply, fields[i]);
     appendPiece(reply, dayKey);
+}
+
+void appendRestoredExtra(std::string& reply, std::string_view key, std::string_view value) {
+    appendPiece(reply, key);
+    appendPiece(reply, std::to_string(value.size()));
+    appendPiece(reply, value);
 }
 
 std::string withoutSeparators(std::string_view text) {

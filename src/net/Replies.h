@@ -1,5 +1,5 @@
 #pragma once
-// The reply texts of the eight endpoints (see net/Protocol.h): the app reads
+// The reply texts of the endpoints (see net/Protocol.h): the app reads
 // them with the `parse...` functions, the service forms them with the rest.
 // Word replies are compared with the whole reply, case-sensitively and
 // untrimmed: "Done\n" is no "Done". Lists are split on '|' by the splitting
@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/RestoredBackup.h"
 
 namespace nm::net {
 
@@ -83,6 +85,19 @@ inline constexpr std::size_t kMaxRestoredDaysReplyBytes = 64u << 20;
 // kMaxRestoredDaysReplyBytes.
 std::optional<std::vector<RestoredDay>> tryParseWholeRestoredDays(std::string_view reply);
 
+// An extra's backup is answered like a day: "Done" when stored, "False"
+// when refused (isDayStoredReply reads it).
+//
+// The extras of a backup being restored: "key|length|value|" for each one
+// the backup holds, the length being the value's bytes in decimal, so that
+// a value may hold '|' and line breaks. An empty reply: the backup holds
+// none (it was made by another client).
+// The extras of a reply that is whole and sound: nothing when an entry is
+// cut, its length is not plain digits or does not end at a '|', its key is
+// not one of kExtraKeys or comes twice, or its value is longer than
+// kMaxExtraValueBytes.
+std::optional<std::vector<RestoredExtraValue>> tryParseRestoredExtras(std::string_view reply);
+
 struct ChatMessage {
     std::string sender;
     std::string text;
@@ -111,6 +126,9 @@ std::string restoreHeaderReply(std::string_view dataId,
 // then fields 0 to 6, then the key, each closed by '|'.
 void appendRestoredDay(std::string& reply, std::string_view dayKey,
                        const std::array<std::string_view, 8>& fields);
+
+// Appends one extra's entry, "key|length|value|".
+void appendRestoredExtra(std::string& reply, std::string_view key, std::string_view value);
 
 // The text with each '|' replaced by U+00A6 BROKEN BAR, so that it stays one
 // piece of a '|'-separated reply and still reads as a bar.

@@ -63,6 +63,12 @@ std::string restoreHeaderBody(std::string_view userId) { return std::string(user
 
 std::string restoreDaysBody(std::string_view dataId) { return std::string(dataId); }
 
+std::string extraBackupBody(std::string_view dataId, std::string_view key, std::string_view value) {
+    return joined({dataId, "|", key, "|", value});
+}
+
+std::string restoreExtrasBody(std::string_view dataId) { return std::string(dataId); }
+
 std::string chatListBody() { return std::string(kAppCode); }
 
 std::string chatPostBody(std::string_view userName, std::string_view text) {
@@ -110,6 +116,21 @@ std::optional<std::string> tryParseRestoreHeader(std::string_view body) {
 }
 
 std::optional<std::string> tryParseRestoreDays(std::string_view body) {
+    if (body.empty()) return std::nullopt;
+    return std::string(body);
+}
+
+std::optional<ExtraBackupRequest> tryParseExtraBackup(std::string_view body) {
+    std::size_t first = body.find('|');
+    if (first == std::string_view::npos || first == 0) return std::nullopt;
+    std::size_t second = body.find('|', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    return ExtraBackupRequest{std::string(body.substr(0, first)),
+                              std::string(body.substr(first + 1, second - first - 1)),
+                              std::string(body.substr(second + 1))};
+}
+
+std::optional<std::string> tryParseRestoreExtras(std::string_view body) {
     if (body.empty()) return std::nullopt;
     return std::string(body);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The request bodies of the eight endpoints (see net/Protocol.h): the app
+// The request bodies of the endpoints (see net/Protocol.h): the app
 // builds them with the `...Body` functions, the service reads them back with
 // the `tryParse...` ones. A body is the bytes of a formatted text with no
 // terminating zero.
@@ -16,6 +16,8 @@
 // - a day backup is "data id|value day key": the data id ends at the first
 //   '|', the day key starts after the last one, and the value between is the
 //   day's '|'-closed fields;
+// - an extra's backup is "data id|key|value": the data id ends at the first
+//   '|', the key at the second, and the value is everything after it;
 // - a chat post is "4|name|text": the name ends at the first '|' after the
 //   code, and the text is everything after it ('|'s included).
 //
@@ -44,6 +46,9 @@ std::string dayBackupBody(std::string_view dataId, std::string_view dayValue,
                           std::string_view dayKey);
 std::string restoreHeaderBody(std::string_view userId);
 std::string restoreDaysBody(std::string_view dataId);
+// One of kExtraKeys and its value as stored ("" when the store has none).
+std::string extraBackupBody(std::string_view dataId, std::string_view key, std::string_view value);
+std::string restoreExtrasBody(std::string_view dataId);
 std::string chatListBody();
 std::string chatPostBody(std::string_view userName, std::string_view text);
 
@@ -88,6 +93,16 @@ std::optional<DayBackupRequest> tryParseDayBackup(std::string_view body);
 // the days); nothing when it is empty.
 std::optional<std::string> tryParseRestoreHeader(std::string_view body);
 std::optional<std::string> tryParseRestoreDays(std::string_view body);
+
+struct ExtraBackupRequest {
+    std::string dataId;
+    std::string key;    // the caller checks it is one of kExtraKeys
+    std::string value;  // may hold '|' and line breaks
+};
+// Needs two '|' and a data id.
+std::optional<ExtraBackupRequest> tryParseExtraBackup(std::string_view body);
+// The whole body is the data id of a restore; nothing when empty.
+std::optional<std::string> tryParseRestoreExtras(std::string_view body);
 
 bool isChatListBody(std::string_view body);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net/Protocol.h"
+
 namespace nm::net {
 namespace {
 
@@ -158,6 +160,44 @@ TEST(ServiceReplies, ReadBackByTheAppsOwnParsers) {
     EXPECT_EQ(restored[0].dayKey, "5-3-2016");
     EXPECT_EQ(restored[0].value, "true|||36.60||||1|");
     EXPECT_EQ(restored[1].value, "||||||||");
+}
+
+TEST(RestoredExtras, ComeBackWholeWhateverTheValuesHold) {
+    const std::vector<RestoredExtraValue> sent = {
+        {"appointments", "2027-01-12 09:30 Kh\xC3\xA1m | 2\n2027-02-01 14:00 |3|\n"},
+        {"contractionSessions", "1457168400/55,1457168700/;"},
+        {"kickSessions", ""},
+        {"tabletReminder", "on 08:30"},
+    };
+    std::string reply;
+    for (const RestoredExtraValue& extra : sent) appendRestoredExtra(reply, extra.key, extra.value);
+    EXPECT_EQ(reply.substr(0, 16), "appointments|48|");
+    EXPECT_EQ(tryParseRestoredExtras(reply), sent);
+    EXPECT_EQ(tryParseRestoredExtras(""), std::vector<RestoredExtraValue>{});  // a backup without any
+}
+
+TEST(RestoredExtras, AReplyThatIsCutGarbledOrHostileIsRefusedWhole) {
+    const std::string big(kMaxExtraValueBytes + 1, 'x');
+    const char* refused[] = {
+        "kickSessions|3|abc",                       // no closing bar
+        "kickSessions|3|ab|",                       // shorter than its length
+        "kickSessions|2|abc|",                      // longer than its length
+        "kickSessions|3|abc|tabletReminder|",       // cut in the next entry's length
+        "kickSessions|3|abc|kickSessions|1|d|",     // the same key twice
+        "appPass|3|abc|",                           // not one of the tools' keys
+        "5-3-2016|8|||||||||",                      // nor a day
+        "kickSessions||abc|",                       // no length
+        "kickSessions|+3|abc|",                     // a length that is not plain digits
+        "kickSessions|-1|abc|",
+        "kickSessions|99999999|abc|",               // more digits than any allowed length
+        "kickSessions",
+        "|",
+    };
+    for (const char* reply : refused) EXPECT_FALSE(tryParseRestoredExtras(reply)) << reply;
+    std::string tooLong = "appointments|" + std::to_string(big.size()) + "|" + big + "|";
+    EXPECT_FALSE(tryParseRestoredExtras(tooLong));
+    std::string atBound = "appointments|" + std::to_string(big.size() - 1) + "|" + big.substr(1) + "|";
+    EXPECT_TRUE(tryParseRestoredExtras(atBound));
 }
 
 TEST(ServiceReplies, ChatListAlwaysSplitsIntoWholeMessages) {

@@ -54,6 +54,10 @@ TEST(RequestBodies, FollowTheEndpointTableFormats) {
         {restoreDaysBody("9"), "9"},
         {chatListBody(), "4"},
         {chatPostBody("Lan", "Hello"), "4|Lan|Hello"},
+        {extraBackupBody("9", "kickSessions", "5-3-2016,1457168400,754,10,0;"),
+         "9|kickSessions|5-3-2016,1457168400,754,10,0;"},
+        {extraBackupBody("9", "tabletReminder", ""), "9|tabletReminder|"},
+        {restoreExtrasBody("9"), "9"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.body, c.expected);
 }
@@ -118,6 +122,37 @@ TEST(RequestBodies, DayBackupSplitsIntoDataIdFieldsAndKey) {
     for (const char* body : {"", "9", "|||||||||5-3-2016"}) {
         EXPECT_FALSE(tryParseDayBackup(body)) << body;
     }
+}
+
+TEST(RequestBodies, AnExtrasBodySplitsAtItsFirstTwoBarsAndKeepsTheRestAsTheValue) {
+    struct Case {
+        std::string body;
+        bool read;
+        const char* dataId;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {extraBackupBody("9", "appointments", "2027-01-12 09:30 a|b||\n"), true, "9", "appointments",
+         "2027-01-12 09:30 a|b||\n"},
+        {"9|tabletReminder|", true, "9", "tabletReminder", ""},
+        {"9||x", true, "9", "", "x"},  // read; the service refuses the empty key
+        {"9|kickSessions", false, "", "", ""},
+        {"|kickSessions|x", false, "", "", ""},
+        {"9", false, "", "", ""},
+        {"", false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        auto request = tryParseExtraBackup(c.body);
+        ASSERT_EQ(request.has_value(), c.read);
+        if (!request) continue;
+        EXPECT_EQ(request->dataId, c.dataId);
+        EXPECT_EQ(request->key, c.key);
+        EXPECT_EQ(request->value, c.value);
+    }
+    EXPECT_EQ(tryParseRestoreExtras("abc"), "abc");
+    EXPECT_FALSE(tryParseRestoreExtras(""));
 }
 
 TEST(RequestBodies, RestoreAndChatBodiesReadBack) {

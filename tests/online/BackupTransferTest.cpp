@@ -38,6 +38,8 @@ FaultyService::Answer usualAnswer(const FaultyService::Request& r, std::chrono::
     if (r.path == "setUserNote.ashx") return FaultyService::reply("Done", dayDelay);
     if (r.path == "getUserData.ashx") return FaultyService::reply("aB3dE6gH9jK2mN|||||5-3-2016,|");
     if (r.path == "getUserNote.ashx") return FaultyService::reply("1|true|cramps||36.60|||ghi chú|5-3-2016|");
+    if (r.path == "setUserExtra.ashx") return FaultyService::reply("Done", dayDelay);
+    if (r.path == "getUserExtra.ashx") return FaultyService::reply("");
     if (r.path == "HandlerGetCH.ashx") return FaultyService::reply("1|Mai|Chào|10:00|");
     return FaultyService::reply("");
 }

@@ -1,6 +1,7 @@
 // The app's online screens against the real ninemoons-service, started by
 // each test on a free loopback port with a fresh store: a backup of 400 days
-// restored into a fresh data directory, a chat message from one app seen by
+// restored into a fresh data directory, the tools' records restored with
+// the notes, a chat message from one app seen by
 // another, a post over the service's limit, and a service that stops in the
 // middle of a backup.
 #include "OnlineSupport.h"
@@ -17,7 +18,9 @@
 #include "app/ScreenRegistry.h"
 #include "model/DayIndex.h"
 #include "model/DayKey.h"
+#include "model/Contractions.h"
 #include "model/DayRecord.h"
+#include "model/KickSessions.h"
 #include "model/Pregnancy.h"
 #include "model/Settings.h"
 #include "platform/RecordingHost.h"
@@ -147,6 +150,49 @@ TEST(OnlineEndToEnd, TheLongestNotesAndThePregnancyDatesComeBackWholeOnANewPhone
         auto shown = phone.drive().director().runningScene()->getChildren();
         ASSERT_FALSE(shown.empty());
         EXPECT_NE(std::dynamic_pointer_cast<MainScreen>(shown.front()), nullptr) << "not the home screen";
+    }
+}
+
+// Every tool's record comes back on a fresh install with the notes: the kick
+// and contraction sessions, the appointments and the tablet reminder, each
+// through the tool's own reader and writer.
+TEST(OnlineEndToEnd, ABackupWithEveryToolsRecordRestoresThemAllOnAFreshInstall) {
+    Service service;
+    TempDir first, second;
+    const std::vector<KickSession> kicks = {{"5-3-2016", 1457168400, 754, 10, false},
+                                            {"6-3-2016", 1457254800, 1800, 4, true}};
+    std::vector<ContractionSession> contractions(1);
+    contractions[0].contractions = {{1457168400, 55}, {1457168700, 62}, {1457169000, -1}};
+    const std::vector<Appointment> appointments = {
+        {2027, 1, 12, 9, 30, "Khám thai | lần 2, siêu âm"}, {2027, 2, 1, 14, 0, "Midwife"}};
+    const TabletReminder tablet{true, 8, 30};
+    Snapshot backedUp;
+    {
+        Phone phone(first.path(), service.url());
+        writeVariedDays(phone.store(), 3);
+        for (const KickSession& kick : kicks) ASSERT_TRUE(saveKickSession(phone.store(), kick));
+        ASSERT_TRUE(saveContractionSessions(phone.store(), contractions));
+        ASSERT_TRUE(settings::setAppointments(phone.store(), appointments));
+        ASSERT_TRUE(settings::setTabletReminder(phone.store(), tablet));
+        backedUp = snapshotOf(phone.store());
+        signInAndPress(phone, "backup");
+        ASSERT_TRUE(phone.settle());
+        EXPECT_EQ(phone.messages(), phone.messagesOf({"wBaC"}));
+    }
+    {
+        Phone phone(second.path(), service.url());
+        signInAndPress(phone, "restore");
+        ASSERT_TRUE(phone.settle());
+        EXPECT_EQ(phone.messages(), phone.messagesOf({"wResC"}));
+        EXPECT_TRUE(snapshotOf(phone.store()) == backedUp);
+        EXPECT_EQ(loadKickSessions(phone.store()), kicks);
+        auto restored = loadContractionSessions(phone.store());
+        ASSERT_EQ(restored.size(), 1u);
+        ASSERT_EQ(restored[0].contractions.size(), 3u);
+        EXPECT_EQ(restored[0].contractions[1].seconds, 62);
+        EXPECT_TRUE(restored[0].contractions[2].isRunning());
+        EXPECT_EQ(settings::appointments(phone.store()), appointments);
+        EXPECT_EQ(settings::tabletReminder(phone.store()), tablet);
     }
 }
 

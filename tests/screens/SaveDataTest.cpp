@@ -12,6 +12,7 @@
 #include "model/DayRecord.h"
 #include "model/Pregnancy.h"
 #include "model/Settings.h"
+#include "net/Replies.h"
 #include "screens/online/SaveData.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
@@ -65,6 +66,13 @@ protected:
         for (int n : {missing, listed}) text.replace(text.find("%d"), 2, std::to_string(n));
         return text;
     }
+    // The service stores the four records of the tools that go before the
+    // days (or answers them otherwise).
+    void answerExtras(const std::string& text = "Done", long status = 200) {
+        ASSERT_EQ(m_service.waiting(Endpoint::ExtraBackup), 4);
+        for (int i = 0; i < 4; ++i) m_service.answer(Endpoint::ExtraBackup, text, status);
+        drive().frame();
+    }
     std::shared_ptr<tk::Label> progress() {
         return std::dynamic_pointer_cast<tk::Label>(drive().findByName("progress"));
     }
@@ -91,6 +99,10 @@ TEST_F(SaveDataTest, BackupCreatesTheAccountSignsInAndSendsTheIndexThenEveryDay)
               (std::vector<std::string>{"42|||||5-3-2016,6-3-2016,"}));
 
     reply(Endpoint::BackupHeader, "False");  // capital F: a five-character data id, not a refusal
+    // The tools' records first (none kept: each goes empty), then the days.
+    EXPECT_EQ(m_service.bodies(Endpoint::ExtraBackup),
+              (std::vector<std::string>{"False|kickSessions|", "False|contractionSessions|", "False|appointments|",
+                                        "False|tabletReminder|"}));
     EXPECT_EQ(m_service.bodies(Endpoint::DayBackup),
               (std::vector<std::string>{"False|true|||||||1|5-3-2016", "False||Thứ Hai, mệt||36.60||||6-3-2016"}));
     ASSERT_TRUE(progress()->isVisibleInTree());
@@ -99,6 +111,7 @@ TEST_F(SaveDataTest, BackupCreatesTheAccountSignsInAndSendsTheIndexThenEveryDay)
     reply(Endpoint::DayBackup, "Done");
     EXPECT_EQ(progress()->getString(), "Backing up: 1 of 2 days sent");
     EXPECT_TRUE(shownKeys().empty());  // nothing is complete yet
+    answerExtras();
     reply(Endpoint::DayBackup, "Done");
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wBaC"}));
     EXPECT_FALSE(progress()->isVisibleInTree());
@@ -162,6 +175,7 @@ TEST_F(SaveDataTest, ABackupIsCompleteOnlyWhenEveryDaySaysItIsStoredAndOtherwise
         storeDays({{"5-3-2016", "||||||||"}, {"6-3-2016", "||||||||"}, {"7-3-2016", "||||||||"}});
         backUpSignedIn();
         reply(Endpoint::BackupHeader, "aB3dE6gH9jK2mN");
+        answerExtras();
         reply(Endpoint::DayBackup, "Done");
         reply(Endpoint::DayBackup, c.lastReply);  // answered out of order: the count is what matters
         EXPECT_TRUE(shownKeys().empty());
@@ -181,6 +195,9 @@ TEST_F(SaveDataTest, TheDaysGoOutAFewAtATimeTheNextOneAsEachIsAnswered) {
     backUpSignedIn();
     reply(Endpoint::BackupHeader, "9");
     const int window = nm::SaveData::kDaysInFlight;
+    // The tools' records share the window with the first days.
+    EXPECT_EQ(m_service.waiting(Endpoint::DayBackup), window - 4);
+    answerExtras();
     EXPECT_EQ(m_service.waiting(Endpoint::DayBackup), window);
     reply(Endpoint::DayBackup, "Done");
     EXPECT_EQ(m_service.waiting(Endpoint::DayBackup), window);
@@ -196,6 +213,7 @@ TEST_F(SaveDataTest, ADayWhoseTransferFailedIsSentAgainAfterABackOffUntilItsTrie
     storeDays({{"5-3-2016", "true|||||||1|"}, {"6-3-2016", "||||||||"}});
     backUpSignedIn();
     reply(Endpoint::BackupHeader, "9");
+    answerExtras();
     reply(Endpoint::DayBackup, "Done");
     // The second day: no answer at all, an empty one, a service briefly
     // unable, and no answer again. Each waits twice as long as the last.
@@ -222,6 +240,7 @@ TEST_F(SaveDataTest, ADayRetriedAfterAFailedTransferCompletesTheBackup) {
     storeDays({{"5-3-2016", "||||||||"}});
     backUpSignedIn();
     reply(Endpoint::BackupHeader, "9");
+    answerExtras();
     m_service.fail(Endpoint::DayBackup);
     drive().frame();
     drive().advance(1);
@@ -305,17 +324,21 @@ TEST_F(SaveDataTest, TheBackupHeaderRepliesFollowTheirTable) {
         EXPECT_EQ(shownKeys(), c.messages);
         EXPECT_EQ(m_service.bodies(Endpoint::DayBackup).size() - before, c.daysSent);
         m_service.answerAll(Endpoint::DayBackup, "Done");
+        m_service.answerAll(Endpoint::ExtraBackup, "Done");
         drive().frame();
         dismissMessages();
         ctx().messages().clearHistory();
     }
 }
 
-TEST_F(SaveDataTest, AnEmptyIndexSendsOnlyTheHeaderAndIsComplete) {
+TEST_F(SaveDataTest, AnEmptyIndexSendsTheHeaderAndTheToolsRecordsButNoDayAndIsComplete) {
     backUpSignedIn();
     EXPECT_EQ(m_service.bodies(Endpoint::BackupHeader), (std::vector<std::string>{"12|||||"}));
     reply(Endpoint::BackupHeader, "9");
     EXPECT_TRUE(m_service.bodies(Endpoint::DayBackup).empty());
+    EXPECT_FALSE(progress()->isVisibleInTree());  // no days to count
+    EXPECT_TRUE(shownKeys().empty());
+    answerExtras();
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wBaC"}));
 }
 
@@ -391,6 +414,11 @@ TEST_F(SaveDataTest, RestoreChangesNothingUntilTheDaysArriveThenWritesThemAllAtO
     EXPECT_TRUE(shownKeys().empty());
 
     reply(Endpoint::RestoreDays, "1|true|cramps||36.60|||ghi chú|5-3-2016|||||||||6-3-2016|");
+    EXPECT_EQ(m_service.bodies(Endpoint::RestoreExtras), (std::vector<std::string>{"aB3dE6gH9jK2mN"}));
+    EXPECT_EQ(listNote(*m_store), "1-1-2016,");  // nor the days before the tools' records
+    EXPECT_TRUE(shownKeys().empty());
+
+    reply(Endpoint::RestoreExtras, "");
     EXPECT_EQ(listNote(*m_store), "5-3-2016,6-3-2016,");
     EXPECT_EQ(m_store->getString("5-3-2016"), "true|cramps||36.60|||ghi chú|1|");
     EXPECT_EQ(m_store->getString("6-3-2016"), "||||||||");
@@ -472,6 +500,7 @@ TEST_F(SaveDataTest, TheBackupCarriesThePregnancyDatesAndARestoreBringsThemBack)
     reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|1-2-2016|7-11-2016|||5-3-2016,|");
     EXPECT_EQ(nm::settings::startDate(*m_store), 0);  // nothing before the days have come
     reply(Endpoint::RestoreDays, "||||||||5-3-2016|");
+    reply(Endpoint::RestoreExtras, "");
     EXPECT_EQ(nm::settings::startDate(*m_store), localMidnight(1, 2, 2016));
     EXPECT_EQ(nm::settings::endDate(*m_store), localMidnight(7, 11, 2016));
 }
@@ -481,6 +510,7 @@ TEST_F(SaveDataTest, ARestoreFromAPeerThatKeepsNoDatesKeepsTheDevicesDates) {
     restoreSignedIn();
     reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|||||5-3-2016,|");
     reply(Endpoint::RestoreDays, "||||||||5-3-2016|");
+    reply(Endpoint::RestoreExtras, "");
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResC"}));
     EXPECT_EQ(nm::settings::startDate(*m_store), 1450000000);
     EXPECT_EQ(nm::settings::endDate(*m_store), 1470000000);
@@ -535,10 +565,133 @@ TEST_F(SaveDataTest, TheRestoreHeaderRepliesFollowTheirTable) {
         storeDays({{"1-1-2016", "true||||||||"}});
         restoreSignedIn();
         reply(Endpoint::RestoreHeader, c.reply);
+        // A backup of no days still has the tools' records to fetch.
+        if (m_service.waiting(Endpoint::RestoreExtras) > 0) reply(Endpoint::RestoreExtras, "");
         EXPECT_EQ(shownKeys(), (std::vector<std::string>{c.message}));
         EXPECT_EQ(listNote(*m_store), c.index);
         EXPECT_EQ(m_store->getString("1-1-2016"), *c.index ? "true||||||||" : "");
         EXPECT_EQ(m_service.bodies(Endpoint::RestoreDays).size(), 0u);
+        dismissMessages();
+        ctx().messages().clearHistory();
+    }
+}
+
+// The tools' records as a device holds them: kick and contraction sessions
+// and reminders, a title holding the protocol's separators and Vietnamese.
+constexpr char kKicks[] = "5-3-2016,1457168400,754,10,0;";
+constexpr char kContractions[] = "1457168400/55,1457168700/62;";
+constexpr char kAppointments[] = "2027-01-12 09:30 Kh\xC3\xA1m thai | l\xE1\xBA\xA7n 2\n";
+constexpr char kTablet[] = "on 08:30";
+
+TEST_F(SaveDataTest, TheToolsRecordsGoOutAsStoredAndTheBackupIsCompleteOnlyWhenTheyAreStoredToo) {
+    struct Case {
+        const char* why;
+        long status;  // the answer to every record
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"stored", 200, "Done", "wBaC"},
+        {"refused", 400, "False", "wBaFExtras"},
+        // A service without the endpoint: an answer, not sent again.
+        {"unknown to the service", 404, "", "wBaFExtras"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        storeDays({{"5-3-2016", "||||||||"}});
+        ASSERT_TRUE(m_store->setString(nm::keys::kKickSessions, kKicks));
+        ASSERT_TRUE(m_store->setString(nm::keys::kContractionSessions, kContractions));
+        ASSERT_TRUE(m_store->setString(nm::keys::kAppointments, kAppointments));
+        ASSERT_TRUE(m_store->setString(nm::keys::kTabletReminder, kTablet));
+        backUpSignedIn();
+        reply(Endpoint::BackupHeader, "9");
+        EXPECT_EQ(m_service.bodies(Endpoint::ExtraBackup),
+                  (std::vector<std::string>{std::string("9|kickSessions|") + kKicks,
+                                            std::string("9|contractionSessions|") + kContractions,
+                                            std::string("9|appointments|") + kAppointments,
+                                            std::string("9|tabletReminder|") + kTablet}));
+        reply(Endpoint::DayBackup, "Done");
+        EXPECT_TRUE(shownKeys().empty());  // the records are still on their way
+        answerExtras(c.body, c.status);
+        drive().advance(10);  // past any retry
+        EXPECT_EQ(shownTexts(), (std::vector<std::string>{nm::LocalizedString(c.message)}));
+        EXPECT_EQ(m_service.bodies(Endpoint::ExtraBackup).size(), 4u);
+        dismissMessages();
+        ctx().messages().clearHistory();
+        m_service.clear();
+    }
+}
+
+TEST_F(SaveDataTest, ARecordWhoseTransferFailedIsSentAgainLikeADay) {
+    storeDays({{"5-3-2016", "||||||||"}});
+    backUpSignedIn();
+    reply(Endpoint::BackupHeader, "9");
+    reply(Endpoint::DayBackup, "Done");
+    for (int i = 0; i < 3; ++i) m_service.answer(Endpoint::ExtraBackup, "Done");
+    m_service.fail(Endpoint::ExtraBackup);
+    drive().frame();
+    EXPECT_TRUE(shownKeys().empty());
+    drive().advance(nm::SaveData::kFirstRetryDelay + 0.1f);
+    EXPECT_EQ(m_service.bodies(Endpoint::ExtraBackup).back(), "9|tabletReminder|");
+    reply(Endpoint::ExtraBackup, "Done");
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wBaC"}));
+}
+
+TEST_F(SaveDataTest, ARestoreWritesTheToolsRecordsWithTheDaysAndClearsThoseTheBackupHadEmpty) {
+    storeDays({{"1-1-2016", "true||||||||"}});
+    ASSERT_TRUE(m_store->setString(nm::keys::kKickSessions, "1-1-2016,1451606400,600,10,0;"));
+    ASSERT_TRUE(m_store->setString(nm::keys::kTabletReminder, "off 07:00"));
+    restoreSignedIn();
+    reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|||||5-3-2016,|");
+    reply(Endpoint::RestoreDays, "||||||||5-3-2016|");
+    std::string extras;
+    nm::net::appendRestoredExtra(extras, "appointments", kAppointments);
+    nm::net::appendRestoredExtra(extras, "contractionSessions", kContractions);
+    nm::net::appendRestoredExtra(extras, "kickSessions", "");
+    nm::net::appendRestoredExtra(extras, "tabletReminder", kTablet);
+    reply(Endpoint::RestoreExtras, extras);
+    EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wResC"}));
+    EXPECT_EQ(listNote(*m_store), "5-3-2016,");
+    EXPECT_EQ(m_store->getString(nm::keys::kAppointments), kAppointments);
+    EXPECT_EQ(m_store->getString(nm::keys::kContractionSessions), kContractions);
+    EXPECT_FALSE(m_store->contains(nm::keys::kKickSessions));  // empty in the backup
+    EXPECT_EQ(m_store->getString(nm::keys::kTabletReminder), kTablet);
+}
+
+TEST_F(SaveDataTest, TheExtrasRepliesFollowTheirTable) {
+    const std::string kept = "1-1-2016,1451606400,600,10,0;";
+    struct Case {
+        const char* why;
+        long status;
+        const char* body;
+        const char* message;
+        bool restored;     // the days and index written
+        const char* kicks;  // "kickSessions" afterwards
+    };
+    const Case cases[] = {
+        {"a backup made by another client", 200, "", "wResC", true, kept.c_str()},
+        {"a service without the endpoint", 404, "", "wResC", true, kept.c_str()},
+        {"the records", 200, "kickSessions|3|a|b|", "wResC", true, "a|b"},
+        {"a failed transfer", 0, "", "wResF", false, kept.c_str()},
+        {"a service briefly unable", 503, "", "wResF", false, kept.c_str()},
+        {"a refusal", 403, "", "wResF", false, kept.c_str()},
+        {"a cut reply", 200, "kickSessions|30|a|", "wResF", false, kept.c_str()},
+        {"a key that is no tool's", 200, "kickSessions|1|a|appPass|1|x|", "wResF", false, kept.c_str()},
+        {"a record that is not UTF-8", 200, "appointments|1|\xFF|", "wResF", false, kept.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        storeDays({{"1-1-2016", "true||||||||"}});
+        ASSERT_TRUE(m_store->setString(nm::keys::kKickSessions, kept));
+        restoreSignedIn();
+        reply(Endpoint::RestoreHeader, "aB3dE6gH9jK2mN|||||5-3-2016,|");
+        reply(Endpoint::RestoreDays, "||||||||5-3-2016|");
+        m_service.answerWith(Endpoint::RestoreExtras, {c.status, c.body});
+        drive().frame();
+        EXPECT_EQ(shownKeys(), (std::vector<std::string>{c.message}));
+        EXPECT_EQ(listNote(*m_store), c.restored ? "5-3-2016," : "1-1-2016,");
+        EXPECT_EQ(m_store->getString(nm::keys::kKickSessions), c.kicks);
+        EXPECT_FALSE(m_store->contains("appPass"));
         dismissMessages();
         ctx().messages().clearHistory();
     }

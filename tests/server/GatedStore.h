@@ -85,6 +85,14 @@ public:
         pass();
         m_inner.forEachDay(backupId, visit);
     }
+    bool setExtra(std::int64_t backupId, const std::string& key, const std::string& value) override {
+        pass();
+        return m_inner.setExtra(backupId, key, value);
+    }
+    std::vector<StoredExtra> extrasOf(std::int64_t backupId) override {
+        pass();
+        return m_inner.extrasOf(backupId);
+    }
     void addChat(const ChatEntry& entry) override {
         pass();
         m_inner.addChat(entry);

@@ -109,6 +109,7 @@ TEST(SqliteFile, ABackupUnderWayInAVersion1DatabaseCompletesAfterTheUpgrade) {
         db.exec("UPDATE backups SET received = 1");
         db.exec("DROP TABLE backup_progress");
         db.exec("ALTER TABLE backups DROP COLUMN header_pieces");
+        db.exec("DROP TABLE backup_extras");
         db.exec("UPDATE schema_version SET version = 1");
     }
     SqliteStore upgraded(path, 1);
@@ -142,6 +143,7 @@ TEST(SqliteFile, ABackupKeptBeforeHeaderPiecesWereKeptComesBackWithEmptyOnes) {
         SqliteConnection db(path, SqliteConnection::Mode::ReadWrite);
         db.exec("DROP TABLE backups");
         db.exec("DROP TABLE backup_progress");
+        db.exec("DROP TABLE backup_extras");
         db.exec(schema::migrations(schema::Dialect::Sqlite)[0][3]);
         db.exec("INSERT INTO backups VALUES (1, 7, '5-3-2016,', 100, 1, 1, 1)");
         db.exec("UPDATE schema_version SET version = 1");
@@ -151,6 +153,9 @@ TEST(SqliteFile, ABackupKeptBeforeHeaderPiecesWereKeptComesBackWithEmptyOnes) {
     ASSERT_TRUE(backup);
     EXPECT_EQ(backup->index, "5-3-2016,");
     EXPECT_EQ(backup->headerPieces, "");
+    // The tools' records join a backup kept before they travelled.
+    EXPECT_TRUE(upgraded.setExtra(1, "kickSessions", "5-3-2016,1457168400,754,10,0;"));
+    EXPECT_EQ(upgraded.extrasOf(1).size(), 1u);
 }
 
 }  // namespace

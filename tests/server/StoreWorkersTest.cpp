@@ -154,11 +154,13 @@ TEST_P(StoreWorkers, MetricsCountRequestsByEndpointAndStatus) {
     client.post("/HandlerGetCH.ashx", "4");
     client.post("/HandlerGetCH.ashx", "4");
     client.post("/getUserData.ashx", "guess");
+    client.post("/getUserExtra.ashx", "guess");  // our own endpoints have rows of their own
     client.post("/nope", "");
     std::string text = client.send(http::verb::get, "/metrics", "").body;
     for (const char* line :
          {"ninemoons_requests_total{endpoint=\"HandlerGetCH.ashx\",status=\"200\"} 2\n",
           "ninemoons_requests_total{endpoint=\"getUserData.ashx\",status=\"403\"} 1\n",
+          "ninemoons_requests_total{endpoint=\"getUserExtra.ashx\",status=\"403\"} 1\n",
           "ninemoons_requests_total{endpoint=\"other\",status=\"404\"} 1\n",
           "ninemoons_request_seconds_count{endpoint=\"HandlerGetCH.ashx\"} 2\n",
           "# TYPE ninemoons_request_seconds histogram\n", "ninemoons_store_pool_depth 0\n",

@@ -1,5 +1,6 @@
 #include "screens/online/SaveData.h"
 
+#include <iterator>
 #include <vector>
 
 #include "model/DayFormat.h"
@@ -264,11 +265,6 @@ void SaveData::callback3(const std::string& reply) {
         showMessage("wReadFail");
         return;
     }
-    std::vector<std::string> keys = std::move(*sendable);
-    if (keys.empty()) {
-        showMessage("wBaC");
-        return;
-    }
     if (!ctx().platform().isConnectedInternet()) {
         showMessage("wBaF");
         return;
@@ -276,7 +272,12 @@ void SaveData::callback3(const std::string& reply) {
     auto run = std::make_shared<BackupRun>();
     run->number = ++m_runsStarted;
     run->dataId = header.dataId;
-    run->keys = std::move(keys);
+    // The extras go first: the service completes the backup with its last
+    // day, and a restore then finds them already there.
+    run->keys.assign(kBackupExtraKeys.begin(), kBackupExtraKeys.end());
+    run->extraCount = run->keys.size();
+    run->keys.insert(run->keys.end(), std::make_move_iterator(sendable->begin()),
+                     std::make_move_iterator(sendable->end()));
     run->attempts.assign(run->keys.size(), 0);
     m_shownRun = run;
     showProgress(*run);
@@ -296,6 +297,7 @@ void SaveData::fillWindow(const std::shared_ptr<BackupRun>& run) {
 void SaveData::sendDay(const std::shared_ptr<BackupRun>& run, std::size_t day) {
     ++run->attempts[day];
     const std::string& key = run->keys[day];
+    // An extra the store lacks goes as "", so that a restore clears it.
     auto value = store().tryGetString(key, "");
     if (!value) {
         // A value that cannot be read is never sent as an empty day: the day
@@ -305,8 +307,13 @@ void SaveData::sendDay(const std::shared_ptr<BackupRun>& run, std::size_t day) {
         onDayBackedUp(run, day, tk::HttpReply{});
         return;
     }
-    keep(postToService(ctx(), net::Endpoint::DayBackup, net::dayBackupBody(run->dataId, *value, key),
-                       [this, run, day](const tk::HttpReply& reply) { onDayBackedUp(run, day, reply); }));
+    auto answered = [this, run, day](const tk::HttpReply& reply) { onDayBackedUp(run, day, reply); };
+    if (run->isExtra(day)) {
+        keep(postToService(ctx(), net::Endpoint::ExtraBackup, net::extraBackupBody(run->dataId, key, *value),
+                           answered));
+        return;
+    }
+    keep(postToService(ctx(), net::Endpoint::DayBackup, net::dayBackupBody(run->dataId, *value, key), answered));
 }
 
 bool SaveData::isTransientFailure(const tk::HttpReply& reply) {
@@ -316,7 +323,9 @@ bool SaveData::isTransientFailure(const tk::HttpReply& reply) {
 }
 
 void SaveData::onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t day, const tk::HttpReply& reply) {
-    if (isTransientFailure(reply) && run->attempts[day] < kDayAttempts) {
+    // A service that does not know the extras says so with 404: an answer.
+    const bool transient = isTransientFailure(reply) && !(run->isExtra(day) && reply.status == 404);
+    if (transient && run->attempts[day] < kDayAttempts) {
         // Again after 0.5 s, 1 s, 2 s: a service that is restarting or a
         // connection that dropped gets time to come back. The day keeps its
         // place in the window meanwhile.
@@ -334,9 +343,14 @@ void SaveData::onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t 
     // A day that found no service on any of its tries: the days not sent yet
     // would fare no better, so the backup ends once those on their way are
     // answered, and counts the rest as missing.
-    if (isTransientFailure(reply)) run->givenUp = true;
-    ++run->answered;
-    if (net::isDayStoredReply(reply.body)) ++run->stored;
+    if (transient) run->givenUp = true;
+    const bool stored = net::isDayStoredReply(reply.body);
+    if (run->isExtra(day)) {
+        run->storedExtras += stored;
+    } else {
+        ++run->answered;
+        run->stored += stored;
+    }
     if (!run->givenUp) fillWindow(run);
     if (m_shownRun == run) showProgress(*run);
     if (run->inFlight > 0 || (!run->givenUp && run->next < run->keys.size())) return;
@@ -344,16 +358,18 @@ void SaveData::onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t 
         m_shownRun.reset();
         m_progress->setVisible(false);
     }
-    int listed = int(run->keys.size());
-    if (run->stored == listed) {
-        showMessage("wBaC");
+    int listed = run->dayCount();
+    if (run->stored != listed) {
+        showServiceText(ctx(), withCounts(LocalizedString("wBaFDays"), listed - run->stored, listed));
         return;
     }
-    showServiceText(ctx(), withCounts(LocalizedString("wBaFDays"), listed - run->stored, listed));
+    showMessage(run->storedExtras == int(run->extraCount) ? "wBaC" : "wBaFExtras");
 }
 
 void SaveData::showProgress(const BackupRun& run) {
-    m_progress->setString(withCounts(LocalizedString("wBaP"), run.answered, int(run.keys.size())));
+    // A backup of no days has no count worth showing for its extras.
+    if (run.dayCount() == 0) return;
+    m_progress->setString(withCounts(LocalizedString("wBaP"), run.answered, run.dayCount()));
     m_progress->setVisible(true);
 }
 
@@ -381,8 +397,8 @@ void SaveData::callback4(const std::string& reply) {
     }
     BackedUpDates dates{header.extra[0], header.extra[1]};
     if (header.index.empty()) {
-        // A backup of no days: nothing to fetch, the notes are replaced now.
-        restoreChecked(header.index, dates, {});
+        // A backup of no days: only the extras to fetch.
+        checkThenGetExtras(header.dataId, header.index, dates, {});
         return;
     }
     // An index that lists anything but days is refused before any request.
@@ -395,10 +411,13 @@ void SaveData::callback4(const std::string& reply) {
 
 void SaveData::GetFromListNote(const std::string& dataId, const std::string& index, const BackedUpDates& dates) {
     keep(postToService(ctx(), net::Endpoint::RestoreDays, net::restoreDaysBody(dataId),
-                       [this, index, dates](const tk::HttpReply& reply) { callback5(reply.body, index, dates); }));
+                       [this, dataId, index, dates](const tk::HttpReply& reply) {
+                           callback5(reply.body, dataId, index, dates);
+                       }));
 }
 
-void SaveData::callback5(const std::string& reply, const std::string& index, const BackedUpDates& dates) {
+void SaveData::callback5(const std::string& reply, const std::string& dataId, const std::string& index,
+                         const BackedUpDates& dates) {
     // Nothing is written unless the whole reply is there and sound: an empty
     // (failed), cut or garbled reply leaves the local notes as they are.
     auto parsed = net::tryParseWholeRestoredDays(reply);
@@ -409,17 +428,37 @@ void SaveData::callback5(const std::string& reply, const std::string& index, con
     std::vector<RestoredDayValue> days;
     days.reserve(parsed->size());
     for (net::RestoredDay& day : *parsed) days.push_back({std::move(day.dayKey), std::move(day.value)});
-    restoreChecked(index, dates, std::move(days));
+    checkThenGetExtras(dataId, index, dates, std::move(days));
 }
 
-void SaveData::restoreChecked(const std::string& index, const BackedUpDates& dates,
-                              std::vector<RestoredDayValue> days) {
+void SaveData::checkThenGetExtras(const std::string& dataId, const std::string& index, const BackedUpDates& dates,
+                                  std::vector<RestoredDayValue> days) {
+    // Checked before the extras are asked for: a backup its days spoil
+    // needs no more requests.
     auto checked = checkRestoredBackup(index, dates, std::move(days));
     if (!checked) {
         showMessage("wResF");
         return;
     }
-    if (saved(writeRestoredBackup(store(), *checked))) showMessage("wResC");
+    // Held once while the request travels, however long the backup.
+    auto held = std::make_shared<CheckedBackup>(std::move(*checked));
+    keep(postToService(ctx(), net::Endpoint::RestoreExtras, net::restoreExtrasBody(dataId),
+                       [this, held](const tk::HttpReply& reply) { callback6(reply, std::move(*held)); }));
+}
+
+void SaveData::callback6(const tk::HttpReply& reply, CheckedBackup backup) {
+    // A service without the endpoint, or a backup another client made: the
+    // device keeps its own extras and the notes are restored. A failed
+    // transfer or a refusal is no such answer, and a reply must be whole.
+    const bool unknown = reply.status == 404 || reply.status == 405 || reply.status == 501;
+    if (!unknown && !(reply.status == 200 && reply.body.empty())) {
+        auto parsed = reply.status == 200 ? net::tryParseRestoredExtras(reply.body) : std::nullopt;
+        if (!parsed || !addRestoredExtras(backup, std::move(*parsed))) {
+            showMessage("wResF");
+            return;
+        }
+    }
+    if (saved(writeRestoredBackup(store(), backup))) showMessage("wResC");
 }
 
 }  // namespace nm

@@ -6,9 +6,21 @@
 //
 //   backup:  addNewUser → callback (account creation) → UserLogin →
 //            callback2 (sign-in) → SetFromUser → callback3 (header) →
-//            the day requests, a few in flight at a time → onDayBackedUp
+//            the extras, then the day requests, a few in flight at a time
+//            → onDayBackedUp
 //   restore: UserLogin → callback2 → GetFromUser → callback4 (header) →
-//            GetFromListNote → callback5 (the day values)
+//            GetFromListNote → callback5 (the day values) → checkThenGetExtras →
+//            callback6 (the extras)
+//
+// The extras are the texts of the app's tools (kick and contraction
+// sessions, reminders; kBackupExtraKeys), which only our own service keeps.
+// A backup sends all four first, in the window with the days and retried
+// like them; it is complete only when they are stored too ("wBaFExtras"
+// says when only they are missing; a service without their endpoint
+// answers 404, which is an answer and not retried). A restore fetches them
+// after the days and writes them in the same transaction; a service without
+// them (404, or an empty reply for a backup made by another client) leaves
+// the device's own, and the notes are restored all the same.
 //
 // The days of a backup go out kDaysInFlight at a time, the next as each one
 // is answered, so that no request waits behind the others with its time-out
@@ -94,11 +106,17 @@ public:
     // Asks for the day values of the backup whose index is `index`; the
     // index is kept until they arrive.
     void GetFromListNote(const std::string& dataId, const std::string& index, const BackedUpDates& dates);
-    // The day values: written with the kept index in one transaction.
-    void callback5(const std::string& reply, const std::string& index, const BackedUpDates& dates);
-    // Checks the whole backup and writes it in one transaction, or tells
-    // the user it could not be restored and changes nothing.
-    void restoreChecked(const std::string& index, const BackedUpDates& dates, std::vector<RestoredDayValue> days);
+    // The day values: checked whole with the index, then the extras are
+    // fetched.
+    void callback5(const std::string& reply, const std::string& dataId, const std::string& index,
+                   const BackedUpDates& dates);
+    // Checks the index, dates and days, or tells the user the backup could
+    // not be restored; then asks for the extras.
+    void checkThenGetExtras(const std::string& dataId, const std::string& index, const BackedUpDates& dates,
+                            std::vector<RestoredDayValue> days);
+    // The extras: checked, then written with the days and the index in one
+    // transaction; nothing is written when they are refused.
+    void callback6(const tk::HttpReply& reply, CheckedBackup backup);
 
     bool backupPending() const { return m_backupPending; }
     bool restorePending() const { return m_restorePending; }
@@ -108,20 +126,25 @@ protected:
     bool touchBegan(tk::Touch&) override { return true; }
 
 private:
-    // One backup's days on their way: the keys in index order, the next one
-    // to send, how many are on the network (or waiting to be retried), the
-    // tries each has had, how many are answered for good and how many of
-    // those were stored.
+    // One backup's extras and days on their way: the keys (the extras
+    // first, then the days in index order), the next one to send, how many
+    // are on the network (or waiting to be retried), the tries each has
+    // had, how many days are answered for good and how many of those and
+    // of the extras were stored.
     struct BackupRun {
         int number = 0;  // names its retry timers apart from another run's
         std::string dataId;
         std::vector<std::string> keys;
+        std::size_t extraCount = 0;  // the first keys are the extras
         std::size_t next = 0;
         int inFlight = 0;
         std::vector<int> attempts;
-        int answered = 0;
-        int stored = 0;
-        bool givenUp = false;  // a day found no service on any try
+        int answered = 0;  // days
+        int stored = 0;    // days
+        int storedExtras = 0;
+        bool givenUp = false;  // a request found no service on any try
+        int dayCount() const { return int(keys.size() - extraCount); }
+        bool isExtra(std::size_t item) const { return item < extraCount; }
     };
     // Sends days until kDaysInFlight are on their way.
     void fillWindow(const std::shared_ptr<BackupRun>& run);
