@@ -149,6 +149,18 @@ private:
         if (m_path.compare(0, base.size(), base) == 0) {
             endpoint = net::endpointOfPath(std::string_view(m_path).substr(base.size()));
         }
+        if (!endpoint && m_server.settings.site && m_path.compare(0, base.size(), base) == 0) {
+            auto field = [&request](http::field f) {
+                auto it = request.find(f);
+                return it == request.end() ? std::string_view() : std::string_view(it->value().data(), it->value().size());
+            };
+            if (auto file = m_server.settings.site->serve(m_method, std::string_view(m_path).substr(base.size() - 1),
+                                                          field(http::field::accept_encoding),
+                                                          field(http::field::if_none_match))) {
+                respondStatic(std::move(*file), request.method() == http::verb::head, keepAlive);
+                return;
+            }
+        }
         if (!endpoint) {
             respond(http::status::not_found, {}, keepAlive);
             return;
@@ -198,6 +210,25 @@ private:
         m_response.keep_alive(keepAlive);
         m_response.body() = std::move(body);
         m_response.prepare_payload();
+        send(status, keepAlive);
+    }
+
+    // A file of the web root (StaticSite), with its own headers; a HEAD
+    // reply tells the length of the body it leaves out.
+    void respondStatic(StaticReply file, bool head, bool keepAlive) {
+        m_response = {};
+        m_response.version(11);
+        auto status = static_cast<http::status>(file.status);
+        m_response.result(status);
+        for (auto& [name, value] : file.headers) m_response.set(name, value);
+        m_response.keep_alive(keepAlive);
+        m_response.body() = std::move(file.body);
+        if (head) m_response.content_length(file.contentLength);
+        else m_response.prepare_payload();
+        send(status, keepAlive);
+    }
+
+    void send(http::status status, bool keepAlive) {
         if (m_server.log) {
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                   m_started)

@@ -10,7 +10,8 @@
 //   server.start();            // binds; throws std::runtime_error
 //   server.run();              // until stop() (from any thread or a signal)
 //
-// Only POST to the eight paths under the base path is served: another method
+// Only POST to the eight paths under the base path is served (and, given a
+// web root, GET and HEAD of its files): another method
 // gets 405, another path 404, a body over the limit 413, all with an empty
 // body. The reply body is exactly the protocol's text, with no line break.
 #include <atomic>
@@ -21,6 +22,7 @@
 
 #include "AccessLog.h"
 #include "Service.h"
+#include "StaticSite.h"
 
 namespace nm::service {
 
@@ -38,6 +40,9 @@ struct HttpSettings {
     std::chrono::seconds idleTimeout{75};
     std::chrono::seconds sweepInterval{60};
     bool stopOnSignals = false;  // SIGINT and SIGTERM stop run()
+    // The browser version's files, served under the base path beside the
+    // endpoints (GET and HEAD); none: only the endpoints.
+    std::shared_ptr<const StaticSite> site;
 };
 
 class HttpServer {

@@ -15,6 +15,7 @@ struct Options {
     int hashThreads = 0;      // 0: a quarter of the cores, at least one
     std::string trustedProxy;
     std::string basePath = "/";
+    std::string webRoot;  // the browser version's site folder; empty: none
     std::string accessLog = "-";  // a file, "-" for standard error, "off"
     bool help = false;
     bool version = false;
