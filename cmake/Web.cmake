@@ -29,3 +29,4 @@ nm_web_library(PkgConfig::DEFLATE libdeflate.a)
 nm_web_library(PkgConfig::SODIUM libsodium.a)
 
 add_subdirectory(src)
+add_subdirectory(bench/web)

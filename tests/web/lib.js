@@ -40,10 +40,11 @@ async function waitForLine(stream, pattern, what, ms = 20000) {
 }
 
 // The companion service on loopback, serving `site`; resolves to {url, stop}.
-async function startService(program, site, dataDir) {
+// `accessLog`: a file for its access log (none by default).
+async function startService(program, site, dataDir, accessLog = 'off') {
   fs.mkdirSync(dataDir, { recursive: true, mode: 0o700 });
   const proc = spawn(program, ['--listen', '127.0.0.1', '--port', '0', '--data-dir', dataDir,
-    '--web-root', site, '--access-log', 'off'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    '--web-root', site, '--access-log', accessLog], { stdio: ['ignore', 'pipe', 'pipe'] });
   const m = await waitForLine(proc.stdout, /port (\d+)/, 'the service');
   return {
     url: `http://127.0.0.1:${m[1]}/`,

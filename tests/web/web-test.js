@@ -126,6 +126,43 @@ const tests = {
     } finally { await b.close(); }
   }),
 
+  'the phone keyboard types into the focused box, composed Vietnamese letters whole, and back is the back key': () => withSite(async (service, work) => {
+    const b = await t.startBrowser(path.join(work, 'profile'));
+    try {
+      await t.open(b.page, service.url);
+      const home = await firstRun(b.page);
+      await t.tap(b.page, dayCell(home, 15));
+      await t.until(b.page, 'the day\'s notes', t.has('ListNote'));
+      await t.tapAt(b.page, 480, 1476);  // the symptoms row opens its dialog
+      await b.page.waitForTimeout(300);
+      await t.tapAt(b.page, 480, 1411);  // its box takes the focus
+      await b.page.waitForFunction(() => document.activeElement && document.activeElement.id === 'keys');
+      // As a phone's keyboard sends it: a word typed, then a letter composed
+      // in steps and committed, then one deleted.
+      const cdp = b.page.nmCdp;
+      await cdp.send('Input.insertText', { text: 'Chị ' });
+      for (const step of ['e', 'ê', 'ệ']) await cdp.send('Input.imeSetComposition', { text: step, selectionStart: 1, selectionEnd: 1 });
+      await cdp.send('Input.insertText', { text: 'ệ' });
+      await cdp.send('Input.insertText', { text: 't' });
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 });
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 });
+      await cdp.send('Input.insertText', { text: 'n mệt' });
+      await t.until(b.page, 'the typed text in the box', (nodes) =>
+        nodes.some((n) => n.class === 'EditBox' && n.text === 'Chị ện mệt'));
+      // The browser's back gesture closes the dialog, then leaves the notes.
+      await b.page.evaluate(() => history.back());
+      await t.until(b.page, 'the dialog closed', (nodes) => !nodes.some((n) => n.class === 'EditBox'));
+      await b.page.evaluate(() => history.back());
+      await t.until(b.page, 'home again', t.has('MainScreen'));
+      // Turned sideways, the canvas follows and the app letterboxes itself.
+      await b.page.setViewportSize({ width: 844, height: 390 });
+      await b.page.nmCdp.send('Emulation.setDeviceMetricsOverride', {
+        width: 844, height: 390, deviceScaleFactor: t.PHONE.scale, mobile: true });
+      await b.page.waitForFunction((w) => Math.abs(canvas.width - w) < 4, Math.round(844 * t.PHONE.scale));
+      await t.until(b.page, 'home, sideways', t.has('MainScreen'));
+    } finally { await b.close(); }
+  }),
+
   'a saved note is there after a reload and after the browser is killed a second later': () => withSite(async (service, work) => {
     const profile = path.join(work, 'profile');
     let b = await t.startBrowser(profile);
