@@ -97,6 +97,6 @@ async function firstRun(page) {
   } finally {
     await app.stop();
     await bare.stop();
-    fs.rmSync(work, { recursive: true, force: true });
+    fs.rmSync(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 })().catch((e) => { console.error(e); process.exit(1); });

@@ -48,7 +48,8 @@ async function withSite(fn) {
     return await fn(service, work);
   } finally {
     await service.stop();
-    fs.rmSync(work, { recursive: true, force: true });
+    // Chromium's helpers may still be writing to the profile a moment after it exits.
+    fs.rmSync(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 
@@ -101,6 +102,9 @@ const tests = {
       await t.open(b.page, service.url);
       const home = await firstRun(b.page);
       assert(home.some((n) => n.name === 'today'), 'home shows today');
+      // The confirm tap played the tap sound through Web Audio.
+      assert.match(await b.page.evaluate(() => window.ninemoons.played()), /touch\.mp3/);
+      await b.page.waitForFunction(() => Module.nmSound && Object.values(Module.nmSound.buffers).some((x) => x instanceof AudioBuffer));
       // The canvas fills the phone's screen at its pixel ratio.
       const size = await b.page.evaluate(() => [canvas.width, canvas.height]);
       assert.deepStrictEqual(size.map((v) => Math.abs(v - 1080) < 3 || Math.abs(v - 2337) < 4), [true, true],
