@@ -58,7 +58,9 @@ def main():
     # The boot script carries the table of names; the service worker is
     # found through it too (its own name stays, as browsers look it up).
     table = dict(files, **{"sw.js": "sw.js"})
-    boot = ("(window.ninemoons = window.ninemoons || {}).files = " + json.dumps(table, sort_keys=True) + ";\n"
+    sizes = {name: (out / files[name]).stat().st_size for name in ("ninemoons.wasm", "ninemoons.data")}
+    boot = ("(function (nm) {\n  nm.files = " + json.dumps(table, sort_keys=True) + ";\n  nm.sizes = "
+            + json.dumps(sizes, sort_keys=True) + ";\n})(window.ninemoons = window.ninemoons || {});\n"
             + (page / "page.js").read_text())
     put("boot.js", boot.encode())
     index = fill((page / "index.html").read_text()).replace("@BOOT@", files["boot.js"])

@@ -113,22 +113,52 @@
     history.pushState({ninemoons: 'app'}, '');
   });
 
-  function progress(done, total) {
-    if (total > 0) fill.style.width = Math.round(100 * done / total) + '%';
+  // The bar follows both downloads, the program (wasm) and its assets
+  // (.data), in bytes as they arrive.
+  var sizes = nm.sizes || {};
+  var loaded = {wasm: 0, data: 0};
+  var totals = {wasm: sizes['ninemoons.wasm'] || 0, data: sizes['ninemoons.data'] || 0};
+  function progress() {
+    var total = totals.wasm + totals.data;
+    if (total > 0) fill.style.width = Math.min(100, Math.round(100 * (loaded.wasm + loaded.data) / total)) + '%';
+  }
+  // The program is compiled while it streams in, as emscripten would, but
+  // through a stream that counts its bytes.
+  function instantiate(imports, receive) {
+    fetch(files['ninemoons.wasm'] || 'ninemoons.wasm', {credentials: 'same-origin'}).then(function (response) {
+      var counted = response;
+      if (response.body && response.body.getReader && typeof ReadableStream === 'function') {
+        var reader = response.body.getReader();
+        counted = new Response(new ReadableStream({
+          pull: function (c) {
+            return reader.read().then(function (r) {
+              if (r.done) return c.close();
+              loaded.wasm += r.value.length;
+              progress();
+              c.enqueue(r.value);
+            });
+          }
+        }), {headers: {'Content-Type': 'application/wasm'}});
+      }
+      return WebAssembly.instantiateStreaming(counted, imports);
+    }).then(function (result) { receive(result.instance, result.module); }, function (e) {
+      status.textContent = 'Nine Moons could not start.';
+      console.error(e);
+    });
+    return {};
   }
 
   window.Module = {
     canvas: canvas,
     nmActions: actions,
     locateFile: function (name) { return files[name] || name; },
+    instantiateWasm: instantiate,
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (m) progress(+m[1], +m[2]);
-    },
-    monitorRunDependencies: function (left) {
-      if (left === 0) {
-        progress(1, 1);
-        status.textContent = '';
+      if (m) {
+        loaded.data = +m[1];
+        totals.data = +m[2];
+        progress();
       }
     },
     nmFirstFrame: function () {
