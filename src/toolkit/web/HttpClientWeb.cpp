@@ -1,12 +1,20 @@
 // HttpClient in the browser: each request is one fetch() POST to its URL
 // (the page's own origin serves the service, so no CORS is involved). The
-// browser does the transfers, keeps connections and limits them per host;
-// there is no worker thread. A finished fetch waits in the page until the
-// app's loop collects it (WebFetch.h), so no app code runs from a browser
-// callback, which may come while the app is suspended in the middle of a
-// frame.
+// browser does the transfers and keeps the connections; there is no worker
+// thread. A finished fetch waits in the page until the app's loop collects
+// it (WebFetch.h), so no app code runs from a browser callback, which may
+// come while the app is suspended in the middle of a frame.
+//
+// The desktop's rules hold: at most `maxInFlight` fetches at once, later
+// requests waiting here in order with no clock running; a dropped Transfer
+// aborts its fetch (or takes its request out of the queue) and its handler
+// never runs; a failed transfer is status 0 with an empty body. The page
+// cannot see when a connection is made, so the stall limit covers the wait
+// for the reply's head as well as every gap between the body's pieces, each
+// counted from the moment the fetch starts or the last piece came.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <map>
 
 #include "toolkit/Director.h"
@@ -15,122 +23,265 @@
 
 namespace tk {
 
-// The header's queue for the desktop worker stays empty here.
-struct HttpClient::Request {};
+// What a Transfer and its request share; all on the page's one thread.
+struct Transfer::Ticket {
+    std::atomic<bool> cancelled{false};
+    bool answered = false;
+    std::shared_ptr<HttpClient::Link> link;
+    int fetchId = 0;  // the running fetch, 0 while waiting or held by an interceptor
+};
+
+// The way from a Transfer back to its client; cut when the client goes.
+struct HttpClient::Link {
+    std::mutex mutex;  // unused here: one thread
+    HttpClient* client = nullptr;
+};
+
+struct HttpClient::Request {
+    std::string url;
+    std::string body;
+    std::string tag;
+    Options options;
+    Handler handler;
+    std::shared_ptr<Transfer::Ticket> ticket;  // null: nobody waits for the reply
+    bool cancelled() const { return ticket && ticket->cancelled.load(); }
+};
 
 namespace {
 
-// A fetch the page runs, and how its reply reaches its client.
-struct Fetch {
-    const HttpClient* client = nullptr;
-    std::function<void(std::string reply)> finish;
+// A fetch the page runs, by its id: its client, and how its end reaches it.
+struct Running {
+    HttpClient* client = nullptr;
+    std::function<void(HttpReply reply)> finish;
 };
 
-// Requests in flight by their id, for the loop to finish.
-std::map<int, Fetch*>& inFlight() {
-    static std::map<int, Fetch*> requests;
+std::map<int, Running>& running() {
+    static std::map<int, Running> requests;
     return requests;
 }
 int g_nextId = 1;
 
 // clang-format off
-EM_JS(void, nm_fetch_start, (int id, const char* url, const char* body, int size, int timeoutMs), {
+EM_JS(void, nm_fetch_start, (int id, const char* url, const char* body, int size, int stallMs), {
     var queue = Module.nmFetched || (Module.nmFetched = []);
+    var aborts = Module.nmFetchAborts || (Module.nmFetchAborts = {});
     var bytes = HEAPU8.slice(body, body + size);
-    var abort = typeof AbortController === 'function' ? new AbortController() : null;
-    var timer = abort ? setTimeout(function() { abort.abort(); }, timeoutMs) : 0;
-    var done = function(reply) {
+    var abort = new AbortController();
+    aborts[id] = abort;
+    var timer = 0;
+    var arm = function() {
         clearTimeout(timer);
-        queue.push([id, reply]);
+        timer = setTimeout(function() { abort.abort(); }, stallMs);
     };
+    var settled = false;
+    var done = function(status, reply) {
+        if (settled) return;
+        settled = true;
+        clearTimeout(timer);
+        delete aborts[id];
+        queue.push([id, status, reply]);
+    };
+    arm();
     fetch(UTF8ToString(url), {method: 'POST', body: bytes, cache: 'no-store', credentials: 'same-origin',
-                              signal: abort ? abort.signal : undefined})
-        .then(function(r) { return r.arrayBuffer(); })
-        .then(function(a) { done(new Uint8Array(a)); }, function() { done(null); });
+                              signal: abort.signal})
+        .then(function(r) {
+            arm();
+            if (!r.body || !r.body.getReader)
+                return r.arrayBuffer().then(function(a) { done(r.status, new Uint8Array(a)); });
+            // Piece by piece, so that a reply still coming is waited for and a
+            // stopped one is not.
+            var reader = r.body.getReader();
+            var parts = [];
+            var total = 0;
+            var next = function() {
+                return reader.read().then(function(c) {
+                    if (c.done) {
+                        var all = new Uint8Array(total);
+                        var at = 0;
+                        parts.forEach(function(p) { all.set(p, at); at += p.length; });
+                        done(r.status, all);
+                        return;
+                    }
+                    parts.push(c.value);
+                    total += c.value.length;
+                    arm();
+                    return next();
+                });
+            };
+            return next();
+        })
+        .catch(function() { done(0, null); });
 });
-// The id of the oldest finished fetch, or 0; its reply's size in *size (-1:
-// the transfer failed).
-EM_JS(int, nm_fetch_peek, (int* size), {
+EM_JS(void, nm_fetch_abort, (int id), {
+    var aborts = Module.nmFetchAborts;
+    if (aborts && aborts[id]) aborts[id].abort();
+});
+// The id of the oldest finished fetch, or 0; its status in *status (0: the
+// transfer failed) and its reply's size in *size.
+EM_JS(int, nm_fetch_peek, (int* status, int* size), {
     var queue = Module.nmFetched;
     if (!queue || !queue.length) return 0;
-    var reply = queue[0][1];
-    HEAP32[size >> 2] = reply ? reply.length : -1;
+    var reply = queue[0][2];
+    HEAP32[status >> 2] = reply ? queue[0][1] : 0;
+    HEAP32[size >> 2] = reply ? reply.length : 0;
     return queue[0][0];
 });
 EM_JS(void, nm_fetch_take, (char* out), {
-    var reply = Module.nmFetched.shift()[1];
+    var reply = Module.nmFetched.shift()[2];
     if (reply) HEAPU8.set(reply, out);
 });
 // clang-format on
 
+int runningFor(const HttpClient* client) {
+    return int(std::count_if(running().begin(), running().end(),
+                             [client](const auto& entry) { return entry.second.client == client; }));
+}
+
 }  // namespace
 
+void Transfer::cancel() {
+    if (!m_ticket) return;
+    std::shared_ptr<Ticket> ticket = std::move(m_ticket);
+    m_ticket.reset();
+    if (ticket->answered || ticket->cancelled.exchange(true)) return;
+    // A running fetch is aborted: its failure comes back through the page's
+    // queue and is delivered (handler skipped) like any other end, so the
+    // pending count stays true. A waiting request leaves the queue now.
+    if (ticket->fetchId) {
+        nm_fetch_abort(ticket->fetchId);
+        return;
+    }
+    if (HttpClient* client = ticket->link->client) client->wakeWorker();
+}
+
+bool Transfer::active() const { return m_ticket && !m_ticket->answered && !m_ticket->cancelled.load(); }
+
 void collectFinishedFetches() {
+    int status = 0;
     int size = 0;
-    while (int id = nm_fetch_peek(&size)) {
-        std::string reply(size > 0 ? std::size_t(size) : 0, '\0');
-        nm_fetch_take(reply.data());
-        auto it = inFlight().find(id);
-        if (it == inFlight().end()) continue;  // its client has gone
-        std::unique_ptr<Fetch> request(it->second);
-        inFlight().erase(it);
-        request->finish(std::move(reply));
+    while (int id = nm_fetch_peek(&status, &size)) {
+        std::string body(std::size_t(size), '\0');
+        nm_fetch_take(body.data());
+        auto it = running().find(id);
+        if (it == running().end()) continue;  // its client has gone
+        std::function<void(HttpReply)> finish = std::move(it->second.finish);
+        running().erase(it);
+        HttpReply reply;
+        if (status > 0) {
+            reply.status = status;
+            reply.body = std::move(body);
+        }
+        finish(std::move(reply));
     }
 }
 
-HttpClient::HttpClient(Director& director, Options options) : m_director(director), m_options(options) {}
+HttpClient::HttpClient(Director& director, Options options)
+    : m_director(director), m_options(options), m_link(std::make_shared<Link>()) {
+    m_link->client = this;
+}
 
 HttpClient::~HttpClient() {
-    // Fetches still running are forgotten: their replies are never delivered.
-    for (auto it = inFlight().begin(); it != inFlight().end();) {
-        if (it->second->client == this) {
-            delete it->second;
-            it = inFlight().erase(it);
+    m_link->client = nullptr;
+    // Fetches still running are aborted and forgotten: their replies are
+    // never delivered.
+    for (auto it = running().begin(); it != running().end();) {
+        if (it->second.client == this) {
+            nm_fetch_abort(it->first);
+            it = running().erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_incoming.clear();
+}
+
+Transfer HttpClient::post(std::string url, std::string body, std::string tag, Handler handler) {
+    return Transfer(submit(std::move(url), std::move(body), std::move(tag), std::move(handler)));
+}
+
+void HttpClient::post(std::string url, std::string body, std::string tag) {
+    submit(std::move(url), std::move(body), std::move(tag), nullptr);
+}
+
+std::shared_ptr<Transfer::Ticket> HttpClient::submit(std::string url, std::string body, std::string tag,
+                                                     Handler handler) {
+    auto r = std::make_unique<Request>();
+    r->url = std::move(url);
+    r->body = std::move(body);
+    r->tag = std::move(tag);
+    r->options = m_options;
+    r->handler = std::move(handler);
+    if (r->handler) {
+        r->ticket = std::make_shared<Transfer::Ticket>();
+        r->ticket->link = m_link;
+    }
+    std::shared_ptr<Transfer::Ticket> ticket = r->ticket;
+    ++*m_pending;
+    ++m_sent;
+    if (m_interceptor) {
+        auto held = std::make_shared<std::unique_ptr<Request>>(std::move(r));
+        Exchange exchange{(*held)->url, (*held)->body, (*held)->tag, nullptr};
+        exchange.answer = [this, held](HttpReply reply) {
+            if (*held) deliver(std::move(*held), std::move(reply));
+        };
+        m_interceptor(std::move(exchange));
+        return ticket;
+    }
+    m_incoming.push_back(std::move(r));
+    run();
+    return ticket;
+}
+
+void HttpClient::wakeWorker() {
+    // A cancel of a waiting request: it leaves the queue at once.
+    for (auto it = m_incoming.begin(); it != m_incoming.end();) {
+        if ((*it)->cancelled()) {
+            std::unique_ptr<Request> r = std::move(*it);
+            it = m_incoming.erase(it);
+            deliver(std::move(r), {});
         } else {
             ++it;
         }
     }
 }
 
-void HttpClient::post(std::string url, std::string body, std::string tag, std::weak_ptr<const void> owner,
-                      Handler handler) {
-    ++m_sent;
-    ++*m_pending;
-    // An empty weak handle means "no owner", not "an owner that has gone".
-    std::weak_ptr<const void> none;
-    bool hasOwner = owner.owner_before(none) || none.owner_before(owner);
-    // Delivered as a desktop reply is: through the director's queue, to a
-    // handler whose owner still lives.
-    auto finish = [this, pending = m_pending, owner = std::move(owner), hasOwner,
-                   handler = std::move(handler)](std::string reply) mutable {
-        {
-            std::lock_guard<std::mutex> lock(m_deliveryMutex);
-            ++m_delivered;
+void HttpClient::run() {
+    // Starts waiting requests while there is room on the network; the clock
+    // of each starts with its fetch.
+    while (!m_incoming.empty() && runningFor(this) < std::max(1, m_incoming.front()->options.maxInFlight)) {
+        std::unique_ptr<Request> r = std::move(m_incoming.front());
+        m_incoming.pop_front();
+        if (r->cancelled()) {
+            deliver(std::move(r), {});
+            continue;
         }
-        m_director.runOnUiThread([pending, owner, hasOwner, handler = std::move(handler),
-                                  reply = std::move(reply)] {
-            --*pending;
-            if (!handler) return;
-            if (hasOwner && owner.expired()) return;
-            handler(reply);
-        });
-    };
-    if (m_interceptor) {
-        auto answered = std::make_shared<bool>(false);
-        m_interceptor(Exchange{std::move(url), std::move(body), std::move(tag),
-                               [answered, finish = std::move(finish)](std::string reply) mutable {
-                                   if (*answered) return;
-                                   *answered = true;
-                                   finish(std::move(reply));
-                               }});
-        return;
+        int id = g_nextId++;
+        if (r->ticket) r->ticket->fetchId = id;
+        long stallMs = std::max(1L, r->options.stallSeconds) * 1000;
+        nm_fetch_start(id, r->url.c_str(), r->body.data(), int(r->body.size()), int(stallMs));
+        auto held = std::make_shared<std::unique_ptr<Request>>(std::move(r));
+        running()[id] = Running{this, [this, held](HttpReply reply) {
+                                    deliver(std::move(*held), std::move(reply));
+                                    run();  // a place is free
+                                }};
     }
-    auto request = std::make_unique<Fetch>();
-    request->client = this;
-    request->finish = std::move(finish);
-    int id = g_nextId++;
-    inFlight()[id] = request.release();
-    nm_fetch_start(id, url.c_str(), body.data(), int(body.size()), int(m_options.totalTimeoutMs));
+}
+
+void HttpClient::deliver(std::unique_ptr<Request> request, HttpReply reply) {
+    // As on the desktop: through the director's queue, the handler skipped
+    // there when the Transfer was dropped meanwhile.
+    auto shared = std::shared_ptr<Request>(std::move(request));
+    auto answer = std::make_shared<HttpReply>(std::move(reply));
+    m_director.runOnUiThread([pending = m_pending, shared, answer] {
+        Transfer::Ticket* ticket = shared->ticket.get();
+        if (ticket && !ticket->cancelled.load()) {
+            ticket->answered = true;
+            shared->handler(*answer);
+        }
+        --*pending;
+    });
+    std::lock_guard<std::mutex> lock(m_deliveryMutex);
+    ++m_delivered;
 }
 
 long HttpClient::delivered() const {
