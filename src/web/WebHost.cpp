@@ -21,6 +21,20 @@ EM_JS(int, nm_host_share, (const char* text, int isLink), {
     return 0;
 });
 EM_JS(int, nm_host_online, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(void, nm_host_notify, (const char* title, const char* text), {
+    if (typeof Notification !== 'function' || Notification.permission !== 'granted') return;
+    var t = UTF8ToString(title);
+    var options = {body: UTF8ToString(text)};
+    try {
+        new Notification(t, options);
+    } catch (e) {
+        // Some browsers (Android's) show notifications only through the
+        // service worker.
+        if (navigator.serviceWorker)
+            navigator.serviceWorker.ready.then(function(r) { return r.showNotification(t, options); })
+                .catch(function() {});
+    }
+});
 // clang-format on
 
 }  // namespace
@@ -33,5 +47,9 @@ void WebHost::shareAppLink() {
 void WebHost::share(const std::string& text) { nm_host_share(text.c_str(), 0); }
 
 bool WebHost::isConnectedInternet() { return nm_host_online() != 0; }
+
+void WebHost::showReminder(const std::string& title, const std::string& text) {
+    nm_host_notify(title.c_str(), text.c_str());
+}
 
 }  // namespace nm::web

@@ -3,7 +3,9 @@
 // sharing uses the Web Share sheet where the browser has one and copies the
 // link otherwise (and says so); leaving does nothing (the browser's own
 // gestures close a tab); connectivity is navigator.onLine, which follows the
-// online and offline events.
+// online and offline events; a reminder is a system notification when the
+// user has allowed the page to show them, and nothing otherwise (the page
+// never asks on its own: a prompt nobody expects is refused).
 #include <string>
 
 #include "platform/HostActivity.h"
@@ -27,6 +29,7 @@ public:
     void callNotice(const std::string& title, const std::string& text, int number) override {}
     void callNotice() override {}
     bool isConnectedInternet() override;
+    void showReminder(const std::string& title, const std::string& text) override;
 
 private:
     AppContext& m_ctx;

@@ -28,7 +28,7 @@
 #include "toolkit/SceneDump.h"
 #include "toolkit/web/WebFetch.h"
 #include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "ui/ReminderWatch.h"
 #include "web/WebHost.h"
 
 using namespace nm;
@@ -144,13 +144,23 @@ std::unique_ptr<KeyValueStore> openStore() {
     return std::move(*opened);
 }
 
+constexpr Uint32 kReminderEveryMs = 20000;
+
 void run(AppContext& ctx, AppEntry& app) {
     tk::Director& director = ctx.director();
     desktop::EventPump pump(director, app);
     desktop::FramePacer pacer(director);
     bool running = true, wantedText = false;
+    // Due reminders are looked for every so often, as on the desktop; the
+    // page has one thread, so the loop itself does it.
+    ReminderWatch reminders(ctx, ctx.clock().now());
+    Uint32 remindersChecked = SDL_GetTicks();
     while (running) {
         tk::collectFinishedFetches();
+        if (SDL_GetTicks() - remindersChecked >= kReminderEveryMs) {
+            remindersChecked = SDL_GetTicks();
+            reminders.check(ctx.clock().now());
+        }
         // One page action a frame: a drag's steps are frames apart, as a
         // finger's are.
         if (char* line = nm_page_next_action()) {
@@ -193,6 +203,8 @@ int main() {
         ctx.platform().install(std::make_unique<web::WebHost>(ctx));
         ctx.resources().setRoots({"/assets"});
         ctx.resources().setSearchPaths({"fonts", "lang"});
+        // Exports are written into the page's own store, beside the notes.
+        ctx.setExportFolder("/data/exports");
         std::unique_ptr<AppEntry> app = moduleEntry(ctx);
         double cssW = 390, cssH = 844;
         emscripten_get_element_css_size("#canvas", &cssW, &cssH);
@@ -201,7 +213,6 @@ int main() {
             std::fprintf(stderr, "ninemoons: %s\n", opened.error().c_str());
             return 1;
         }
-        ctx.messages().setButtonText(LocalizedString("ok"));
         ctx.sound().setNotice([](const std::string& why) { std::fprintf(stderr, "ninemoons: %s\n", why.c_str()); });
         ctx.director().setPresentHook([] {
             static bool told = false;
