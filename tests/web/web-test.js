@@ -17,14 +17,28 @@ if (!serviceProgram || !site) {
   process.exit(2);
 }
 
-// Setup confirmed with the date the picker starts on; home shows the
-// countdown. Returns home's nodes.
-async function firstRun(page) {
-  const setup = await t.until(page, 'the first-run setup', t.has('GameStart'));
+// Setup confirmed with the date the picker starts on, or a month away from
+// it with `otherMonth`; home shows the countdown. Returns home's nodes.
+async function firstRun(page, { otherMonth = false } = {}) {
+  let setup = await t.until(page, 'the first-run setup', t.has('GameStart'));
+  if (otherMonth) {
+    const month = t.find(setup, (n) => n.name === 'pickMonth', 'month').text;
+    await t.tap(page, t.find(setup, (n) => n.class === 'MyMenuItemSprite' && n.tag === 3, 'month arrow'));
+    setup = await t.until(page, 'another month picked', (nodes) =>
+      nodes.some((n) => n.name === 'pickMonth' && n.text !== month));
+  }
   await t.tap(page, t.find(setup, (n) => n.name === 'confirm', 'confirm button'));
   return t.until(page, 'home with the countdown', (nodes) =>
     nodes.some((n) => n.class === 'MainScreen') &&
-    nodes.some((n) => n.name === 'countdown' && /\d+ Month +\d+ day +\d+ Hours left/.test(n.text)));
+    nodes.some((n) => n.name === 'countdown' && /\d+ months? +\d+ days? +\d+ hours? left/.test(n.text)));
+}
+
+// What home says of the pregnancy: the countdown to the day (its hours may
+// tick on between two looks) and the week's line.
+function pregnancy(nodes) {
+  const countdown = t.find(nodes, (n) => n.name === 'countdown', 'countdown').text.replace(/ +\d+ hours? left/, '');
+  const week = t.find(nodes, (n) => /^Week \d+:/.test(n.text || ''), 'week line').text;
+  return { countdown, week };
 }
 
 const dayCell = (nodes, day) => t.find(nodes, (n) => n.class === 'Button' && n.tag === day, `day ${day}`);
@@ -218,9 +232,11 @@ const tests = {
 
   'a backup to the serving service restores every note in a new browser profile': () => withSite(async (service, work) => {
     let b = await t.startBrowser(path.join(work, 'one'));
+    let backedUp;
     try {
       await t.open(b.page, service.url);
-      await firstRun(b.page);
+      // Dates unlike the new profile's own, so that their return shows.
+      backedUp = pregnancy(await firstRun(b.page, { otherMonth: true }));
       await noteOn(b.page, 15);
       await noteOn(b.page, 16);
       const backup = await openBackup(b.page);
@@ -231,13 +247,23 @@ const tests = {
     b = await t.startBrowser(path.join(work, 'two'));
     try {
       await t.open(b.page, service.url);
-      await firstRun(b.page);
+      const own = pregnancy(await firstRun(b.page));
+      assert.notDeepStrictEqual(own, backedUp, 'the new profile starts with dates of its own');
       const backup = await openBackup(b.page);
       await account(b.page, backup);
       await t.tap(b.page, t.find(backup, (n) => n.name === 'restore', 'restore button'));
       await t.until(b.page, 'the restore done', (n) => n.some((x) => /Restore finished/.test(x.text || '')), 30000);
       for (let i = 0; i < 3; i++) await b.page.evaluate(() => window.ninemoons.back());
-      await t.until(b.page, 'home marking the restored days', (n) => marked(n, 15) && marked(n, 16));
+      const home = await t.until(b.page, 'home marking the restored days', (n) => marked(n, 15) && marked(n, 16));
+      assert.deepStrictEqual(pregnancy(home), backedUp, 'the pregnancy dates came back');
+      // They are the profile's own now: the next start goes to home, not to
+      // the setup.
+      await b.page.reload();
+      await b.page.evaluate(() => window.ninemoons.ready);
+      const again = await t.until(b.page, 'home after a reload', (n) => t.has('MainScreen')(n) && t.has('Label')(n) &&
+        n.some((x) => x.name === 'countdown'));
+      assert(!again.some((n) => n.class === 'GameStart'), 'no setup after the restore');
+      assert.deepStrictEqual(pregnancy(again), backedUp, 'the restored dates after a reload');
     } finally { await b.close(); }
   }),
 
