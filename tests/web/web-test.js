@@ -267,6 +267,31 @@ const tests = {
     } finally { await b.close(); }
   }),
 
+  'leaving the backup screen while its request is on the way aborts the fetch': () => withSite(async (service, work) => {
+    const b = await t.startBrowser(path.join(work, 'profile'));
+    try {
+      await t.open(b.page, service.url);
+      await firstRun(b.page);
+      const backup = await openBackup(b.page);
+      await account(b.page, backup);
+      // The service's answer never comes: the request is held on the way.
+      const held = [];
+      await b.page.route('**/*', (route) => (route.request().method() === 'POST' ? held.push(route) : route.continue()));
+      const failed = new Promise((resolve) => b.page.on('requestfailed', (r) => resolve(r.failure().errorText)));
+      await t.tap(b.page, t.find(backup, (n) => n.name === 'backup', 'backup button'));
+      await b.page.waitForFunction(() => Module.nmFetchAborts && Object.keys(Module.nmFetchAborts).length > 0);
+      assert(held.length > 0, 'the backup request reached the network');
+      await b.page.evaluate(() => window.ninemoons.back());
+      assert.match(await failed, /ABORTED/i);
+      await b.page.waitForFunction(() => Object.keys(Module.nmFetchAborts).length === 0);
+      // Nothing of the left screen answers later.
+      await b.page.waitForTimeout(500);
+      const after = await t.dump(b.page);
+      assert(!after.some((n) => n.class === 'SaveData'), 'the backup screen was left');
+      assert(!after.some((n) => /^messagebox/.test(n.name)), 'no message from the dropped request');
+    } finally { await b.close(); }
+  }),
+
   'the manifest is installable and the service worker keeps the site': () => withSite(async (service) => {
     const m = JSON.parse((await get(service.url + 'manifest.webmanifest')).body.toString());
     assert.strictEqual(m.name, 'Nine Moons');
