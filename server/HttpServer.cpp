@@ -174,6 +174,20 @@ private:
             serveEndpoint(*endpoint, request, keepAlive);
             return;
         }
+        // The browser version's files, beside the endpoints under the base
+        // path; a path the site does not hold goes on to the 404 below.
+        if (m_server.settings.site && m_path.compare(0, base.size(), base) == 0) {
+            auto field = [&request](http::field f) {
+                auto it = request.find(f);
+                return it == request.end() ? std::string_view() : std::string_view(it->value().data(), it->value().size());
+            };
+            if (auto file = m_server.settings.site->serve(m_method, std::string_view(m_path).substr(base.size() - 1),
+                                                          field(http::field::accept_encoding),
+                                                          field(http::field::if_none_match))) {
+                respondStatic(std::move(*file), request.method() == http::verb::head, keepAlive);
+                return;
+            }
+        }
         if (m_path == "/healthz" || m_path == "/metrics") {
             if (request.method() != http::verb::get) {
                 respond(http::status::method_not_allowed, {}, keepAlive, "GET");
@@ -267,6 +281,26 @@ private:
         m_response.keep_alive(keepAlive);
         m_response.body() = std::move(body);
         m_response.prepare_payload();
+        send(status, keepAlive);
+    }
+
+    // A file of the web root (StaticSite), with its own headers; a HEAD
+    // reply tells the length of the body it leaves out.
+    void respondStatic(StaticReply file, bool head, bool keepAlive) {
+        keepAlive = keepAlive && !m_server.draining.load();
+        m_response = {};
+        m_response.version(11);
+        auto status = static_cast<http::status>(file.status);
+        m_response.result(status);
+        for (auto& [name, value] : file.headers) m_response.set(name, value);
+        m_response.keep_alive(keepAlive);
+        m_response.body() = std::move(file.body);
+        if (head) m_response.content_length(file.contentLength);
+        else m_response.prepare_payload();
+        send(status, keepAlive);
+    }
+
+    void send(http::status status, bool keepAlive) {
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
         m_server.metrics.request(m_row, static_cast<int>(status), seconds);

@@ -16,9 +16,10 @@
 // Routing (Connection::route, the one place that maps a request to its
 // handler): POST to the eight paths under the base path; GET /healthz (200
 // "ok" when the store answers, else 503) and GET /metrics (Prometheus text)
-// at the root. Another method gets 405, another path 404, a body over the
-// limit 413, all with an empty body. The reply body is exactly the
-// protocol's text, with no line break.
+// at the root; given a web root, GET and HEAD of its files under the base
+// path. Another method gets 405, another path 404, a body over the limit
+// 413, all with an empty body. The reply body is exactly the protocol's
+// text, with no line break.
 //
 // Stopping: stop() ends at once; drain() (SIGTERM, SIGINT) stops accepting,
 // answers the requests already read, and then stops.
@@ -31,6 +32,7 @@
 #include "AccessLog.h"
 #include "Metrics.h"
 #include "Service.h"
+#include "StaticSite.h"
 
 namespace nm::service {
 
@@ -54,6 +56,9 @@ struct HttpSettings {
     std::chrono::seconds drainTimeout{20};
     std::chrono::seconds sweepInterval{60};
     bool stopOnSignals = false;  // SIGINT and SIGTERM drain, then stop run()
+    // The browser version's files, served under the base path beside the
+    // endpoints (GET and HEAD); none: only the endpoints.
+    std::shared_ptr<const StaticSite> site;
 };
 
 class HttpServer {

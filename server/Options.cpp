@@ -41,6 +41,8 @@ std::string usageText() {
            "  --trusted-proxy ADDR  take the client address from X-Forwarded-For on requests\n"
            "                        from this address (the TLS-terminating reverse proxy)\n"
            "  --base-path PATH      serve the endpoints under PATH (default /)\n"
+           "  --web-root DIR        serve the browser version's files from DIR under the\n"
+           "                        base path, beside the endpoints\n"
            "  --access-log FILE     one line per request to FILE, - for standard error\n"
            "                        (the default), off for none\n"
            "  --version             print the version\n"
@@ -111,6 +113,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& commandLine, const En
         } else if (name == "--base-path") {
             if (value.empty() || value.front() != '/') return fail("--base-path must begin with /");
             options.basePath = value.back() == '/' ? value : value + '/';
+        } else if (name == "--web-root") {
+            if (value.empty()) return fail("--web-root needs a folder");
+            options.webRoot = value;
         } else if (name == "--access-log") {
             options.accessLog = value;
         } else {

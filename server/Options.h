@@ -19,6 +19,7 @@ struct Options {
     int storeThreads = 0;     // 0: 16 on PostgreSQL; two per core, at least 16, on SQLite
     std::string trustedProxy;
     std::string basePath = "/";
+    std::string webRoot;  // the browser version's site folder; empty: none
     std::string accessLog = "-";  // a file, "-" for standard error, "off"
     bool help = false;
     bool version = false;

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
         PasswordHasher hasher(HashingCost::interactive());
         Service service(*store, clock, tokens, hasher);
         AccessLog log(logFile ? logFile : stderr);
+        if (!options.webRoot.empty()) settings.site = std::make_shared<StaticSite>(options.webRoot);
         HttpServer server(service, settings, logFile ? &log : nullptr);
         server.start();
         std::printf("ninemoons-service: listening on %s port %u\n", settings.listenAddress.c_str(),

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/DecimalChars.h"
 #include "model/DayFormat.h"
 #include "model/DayIndex.h"
 #include "model/DayKey.h"
@@ -41,7 +42,7 @@ float narrowed(double value) { return float(std::clamp(value, double(-FLT_MAX), 
 
 std::string seriesEntry(float value, MonthText month) {
     char number[64];
-    auto written = std::to_chars(number, number + sizeof number, double(value), std::chars_format::fixed, 2);
+    auto written = decimalToChars(number, number + sizeof number, double(value), 2);
     std::string entry(number, written.ptr);
     entry += '|';
     entry.append(month.month).append(1, '-').append(month.year);
@@ -55,7 +56,7 @@ double readLeadingDecimal(std::string_view text) {
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
     if (at < text.size() && text[at] == '+') ++at;
     double value = 0;
-    auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    auto [end, error] = decimalFromChars(text.data() + at, text.data() + text.size(), value);
     if (error != std::errc() || !std::isfinite(value)) return 0;
     return value;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "base/DecimalChars.h"
 #include "base/Utf8.h"
 #include "model/DayKey.h"
 #include "model/Pieces.h"
@@ -81,7 +82,7 @@ bool isNumberFieldText(std::string_view text) {
 
 std::string numberFieldText(double value) {
     char out[64];
-    auto written = std::to_chars(out, out + sizeof out, value, std::chars_format::fixed, 2);
+    auto written = decimalToChars(out, out + sizeof out, value, 2);
     return std::string(out, written.ptr);
 }
 
@@ -102,7 +103,7 @@ std::optional<double> readTypedNumber(std::string_view typed, double least, doub
     }
     if (at != text.size() || whole + decimals == 0 || text.size() > kMaxNumberFieldBytes) return std::nullopt;
     double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    auto [end, error] = decimalFromChars(text.data(), text.data() + text.size(), value, true);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     if (value < least || value > most) return std::nullopt;
     return value;

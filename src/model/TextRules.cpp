@@ -6,6 +6,8 @@
 #include <climits>
 #include <cmath>
 
+#include "base/DecimalChars.h"
+
 namespace nm {
 
 namespace {
@@ -38,7 +40,7 @@ std::string getValidCharNumber(std::string_view text) {
     double value = 0;
     const char* first = digits.data();
     const char* last = digits.data() + digits.size();
-    auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
+    auto [end, error] = decimalFromChars(first, last, value, true);
     if (error == std::errc::result_out_of_range) {
         // Out of range either way: too large when the whole part has a
         // digit other than 0, too small (0) otherwise.
@@ -48,8 +50,7 @@ std::string getValidCharNumber(std::string_view text) {
     if (value > FLT_MAX) value = FLT_MAX;
     float narrowed = static_cast<float>(value);
     char out[64];
-    auto written = std::to_chars(out, out + sizeof out, static_cast<double>(narrowed),
-                                 std::chars_format::fixed, 2);
+    auto written = decimalToChars(out, out + sizeof out, static_cast<double>(narrowed), 2);
     return std::string(out, written.ptr);
 }
 

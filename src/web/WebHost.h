@@ -1,0 +1,38 @@
+#pragma once
+// WebHost: the host activity of the browser build. Adverts do nothing;
+// sharing uses the Web Share sheet where the browser has one and copies the
+// link otherwise (and says so); leaving does nothing (the browser's own
+// gestures close a tab); connectivity is navigator.onLine, which follows the
+// online and offline events; a reminder is a system notification when the
+// user has allowed the page to show them, and nothing otherwise (the page
+// never asks on its own: a prompt nobody expects is refused).
+#include <string>
+
+#include "platform/HostActivity.h"
+
+namespace nm {
+class AppContext;
+}
+
+namespace nm::web {
+
+class WebHost : public HostActivity {
+public:
+    explicit WebHost(AppContext& ctx) : m_ctx(ctx) {}
+
+    void showBannerAds() override {}
+    void hideBannerAds() override {}
+    void showFullAds() override {}
+    void quitGame() override {}
+    void shareAppLink() override;
+    void share(const std::string& text) override;
+    void callNotice(const std::string& title, const std::string& text, int number) override {}
+    void callNotice() override {}
+    bool isConnectedInternet() override;
+    void showReminder(const std::string& title, const std::string& text) override;
+
+private:
+    AppContext& m_ctx;
+};
+
+}  // namespace nm::web

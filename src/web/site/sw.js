@@ -1,0 +1,36 @@
+// The service worker: the app starts with no network after one visit.
+// Every file of this version is kept at install; files with a version in
+// their name come from the cache, the page itself from the network when it
+// answers (so that a new version is found) and from the cache otherwise.
+// The service's own requests (POSTs) pass by untouched.
+var VERSION = '@VERSION@';
+var FILES = @FILES@;
+var CACHE = 'ninemoons-' + VERSION;
+
+self.addEventListener('install', function (e) {
+  e.waitUntil(caches.open(CACHE).then(function (c) { return c.addAll(FILES); })
+    .then(function () { return self.skipWaiting(); }));
+});
+
+self.addEventListener('activate', function (e) {
+  e.waitUntil(caches.keys().then(function (names) {
+    return Promise.all(names.filter(function (n) { return n.indexOf('ninemoons-') === 0 && n !== CACHE; })
+      .map(function (n) { return caches.delete(n); }));
+  }).then(function () { return self.clients.claim(); }));
+});
+
+self.addEventListener('fetch', function (e) {
+  var request = e.request;
+  if (request.method !== 'GET') return;
+  var url = new URL(request.url);
+  if (url.origin !== self.location.origin) return;
+  if (request.mode === 'navigate') {
+    e.respondWith(fetch(request).catch(function () {
+      return caches.match('./', {ignoreSearch: true}).then(function (r) { return r || caches.match('index.html'); });
+    }));
+    return;
+  }
+  e.respondWith(caches.match(request, {ignoreSearch: true}).then(function (cached) {
+    return cached || fetch(request);
+  }));
+});
