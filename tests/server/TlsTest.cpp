@@ -9,11 +9,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "HttpTestClient.h"
+#include "RunningServer.h"
 #include "ServiceProcess.h"
 #include "ServiceTestSupport.h"
+#include "TlsContext.h"
+#include "store/SqliteStore.h"
 
 namespace nm::service::testing {
 namespace {
@@ -149,6 +153,35 @@ TEST_F(ServiceTls, AKeyItCannotUseStopsTheStartWithOneLineNamingIt) {
         EXPECT_EQ(started.exitCode, 2) << c.keyFile;
         EXPECT_EQ(started.output, c.line);
     }
+}
+
+// A client that connects and never starts the handshake holds a descriptor;
+// the idle deadline lets it go, as it does a client that never sends a
+// request over plain HTTP.
+TEST_F(ServiceTls, AClientThatNeverHandshakesIsLetGoAtTheIdleDeadline) {
+    SqliteStore store{dir.path() + "/service.db", 2};
+    ManualClock clock;
+    SeededTokenSource tokens{5};
+    PasswordHasher hasher{HashingCost::minimal()};
+    Service service{store, clock, tokens, hasher};
+    HttpSettings settings;
+    settings.tls = loadTlsContext(certificate, key);
+    settings.idleTimeout = std::chrono::seconds(1);
+    RunningServer server(service, settings);
+
+    namespace asio = boost::asio;
+    asio::io_context io;
+    asio::ip::tcp::socket silent(io);
+    silent.connect({asio::ip::make_address("127.0.0.1"), server.port()});
+    // Waits (for long enough that only a missing deadline fails) until the
+    // service hangs up.
+    char byte = 0;
+    std::optional<boost::system::error_code> ended;
+    silent.async_read_some(asio::buffer(&byte, 1),
+                           [&ended](boost::system::error_code error, std::size_t) { ended = error; });
+    io.run_for(std::chrono::seconds(15));
+    ASSERT_TRUE(ended) << "still connected after 15 s";
+    EXPECT_EQ(*ended, asio::error::eof) << ended->message();
 }
 
 }  // namespace
