@@ -4,14 +4,17 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "net/Protocol.h"
@@ -95,29 +98,60 @@ struct HttpServer::Impl {
 
 namespace {
 
-class Connection : public std::enable_shared_from_this<Connection> {
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+// One connection's whole life, over plain TCP (beast::tcp_stream) or over
+// TLS (TlsStream): only the start and the end differ between the two.
+template <typename Stream>
+class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 public:
-    Connection(tcp::socket socket, HttpServer::Impl& server)
-        : m_stream(std::move(socket)), m_server(server) {}
+    static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+
+    // `tls...`: the server's TLS context, for a TlsStream only.
+    template <typename... Tls>
+    Connection(tcp::socket socket, HttpServer::Impl& server, Tls&... tls)
+        : m_stream(std::move(socket), tls...), m_server(server) {}
 
     void start() {
         boost::system::error_code ignored;
-        m_stream.socket().set_option(tcp::no_delay(true), ignored);
-        auto peer = m_stream.socket().remote_endpoint(ignored);
+        tcpLayer().socket().set_option(tcp::no_delay(true), ignored);
+        auto peer = tcpLayer().socket().remote_endpoint(ignored);
         m_peer = ignored ? std::string() : addressText(peer.address());
-        asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->readNext(); });
+        asio::dispatch(m_stream.get_executor(), [self = this->shared_from_this()] {
+            if constexpr (kTls) {
+                self->handshake();
+            } else {
+                self->readNext();
+            }
+        });
     }
 
 private:
+    beast::tcp_stream& tcpLayer() { return beast::get_lowest_layer(m_stream); }
+
+    // Within the idle deadline, so that a client that connects and says
+    // nothing (or speaks plain HTTP to this port) is let go.
+    void handshake() {
+        tcpLayer().expires_after(m_server.settings.idleTimeout);
+        m_stream.async_handshake(asio::ssl::stream_base::server,
+                                 [self = this->shared_from_this()](beast::error_code error) {
+                                     if (error) {
+                                         self->tcpLayer().close();
+                                         return;
+                                     }
+                                     self->readNext();
+                                 });
+    }
+
     using Request = http::request<http::string_body>;
 
     void readNext() {
         m_parser.emplace();
         m_parser->body_limit(m_server.settings.maxBody);
         m_parser->header_limit(8 * 1024);
-        m_stream.expires_after(m_server.settings.idleTimeout);
+        tcpLayer().expires_after(m_server.settings.idleTimeout);
         http::async_read(m_stream, m_buffer, *m_parser,
-                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         [self = this->shared_from_this()](beast::error_code error, std::size_t) {
                              self->onRead(error);
                          });
     }
@@ -241,7 +275,7 @@ private:
             respond(http::status::service_unavailable, {}, keepAlive);
             return;
         }
-        asio::post(pool, [self = shared_from_this(), job = std::move(job), &queued, keepAlive]() mutable {
+        asio::post(pool, [self = this->shared_from_this(), job = std::move(job), &queued, keepAlive]() mutable {
             Reply reply = job();
             --queued;
             asio::post(self->m_stream.get_executor(),
@@ -259,7 +293,7 @@ private:
         }
         m_delay.emplace(m_stream.get_executor());
         m_delay->expires_after(std::chrono::milliseconds(reply.delayMilliseconds));
-        m_delay->async_wait([self = shared_from_this(), reply = std::move(reply), keepAlive](
+        m_delay->async_wait([self = this->shared_from_this(), reply = std::move(reply), keepAlive](
                                 beast::error_code) mutable {
             self->respond(static_cast<http::status>(reply.status), std::move(reply.body), keepAlive);
         });
@@ -315,9 +349,9 @@ private:
     // Piece by piece, each with the idle deadline: a slow reader of a long
     // reply is cut off only when it stops reading, not for being slow.
     void writeSome(bool keepAlive) {
-        m_stream.expires_after(m_server.settings.idleTimeout);
+        tcpLayer().expires_after(m_server.settings.idleTimeout);
         http::async_write_some(m_stream, *m_serializer,
-                               [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+                               [self = this->shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
                                    if (!error && !self->m_serializer->is_done()) {
                                        self->writeSome(keepAlive);
                                        return;
@@ -334,12 +368,21 @@ private:
     }
 
     void close() {
-        boost::system::error_code ignored;
-        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        m_stream.close();
+        if constexpr (kTls) {
+            // close_notify tells the client the reply was not cut short; a
+            // client that does not answer it is not waited for long.
+            tcpLayer().expires_after(std::chrono::seconds(5));
+            m_stream.async_shutdown([self = this->shared_from_this()](beast::error_code) {
+                self->tcpLayer().close();
+            });
+        } else {
+            boost::system::error_code ignored;
+            tcpLayer().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            tcpLayer().close();
+        }
     }
 
-    beast::tcp_stream m_stream;
+    Stream m_stream;
     HttpServer::Impl& m_server;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
@@ -359,7 +402,13 @@ private:
 void HttpServer::Impl::accept() {
     acceptor.async_accept(nextContext(), [this](beast::error_code error, tcp::socket socket) {
         if (!acceptor.is_open() || draining.load()) return;
-        if (!error) std::make_shared<Connection>(std::move(socket), *this)->start();
+        if (!error) {
+            if (settings.tls) {
+                std::make_shared<Connection<TlsStream>>(std::move(socket), *this, *settings.tls)->start();
+            } else {
+                std::make_shared<Connection<beast::tcp_stream>>(std::move(socket), *this)->start();
+            }
+        }
         accept();
     });
 }

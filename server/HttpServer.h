@@ -21,6 +21,9 @@
 // 413, all with an empty body. The reply body is exactly the protocol's
 // text, with no line break.
 //
+// With a TLS context every connection first completes a handshake within
+// the idle deadline, then runs the very same Connection logic over TLS.
+//
 // Stopping: stop() ends at once; drain() (SIGTERM, SIGINT) stops accepting,
 // answers the requests already read, and then stops.
 #include <atomic>
@@ -33,6 +36,10 @@
 #include "Metrics.h"
 #include "Service.h"
 #include "StaticSite.h"
+
+namespace boost::asio::ssl {
+class context;
+}
 
 namespace nm::service {
 
@@ -59,6 +66,8 @@ struct HttpSettings {
     // The browser version's files, served under the base path beside the
     // endpoints (GET and HEAD); none: only the endpoints.
     std::shared_ptr<const StaticSite> site;
+    // HTTPS on the port instead of plain HTTP (loadTlsContext); none: HTTP.
+    std::shared_ptr<boost::asio::ssl::context> tls;
 };
 
 class HttpServer {

@@ -43,6 +43,8 @@ std::string usageText() {
            "  --base-path PATH      serve the endpoints under PATH (default /)\n"
            "  --web-root DIR        serve the browser version's files from DIR under the\n"
            "                        base path, beside the endpoints\n"
+           "  --tls-cert FILE       serve HTTPS with this PEM certificate (chain) ...\n"
+           "  --tls-key FILE        ... and this PEM private key; both or neither\n"
            "  --access-log FILE     one line per request to FILE, - for standard error\n"
            "                        (the default), off for none\n"
            "  --version             print the version\n"
@@ -65,7 +67,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& commandLine, const En
     if (environment) {
         for (const char* name : {"--listen", "--port", "--data-dir", "--database", "--threads",
                                  "--hash-threads", "--store-threads", "--trusted-proxy", "--base-path",
-                                 "--access-log"}) {
+                                 "--tls-cert", "--tls-key", "--access-log"}) {
             std::string variable = "NINEMOONS_";
             for (const char* c = name + 2; *c; ++c) {
                 variable += *c == '-' ? '_' : static_cast<char>(*c - 'a' + 'A');
@@ -116,11 +118,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& commandLine, const En
         } else if (name == "--web-root") {
             if (value.empty()) return fail("--web-root needs a folder");
             options.webRoot = value;
+        } else if (name == "--tls-cert" || name == "--tls-key") {
+            if (value.empty()) return fail(name + " needs a file");
+            (name == "--tls-cert" ? options.tlsCert : options.tlsKey) = value;
         } else if (name == "--access-log") {
             options.accessLog = value;
         } else {
             return fail("unknown option " + name + " (see --help)");
         }
+    }
+    if (options.tlsCert.empty() != options.tlsKey.empty()) {
+        return fail("--tls-cert and --tls-key go together");
     }
     return {options, {}};
 }

@@ -20,6 +20,9 @@ struct Options {
     std::string trustedProxy;
     std::string basePath = "/";
     std::string webRoot;  // the browser version's site folder; empty: none
+    // PEM files for HTTPS on the port; both or neither (neither: plain HTTP).
+    std::string tlsCert;
+    std::string tlsKey;
     std::string accessLog = "-";  // a file, "-" for standard error, "off"
     bool help = false;
     bool version = false;

@@ -12,6 +12,7 @@
 #include "Options.h"
 #include "Passwords.h"
 #include "Service.h"
+#include "TlsContext.h"
 #include "Tokens.h"
 #include "store/Store.h"
 
@@ -58,6 +59,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Before the store opens: a certificate that cannot serve stops the
+    // service at once, as a bad option does.
+    std::shared_ptr<boost::asio::ssl::context> tls;
+    if (!options.tlsCert.empty()) {
+        try {
+            tls = loadTlsContext(options.tlsCert, options.tlsKey);
+        } catch (const TlsSetupError& error) {
+            std::fprintf(stderr, "ninemoons-service: %s\n", error.what());
+            return 2;
+        }
+    }
     if (sodium_init() < 0) {
         std::fprintf(stderr, "ninemoons-service: libsodium cannot start\n");
         return 1;
@@ -77,6 +89,7 @@ int main(int argc, char** argv) {
     settings.storeThreads = options.storeThreads > 0 ? options.storeThreads : storeThreads;
     settings.trustedProxy = options.trustedProxy;
     settings.basePath = options.basePath;
+    settings.tls = tls;
     settings.stopOnSignals = true;
     std::signal(SIGPIPE, SIG_IGN);
 

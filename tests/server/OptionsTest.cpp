@@ -28,6 +28,7 @@ TEST(ServiceOptions, RefuseWhatTheyCannotUseWithOneLine) {
     const std::vector<std::vector<std::string>> wrong = {
         {"--port", "65536"}, {"--port", "80x"}, {"--threads", "0"}, {"--threads"},
         {"--base-path", "nm"}, {"--frobnicate", "1"},
+        {"--tls-cert", "cert.pem"}, {"--tls-key", "key.pem"},  // one of the pair alone
     };
     for (const auto& arguments : wrong) {
         auto parsed = parseOptions(arguments);
@@ -40,7 +41,8 @@ TEST(ServiceOptions, RefuseWhatTheyCannotUseWithOneLine) {
 TEST(ServiceOptions, TheEnvironmentSetsWhatTheCommandLineLeavesOut) {
     std::map<std::string, std::string> environment = {
         {"NINEMOONS_DATABASE", "postgresql://db/nm"}, {"NINEMOONS_HASH_THREADS", "3"},
-        {"NINEMOONS_PORT", "9000"}, {"NINEMOONS_TRUSTED_PROXY", "10.0.0.1"}};
+        {"NINEMOONS_PORT", "9000"}, {"NINEMOONS_TRUSTED_PROXY", "10.0.0.1"},
+        {"NINEMOONS_TLS_CERT", "cert.pem"}, {"NINEMOONS_TLS_KEY", "key.pem"}};
     auto lookUp = [&](const std::string& name) {
         auto found = environment.find(name);
         return found == environment.end() ? std::optional<std::string>() : std::optional(found->second);
@@ -50,6 +52,8 @@ TEST(ServiceOptions, TheEnvironmentSetsWhatTheCommandLineLeavesOut) {
     EXPECT_EQ(parsed.options->databaseUrl, "postgresql://db/nm");
     EXPECT_EQ(parsed.options->hashThreads, 3);
     EXPECT_EQ(parsed.options->trustedProxy, "10.0.0.1");
+    EXPECT_EQ(parsed.options->tlsCert, "cert.pem");
+    EXPECT_EQ(parsed.options->tlsKey, "key.pem");
     EXPECT_EQ(parsed.options->port, 9001);  // the command line wins
     EXPECT_EQ(parsed.options->storeThreads, 32);
     // A bad value from the environment is refused like one typed.
@@ -66,7 +70,7 @@ TEST(ServiceOptions, HelpListsEveryOption) {
     EXPECT_EQ(::pclose(help), 0);
     for (const char* option : {"--listen", "--port", "--data-dir", "--database", "--threads",
                                "--hash-threads", "--store-threads", "--trusted-proxy", "--base-path",
-                               "--access-log", "NINEMOONS_DATABASE"}) {
+                               "--tls-cert", "--tls-key", "--access-log", "NINEMOONS_DATABASE"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }
