@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Sanitizers.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -69,19 +71,6 @@ private:
     std::string m_seen;
 };
 
-// GLib locks with its own futex code, which ThreadSanitizer cannot see, so
-// under it GDBus's hand-over to its worker would read as races of ours.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kUnderThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
 
 bool hasProgram(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -116,6 +105,8 @@ TEST(DesktopNotifier, WithoutASessionBusItSaysSoOnceAndThenStaysQuiet) {
 
 TEST(DesktopNotifier, ANotificationReachesTheSessionBusNotificationServiceWithItsTexts) {
     if (!hasProgram("dbus-daemon") || !hasProgram("dbus-monitor")) GTEST_SKIP() << "no dbus-daemon here";
+    // GLib locks with its own futex code, which ThreadSanitizer cannot see,
+    // so under it GDBus's hand-over to its worker would read as races of ours.
     if (kUnderThreadSanitizer) GTEST_SKIP() << "GLib's locks are invisible to ThreadSanitizer";
     Child daemon({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
     std::string address = daemon.readUntil("\n", std::chrono::seconds(10));

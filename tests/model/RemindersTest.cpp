@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LocalClock.h"
+
 namespace nm {
 namespace {
 
@@ -24,16 +26,7 @@ Local localOf(std::time_t instant) {
     return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min};
 }
 
-std::time_t at(int year, int month, int day, int hour, int minute) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+using nm::testing::at;
 
 TEST(ReminderTexts, AppointmentsAreReadTolerantlyAndWrittenSorted) {
     struct Case {

@@ -3,6 +3,8 @@
 // argon2id hash at a time, as here) and twice the replies being sent.
 #include <gtest/gtest.h>
 
+#include "support/Sanitizers.h"
+
 #include <fstream>
 #include <future>
 #include <thread>
@@ -18,21 +20,6 @@ namespace nm::service::testing {
 namespace {
 
 class MemoryBound : public ::testing::TestWithParam<Backend> {};
-
-// A service built with ThreadSanitizer keeps shadow memory several times its
-// own; there the restores still run (for their races) but the bound says
-// nothing.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kUnderThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
 
 // The most the process has held resident, in bytes.
 std::size_t peakResidentBytes(pid_t pid) {
@@ -96,6 +83,9 @@ TEST_P(MemoryBound, EightRestoresOfALargeBackupAtOnceStayWithinTheBound) {
     const std::size_t replyBytes = kDays * (value.size() + keys.back().size() + 1);
     const std::size_t bound = 96 * 1024 * 1024 + 2 * kAccounts * replyBytes;
     std::size_t peak = peakResidentBytes(service.pid());
+    // A service built with ThreadSanitizer keeps shadow memory several times
+    // its own: there the restores still run (for their races), but the bound
+    // says nothing.
     if (!kUnderThreadSanitizer) EXPECT_LT(peak, bound) << "idle " << idle / 1024 << " KiB, peak " << peak / 1024 << " KiB";
     std::printf("memory: idle %zu KiB, peak %zu KiB, bound %zu KiB\n", idle / 1024, peak / 1024, bound / 1024);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LocalClock.h"
+
 #include "model/Settings.h"
 #include "platform/RecordingHost.h"
 #include "ui/AppContext.h"
@@ -12,16 +14,7 @@
 namespace nm {
 namespace {
 
-std::time_t at(int year, int month, int day, int hour, int minute) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+using nm::testing::at;
 
 struct ReminderWatchTest : ::testing::Test {
     ReminderWatchTest() {
