@@ -83,6 +83,7 @@ void signInAndPress(Phone& phone, const char* button) {
     phone.typeInto("email", "lan@example.com");
     phone.typeInto("password", "secret7");
     phone.press(button);
+    if (std::string(button) == "backup") phone.agreeToANewAccount("secret7");
 }
 
 TEST(OnlineEndToEnd, ABackupOf400DaysRestoresByteForByteIntoAFreshDataDirectory) {

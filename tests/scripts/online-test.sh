@@ -127,7 +127,9 @@ enter
 tap $(centre backup.json '"name":"password"')
 type secret7
 enter"
-printf '%s\n%s\ntap %s\nwait 20\ndump backed-up.json\nshot backed-up.png\n' \
+# A new account on this phone: she agrees (Enter) and types the password
+# again in the box that opens, where Enter backs up.
+printf '%s\n%s\ntap %s\nwait 0.1\nenter\nwait 0.1\ntype secret7\nenter\nwait 20\ndump backed-up.json\nshot backed-up.png\n' \
     "$toBackup" "$account" "$(centre backup.json '"name":"backup"')" > back-up.txt
 run one back-up.txt
 has backed-up.json '"text":"Backup complete: every day of your notes is saved online."'
