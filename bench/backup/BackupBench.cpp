@@ -122,6 +122,9 @@ Run backUp(const std::string& url, int days) {
         (void)phone.ctx->store().setString(dayKey(i), dayValue(i));
     }
     (void)nm::settings::setListNote(phone.ctx->store(), index);
+    // A phone that has signed in with this account before, so that the
+    // backup goes out at the button (a new e-mail would ask first).
+    (void)nm::settings::setEmail(phone.ctx->store(), "lan@example.com");
     tk::TestDriver& d = *phone.drive;
     d.run(phone.ctx->navigation().sceneFor(nm::ScreenId::Backup));
     d.frame();

@@ -81,6 +81,7 @@ void EditBox::setText(const std::string& text) {
     m_firstLine = 0;
     m_viewStart = 0;
     refresh();
+    if (onTextChanged) onTextChanged(*this);
 }
 
 void EditBox::setFont(const std::string& fontFile, float size) {
@@ -163,6 +164,7 @@ void EditBox::replaceSelection(const std::string& utf8) {
     m_text.replace(from, to - from, add);
     m_caret = m_anchor = from + add.size();
     edited();
+    if (onTextChanged) onTextChanged(*this);
 }
 
 void EditBox::moveCaret(std::size_t to, bool keepSelection) {

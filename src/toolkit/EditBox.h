@@ -67,6 +67,9 @@ public:
     std::function<void(EditBox&)> onEditingEnded;
     // After Enter has ended editing (after onEditingEnded).
     std::function<void(EditBox&)> onReturn;
+    // After the text changed by typing, pasting, cutting or setText (a
+    // counter beside the box follows it).
+    std::function<void(EditBox&)> onTextChanged;
     // Tab order: each field's next is the one after it, the last's the
     // first; Shift+Tab goes the other way. A field off screen is skipped.
     static void linkFields(const std::vector<std::shared_ptr<EditBox>>& fields);

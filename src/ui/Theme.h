@@ -94,4 +94,10 @@ inline constexpr tk::Color3B kBoxTitle = palette::kPlum;
 inline constexpr tk::Color3B kBoxText{54, 40, 50};
 inline constexpr tk::Color3B kBoxShade = palette::kPlumDeep;
 
+// The chat: her own messages on rose, everyone else's on white, the
+// sender's name above theirs in the family's plum.
+inline constexpr tk::Color3B kBubbleOwn = palette::kBlush;
+inline constexpr tk::Color3B kBubbleOther = palette::kWhite;
+inline constexpr tk::Color3B kChatName = palette::kPlum;
+
 }  // namespace nm::theme

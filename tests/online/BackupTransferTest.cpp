@@ -72,6 +72,7 @@ protected:
         phone().typeInto("email", "lan@example.com");
         phone().typeInto("password", "secret7");
         phone().press(button);
+        if (std::string(button) == "backup") phone().agreeToANewAccount("secret7");
     }
     std::string incomplete(int missing, int listed) {
         std::string text = LocalizedString("wBaFDays");

@@ -83,6 +83,7 @@ void signInAndPress(Phone& phone, const char* button) {
     phone.typeInto("email", "lan@example.com");
     phone.typeInto("password", "secret7");
     phone.press(button);
+    if (std::string(button) == "backup") phone.agreeToANewAccount("secret7");
 }
 
 TEST(OnlineEndToEnd, ABackupOf400DaysRestoresByteForByteIntoAFreshDataDirectory) {
@@ -207,14 +208,16 @@ TEST(OnlineEndToEnd, AChatMessagePostedOnOnePhoneIsSeenOnAnother) {
         phone.typeInto("message", "Xin chào | các mẹ");
         phone.press("send");
         ASSERT_TRUE(phone.settle());
-        EXPECT_TRUE(phone.drive().findByText("Lan: "));
+        // Hers, on her own phone: the text, without her name.
+        EXPECT_TRUE(phone.drive().findByText("Xin chào \xC2\xA6 các mẹ"));
+        EXPECT_FALSE(phone.drive().findByText("Lan"));
     }
     {
         Phone phone(second.path(), service.url());
         ASSERT_TRUE(settings::setUserName(phone.store(), "Mai"));
         phone.open(ScreenId::Chat);
         ASSERT_TRUE(phone.settle());
-        EXPECT_TRUE(phone.drive().findByText("Lan: "));
+        EXPECT_TRUE(phone.drive().findByText("Lan"));
         // A '|' in a message comes back as a broken bar, so the list still
         // splits into whole messages.
         EXPECT_TRUE(phone.drive().findByText("Xin chào \xC2\xA6 các mẹ"));

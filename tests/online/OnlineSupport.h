@@ -93,6 +93,17 @@ public:
         m_drive->enter();
     }
     void press(const char* name) { m_drive->tap(*m_drive->findByName(name)); }
+    // A backup for an e-mail this phone has not signed in with asks first
+    // whether it may make an account: she goes on and types the password
+    // again, where Enter presses the backup button once more. The question
+    // leaves the history.
+    void agreeToANewAccount(const std::string& password) {
+        const auto& shown = m_drive->messages();
+        if (shown.empty() || shown.back().title != LocalizedString("wNewAccountTitle")) return;
+        m_drive->enter();
+        m_ctx->messages().clearHistory();
+        typeInto("passwordAgain", password);
+    }
     bool settle() { return m_drive->awaitReplies(kPatience); }
     // Runs the clock (retries wait on it) and the network until a message
     // box is shown, or `patience` seconds of real time have passed.

@@ -2,6 +2,7 @@
 // polls and when they come, posting, and the hand-over to the sign-up
 // screen.
 #include "OnlineTestSupport.h"
+#include "base/Utf8.h"
 #include "model/Settings.h"
 #include "screens/home/MainScreen.h"
 #include "screens/online/ChatLayer.h"
@@ -20,17 +21,34 @@ protected:
         ASSERT_TRUE(nm::settings::setUserName(*m_store, name));
         run(ChatLayer::createScene);
     }
-    // The labels of one kind in the message list, in reply order.
-    std::vector<std::shared_ptr<tk::Label>> rowLabels(const char* kind) {
-        std::vector<std::shared_ptr<tk::Label>> out;
+    // The nodes of one kind in the message list, in reply order.
+    std::vector<tk::NodePtr> rowNodes(const char* kind) {
+        std::vector<tk::NodePtr> out;
         auto list = drive().findByName("messages");
         if (!list) return out;
         std::function<void(const tk::NodePtr&)> walk = [&](const tk::NodePtr& node) {
-            if (node->getName() == kind) out.push_back(std::dynamic_pointer_cast<tk::Label>(node));
+            if (node->getName() == kind) out.push_back(node);
             for (const auto& child : node->getChildren()) walk(child);
         };
         walk(list);
         return out;
+    }
+    std::vector<std::shared_ptr<tk::Label>> rowLabels(const char* kind) {
+        std::vector<std::shared_ptr<tk::Label>> out;
+        for (const auto& node : rowNodes(kind)) out.push_back(std::dynamic_pointer_cast<tk::Label>(node));
+        return out;
+    }
+    // A node's box in the list's own units.
+    static tk::Rect boxOf(const tk::Node& node) {
+        tk::Size size = node.getContentSize();
+        tk::Vec2 anchor = node.getAnchorPoint();
+        return {node.getPositionX() - anchor.x * size.width, node.getPositionY() - anchor.y * size.height,
+                size.width, size.height};
+    }
+    static bool inside(const tk::Rect& inner, const tk::Rect& outer) {
+        return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
+               inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width &&
+               inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height;
     }
     std::vector<std::string> texts(const char* kind) {
         std::vector<std::string> out;
@@ -42,6 +60,7 @@ protected:
         typeInto("message", text);
         press("send");
     }
+    tk::NodePtr m_list() { return drive().findByName("messages"); }
     std::string messageBox() {
         return std::dynamic_pointer_cast<tk::EditBox>(drive().findByName("message"))->getText();
     }
@@ -79,20 +98,56 @@ TEST_F(ChatLayerTest, APostTheServiceDidNotTakeKeepsItsTextInTheBoxAndSaysWhy) {
 }
 
 TEST_F(ChatLayerTest, AListReplyShowsEveryWholeMessageWithTheFirstOneLowest) {
-    open();
+    open("Thu");
     ASSERT_EQ(polls(), 1u);
     EXPECT_EQ(m_service.bodies(Endpoint::ChatList)[0], "4");
     EXPECT_EQ(m_service.lastTag(), "POST test1");
     reply(Endpoint::ChatList, "7|Lan|Hello|a|Mai|Hi|b|Hoa|no side text|");
-    EXPECT_EQ(texts("sender"), (std::vector<std::string>{"Lan: ", "Mai: "}));
+    EXPECT_EQ(texts("sender"), (std::vector<std::string>{"Lan", "Mai"}));
     EXPECT_EQ(texts("text"), (std::vector<std::string>{"Hello", "Hi"}));
     EXPECT_EQ(texts("side"), (std::vector<std::string>{"a", "b"}));
-    auto senders = rowLabels("sender");
-    EXPECT_LT(senders[0]->getPositionY(), senders[1]->getPositionY());
+    auto bubbles = rowNodes("bubble");
+    ASSERT_EQ(bubbles.size(), 2u);
+    EXPECT_LT(boxOf(*bubbles[0]).origin.y + boxOf(*bubbles[0]).size.height, boxOf(*bubbles[1]).origin.y);
+}
+
+TEST_F(ChatLayerTest, HerOwnMessagesStandOnTheRightWithoutANameAndEveryTextStaysInItsBubble) {
+    open("Lan");
+    reply(Endpoint::ChatList, "7|Lan|Hello|10:02|Mai|Hi, how are you today?|10:03|");
+    EXPECT_EQ(texts("sender"), (std::vector<std::string>{"Mai"}));  // hers carries no name
+    auto bubbles = rowNodes("bubble");
+    auto textLabels = rowLabels("text");
+    auto sides = rowLabels("side");
+    ASSERT_EQ(bubbles.size(), 2u);
+    const float width = m_list()->getContentSize().width;
+    const tk::Rect own = boxOf(*bubbles[0]), other = boxOf(*bubbles[1]);
+    // Hers hangs from the right edge, theirs from the left.
+    EXPECT_LT(width - (own.origin.x + own.size.width), own.origin.x);
+    EXPECT_LT(other.origin.x, width - (other.origin.x + other.size.width));
+    EXPECT_GT(own.origin.x, other.origin.x);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(inside(boxOf(*textLabels[i]), boxOf(*bubbles[i])));
+        EXPECT_TRUE(inside(boxOf(*sides[i]), boxOf(*bubbles[i])));
+    }
+    EXPECT_TRUE(inside(boxOf(*rowLabels("sender")[0]), other));
+}
+
+TEST_F(ChatLayerTest, TheCounterShowsTheLengthUsedAndSaysSoWhenTheMessageCannotGrow) {
+    open();
+    auto counter = std::dynamic_pointer_cast<tk::Label>(drive().findByName("counter"));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_FALSE(counter->isVisibleInTree());  // nothing typed yet
+    typeInto("message", "Chào");
+    EXPECT_TRUE(counter->isVisibleInTree());
+    EXPECT_EQ(counter->getString(), "4 / 70");  // letters, not bytes
+    typeInto("message", std::string(80, 'a'));
+    EXPECT_EQ(nm::utf8Length(messageBox()), 70u);
+    EXPECT_EQ(counter->getString(), nm::LocalizedString("wChatFull"));
 }
 
 TEST_F(ChatLayerTest, AFailedListSaysSoAndAListWithoutAWholeMessageKeepsTheRows) {
-    open();
+    open("Thu");
     reply(Endpoint::ChatList, "7|Lan|Hello|a|Mai|Hi|b|");
     drive().advance(ChatLayer::kSlowPoll);
     reply(Endpoint::ChatList, "");
@@ -101,30 +156,29 @@ TEST_F(ChatLayerTest, AFailedListSaysSoAndAListWithoutAWholeMessageKeepsTheRows)
     dismissMessages();
     drive().advance(ChatLayer::kSlowPoll);
     reply(Endpoint::ChatList, "7|Lan|Hello");
-    EXPECT_EQ(texts("sender"), (std::vector<std::string>{"Lan: ", "Mai: "}));
+    EXPECT_EQ(texts("sender"), (std::vector<std::string>{"Lan", "Mai"}));
     EXPECT_EQ(shownKeys().size(), 1u);
 }
 
-TEST_F(ChatLayerTest, ALongMessageIsWrappedAndItsRowGrowsByItsLines) {
+TEST_F(ChatLayerTest, ALongMessageIsWrappedAndItsBubbleGrowsByItsLines) {
     open();
     const std::string longText =
         "Week 20 scan today and everything looks fine, thank you all so much for the tips";
     ASSERT_EQ(longText.size(), 80u);
     reply(Endpoint::ChatList, "3|An|ok|x|Mai|" + longText + "|y|Hoa|ok|z|");
-    auto senders = rowLabels("sender");
-    auto wrapped = rowLabels("text")[1];
-    ASSERT_EQ(senders.size(), 3u);
-    int lines = nm::FastCode::CountStr(wrapped->getString(), "\n");
-    EXPECT_GE(lines, 2);
-    float nameHeight = senders[1]->getContentSize().height;
-    float shortRow = senders[2]->getPositionY() - senders[1]->getPositionY();
-    float longRow = senders[1]->getPositionY() - senders[0]->getPositionY();
-    EXPECT_EQ(shortRow, 70);
-    EXPECT_EQ(longRow, 70 + int(0.7f * nameHeight * float(lines)));
-    // The text keeps clear of the side text beside it.
-    auto side = rowLabels("side")[1];
-    EXPECT_LT(drive().centreOf(*wrapped).x + wrapped->getContentSize().width / 2,
-              side->getPositionX());
+    auto textLabels = rowLabels("text");
+    auto bubbles = rowNodes("bubble");
+    ASSERT_EQ(bubbles.size(), 3u);
+    auto wrapped = textLabels[1];
+    EXPECT_GE(wrapped->lineCount(), 3);
+    // The long message's bubble is taller than a short one's by just the
+    // lines its text has more.
+    const float extra = wrapped->getContentSize().height - textLabels[0]->getContentSize().height;
+    EXPECT_GT(extra, 0);
+    EXPECT_FLOAT_EQ(bubbles[1]->getContentSize().height - bubbles[0]->getContentSize().height, extra);
+    // And the text keeps inside it, beside the time.
+    EXPECT_TRUE(inside(boxOf(*wrapped), boxOf(*bubbles[1])));
+    EXPECT_LE(bubbles[1]->getContentSize().width, 0.72f * m_list()->getContentSize().width + 1);
 }
 
 TEST_F(ChatLayerTest, PollsEveryTenSecondsAndEveryThreeOnceTheUserHasPostedAndASecondPostChangesNothing) {

@@ -66,6 +66,16 @@ TEST_P(OnlineLayout, TheBackupFormFits) {
     expectFits("form");
 }
 
+TEST_P(OnlineLayout, TheBackupFormFitsWithThePasswordAgainBoxOfANewAccount) {
+    run(nm::SaveData::createScene, GetParam().size);
+    typeInto("email", "lan@example.com");
+    typeInto("password", "secret7");
+    press("backup");
+    drive().enter();  // she goes on: the second box opens
+    ASSERT_TRUE(drive().findByName("passwordAgain")->isVisibleInTree());
+    expectFits("form");
+}
+
 TEST_P(OnlineLayout, TheSignUpPanelFits) {
     run(nm::SignUpLayer::createScene, GetParam().size);
     expectFits("content");

@@ -42,7 +42,7 @@ protected:
     std::vector<std::string> shownKeys() {
         static const char* const kKeys[] = {"wsup",  "wsFWarn", "wlFWarn", "wInter", "wBaC",     "wBaF",
                                             "wResC", "wResF",   "wConnect", "wNotSaved",
-                                            "wChatWait", "wChatRefused"};
+                                            "wChatWait", "wChatRefused", "wPassTwice"};
         std::vector<std::string> keys;
         for (const tk::ShownMessage& m : drive().messages()) {
             std::string key = "?" + m.text;

@@ -42,11 +42,28 @@ protected:
         }
         ASSERT_TRUE(nm::settings::setListNote(*m_store, index));
     }
+    // Backup pressed. For an e-mail this phone has not signed in with, she
+    // first agrees that the backup may make an account and types the
+    // password again; the question leaves the history, which the tests read
+    // for the chain's own messages.
+    void pressBackup() {
+        const std::size_t shown = drive().messages().size();
+        press("backup");
+        if (drive().messages().size() == shown + 1 &&
+            drive().messages().back().title == nm::LocalizedString("wNewAccountTitle")) {
+            ASSERT_EQ(shown, 0u) << "the question would take earlier messages with it";
+            drive().enter();  // go on
+            ctx().messages().clearHistory();
+            auto typed = std::dynamic_pointer_cast<tk::EditBox>(drive().findByName("password"));
+            typeInto("passwordAgain", typed->getText());
+            press("backup");
+        }
+    }
     // Backup pressed with an existing account, signed in as user 12: the
     // header has been sent.
     void backUpSignedIn() {
         fillAccount();
-        press("backup");
+        pressBackup();
         reply(Endpoint::AccountCreation, "Exist");
         reply(Endpoint::SignIn, "12|Lan");
     }
@@ -82,7 +99,7 @@ TEST_F(SaveDataTest, BackupCreatesTheAccountSignsInAndSendsTheIndexThenEveryDay)
     storeDays({{"5-3-2016", "true|||||||1|"}, {"6-3-2016", "|Thứ Hai, mệt||36.60||||"}});
     ASSERT_TRUE(nm::settings::setUserName(*m_store, "An"));  // chosen on the sign-up screen
     fillAccount();
-    press("backup");
+    pressBackup();
     EXPECT_EQ(m_service.bodies(Endpoint::AccountCreation),
               (std::vector<std::string>{"4,lan@example.com,An,secret"}));
     EXPECT_TRUE(screen().backupPending());
@@ -117,10 +134,57 @@ TEST_F(SaveDataTest, BackupCreatesTheAccountSignsInAndSendsTheIndexThenEveryDay)
     EXPECT_FALSE(progress()->isVisibleInTree());
 }
 
+TEST_F(SaveDataTest, ABackupThatMayMakeAnAccountSaysSoFirstAndTakesThePasswordTwice) {
+    struct Case {
+        const char* name;
+        const char* signedInBefore;  // the e-mail this phone signed in with ("" for none)
+        bool asked;                  // the question is shown
+        bool goOn;                   // she agrees
+        const char* again;           // the password typed a second time
+        std::vector<std::string> messages;
+        bool sent;                   // the account request went out
+    };
+    const Case cases[] = {
+        {"this phone's account", kEmail, false, false, "", {}, true},
+        {"another account on this phone", "mai@example.com", true, false, "", {}, false},
+        {"not now", "", true, false, "", {}, false},
+        {"passwords differ", "", true, true, "secreT", {"wPassTwice"}, false},
+        {"passwords agree", "", true, true, kPassword, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(nm::SaveData::createScene);
+        if (*c.signedInBefore) ASSERT_TRUE(nm::settings::setEmail(*m_store, c.signedInBefore));
+        else m_store->remove("kEmail");
+        m_service.clear();
+        fillAccount();
+        press("backup");
+        ASSERT_EQ(ctx().messages().isShowing(), c.asked);
+        auto again = drive().findByName("passwordAgain");
+        if (c.asked) {
+            EXPECT_TRUE(m_service.bodies(Endpoint::AccountCreation).empty());  // nothing before her answer
+            EXPECT_NE(drive().messages().back().text.find(kEmail), std::string::npos);  // names the e-mail
+            if (c.goOn) drive().enter();
+            else dismissMessages();
+            ctx().messages().clearHistory();
+            EXPECT_EQ(again->isVisibleInTree(), c.goOn);
+            if (c.goOn) {
+                typeInto("passwordAgain", c.again);
+                press("backup");
+            }
+        }
+        EXPECT_EQ(shownKeys(), c.messages);
+        EXPECT_EQ(m_service.bodies(Endpoint::AccountCreation).size(), c.sent ? 1u : 0u);
+        if (c.sent) EXPECT_FALSE(again->isVisibleInTree());  // out of the progress's way
+        dismissMessages();
+        ctx().messages().clearHistory();
+    }
+}
+
 TEST_F(SaveDataTest, ANameStoredWithACommaByAnOlderVersionNoLongerBlocksTheAccountRequest) {
     ASSERT_TRUE(nm::settings::setUserName(*m_store, "Lan,Mai|"));
     fillAccount();
-    press("backup");
+    pressBackup();
     EXPECT_EQ(m_service.bodies(Endpoint::AccountCreation),
               (std::vector<std::string>{"4,lan@example.com,LanMai,secret"}));
 }
@@ -149,7 +213,7 @@ TEST_F(SaveDataTest, EnterInTheEmailBoxMovesOnToThePasswordAndSendsNothing) {
 
 TEST_F(SaveDataTest, WithAnExistingAccountOnlyTheAcceptedSignInWritesTheEmailAsTheBoxHoldsItThen) {
     fillAccount("old@example.com");
-    press("backup");
+    pressBackup();
     reply(Endpoint::AccountCreation, "Exist");
     EXPECT_FALSE(m_store->contains("kEmail"));
     EXPECT_EQ(m_service.bodies(Endpoint::SignIn), (std::vector<std::string>{"4,old@example.com,secret"}));
@@ -267,7 +331,8 @@ TEST_F(SaveDataTest, AServiceThatCannotBeReachedAtAnyStepSaysSo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(nm::net::endpointPath(c.failing));
         fillAccount();
-        press(c.button);
+        if (c.button == std::string("backup")) pressBackup();
+        else press(c.button);
         for (Endpoint e : c.answered) {
             const char* usual = e == Endpoint::AccountCreation ? "Exist"
                                 : e == Endpoint::SignIn        ? "12|Lan"
@@ -362,7 +427,7 @@ TEST_F(SaveDataTest, TheSignInRepliesFollowTheirTable) {
         SCOPED_TRACE(c.reply);
         std::size_t headersBefore = m_service.bodies(Endpoint::BackupHeader).size();
         fillAccount();
-        press("backup");
+        pressBackup();
         reply(Endpoint::AccountCreation, "Exist");
         reply(Endpoint::SignIn, c.reply);
         EXPECT_EQ(shownKeys(), c.messages);
@@ -378,7 +443,7 @@ TEST_F(SaveDataTest, TheSignInRepliesFollowTheirTable) {
 
 TEST_F(SaveDataTest, WithBothButtonsPressedOneSignInStartsTheBackupThenTheRestore) {
     fillAccount();
-    press("backup");
+    pressBackup();
     press("restore");
     EXPECT_TRUE(screen().backupPending());
     EXPECT_TRUE(screen().restorePending());
@@ -391,7 +456,7 @@ TEST_F(SaveDataTest, WithBothButtonsPressedOneSignInStartsTheBackupThenTheRestor
 
 TEST_F(SaveDataTest, ARefusedAccountKeepsTheBackupPendingForTheNextSignIn) {
     fillAccount();
-    press("backup");
+    pressBackup();
     reply(Endpoint::AccountCreation, "False");
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wsFWarn"}));
     EXPECT_TRUE(screen().backupPending());
@@ -700,7 +765,7 @@ TEST_F(SaveDataTest, TheExtrasRepliesFollowTheirTable) {
 TEST_F(SaveDataTest, WithoutAConnectionNothingIsSentAndTheUserIsTold) {
     m_host->setConnected(false);
     fillAccount();
-    press("backup");
+    pressBackup();
     dismissMessages();
     press("restore");
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wInter", "wInter"}));
@@ -711,7 +776,7 @@ TEST_F(SaveDataTest, WithoutAConnectionNothingIsSentAndTheUserIsTold) {
 
 TEST_F(SaveDataTest, WithAnEmptyBoxNothingIsSentAndTheButtonStaysPending) {
     typeInto("email", kEmail);
-    press("backup");
+    pressBackup();
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"wsup"}));
     EXPECT_TRUE(screen().backupPending());
     EXPECT_EQ(m_service.sentCount(), 0u);
@@ -720,7 +785,7 @@ TEST_F(SaveDataTest, WithAnEmptyBoxNothingIsSentAndTheButtonStaysPending) {
 TEST_F(SaveDataTest, RepliesThatArriveAfterTheScreenWasLeftAreDropped) {
     storePregnancyStartedDaysAgo(28);
     fillAccount();
-    press("backup");
+    pressBackup();
     press("home");
     ASSERT_EQ(screenAs<nm::SaveData>(), nullptr);
     reply(Endpoint::AccountCreation, "Done");

@@ -94,8 +94,10 @@ if [ "$mode" = chat ]; then
     printf '%s\ntap %s\nwait 1\ntap %s\ntype Xin chào các mẹ\nenter\ntap %s\nwait 1\ndump posted.json\nshot posted.png\n' \
         "$openMenu" "$chat" "$(centre chat.json '"name":"message"')" "$(centre chat.json '"name":"send"')" > post.txt
     run one post.txt
-    has posted.json '"name":"sender","text":"Lan: "'
+    # Her own message stands on the right, in a bubble, without her name.
     has posted.json '"name":"text","text":"Xin chào các mẹ"'
+    has posted.json '"name":"bubble"'
+    ! grep -q '"name":"sender"' posted.json || fail "her own message carries her name"
     grep -q 'POST /SendChat.ashx 200' access.log || fail "the post did not reach the service"
     echo "online (chat): offline sends nothing and says so once; online the post shows in the list"
     exit 0
@@ -125,7 +127,9 @@ enter
 tap $(centre backup.json '"name":"password"')
 type secret7
 enter"
-printf '%s\n%s\ntap %s\nwait 20\ndump backed-up.json\nshot backed-up.png\n' \
+# A new account on this phone: she agrees (Enter) and types the password
+# again in the box that opens, where Enter backs up.
+printf '%s\n%s\ntap %s\nwait 0.1\nenter\nwait 0.1\ntype secret7\nenter\nwait 20\ndump backed-up.json\nshot backed-up.png\n' \
     "$toBackup" "$account" "$(centre backup.json '"name":"backup"')" > back-up.txt
 run one back-up.txt
 has backed-up.json '"text":"Backup complete: every day of your notes is saved online."'

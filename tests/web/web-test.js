@@ -88,6 +88,18 @@ async function account(page, nodes) {
   await page.evaluate(() => window.ninemoons.key('enter'));
 }
 
+// The backup button, for an account this browser has not signed in with: she
+// agrees that the backup may make one and types the password again, where
+// Enter backs up.
+async function backUpAsNewAccount(page, nodes) {
+  await t.tap(page, t.find(nodes, (n) => n.name === 'backup', 'backup button'));
+  await t.until(page, 'the new-account question', (n) => n.some((x) => /A new account\?/.test(x.text || '')));
+  await page.evaluate(() => window.ninemoons.key('enter'));
+  await t.until(page, 'the second password box', (n) => n.some((x) => x.name === 'passwordAgain'));
+  await page.evaluate(() => window.ninemoons.type('secret7'));
+  await page.evaluate(() => window.ninemoons.key('enter'));
+}
+
 function get(url, headers = {}) {
   return new Promise((resolve, reject) => {
     http.get(url, { headers }, (res) => {
@@ -241,7 +253,7 @@ const tests = {
       await noteOn(b.page, 16);
       const backup = await openBackup(b.page);
       await account(b.page, backup);
-      await t.tap(b.page, t.find(backup, (n) => n.name === 'backup', 'backup button'));
+      await backUpAsNewAccount(b.page, backup);
       await t.until(b.page, 'the backup done', (n) => n.some((x) => /Backup complete/.test(x.text || '')), 30000);
     } finally { await b.close(); }
     b = await t.startBrowser(path.join(work, 'two'));
@@ -278,7 +290,7 @@ const tests = {
       const held = [];
       await b.page.route('**/*', (route) => (route.request().method() === 'POST' ? held.push(route) : route.continue()));
       const failed = new Promise((resolve) => b.page.on('requestfailed', (r) => resolve(r.failure().errorText)));
-      await t.tap(b.page, t.find(backup, (n) => n.name === 'backup', 'backup button'));
+      await backUpAsNewAccount(b.page, backup);
       await b.page.waitForFunction(() => Module.nmFetchAborts && Object.keys(Module.nmFetchAborts).length > 0);
       assert(held.length > 0, 'the backup request reached the network');
       await b.page.evaluate(() => window.ninemoons.back());

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "base/Utf8.h"
 #include "model/Settings.h"
 #include "net/Replies.h"
 #include "net/Requests.h"
 #include "screens/online/ServiceHeader.h"
 #include "screens/online/ServiceLink.h"
+#include "toolkit/CustomDraw.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
 #include "toolkit/Layer.h"
@@ -14,6 +16,7 @@
 #include "toolkit/ScrollView.h"
 #include "ui/AppContext.h"
 #include "ui/FastCode.h"
+#include "ui/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 
@@ -21,24 +24,37 @@ namespace nm {
 namespace {
 
 constexpr char kPollTimer[] = "resetData";
-constexpr float kNameSize = 45;
+constexpr float kNameSize = 36;
 constexpr float kTextSize = 38;
-constexpr float kSideSize = 25;
-constexpr std::uint8_t kSideOpacity = 90;
+constexpr float kSideSize = 28;
+constexpr float kCounterSize = 30;
+// Bubbles: her own on the right, everyone else's on the left with the
+// sender's name on top, each at most kBubbleShare of the width so that the
+// two sides stay apart at a glance.
 constexpr float kRowLeft = 30;
+constexpr float kRowRight = 30;
+constexpr float kBubbleShare = 0.72f;
+constexpr float kBubblePad = 22;
+constexpr float kBubbleRadius = 26;
+constexpr float kLineGap = 6;
 constexpr int kFirstRowY = 70;
-constexpr int kRowGap = 70;
+constexpr int kRowGap = 24;
 constexpr float kListFoot = 100;  // room above the last row
-// The side text keeps clear of the list's scroll bar, and the message text
-// of the side text.
-constexpr float kSideMargin = 24;
-constexpr float kGap = 16;
 
-std::shared_ptr<tk::Label> rowLabel(const std::string& text, float size, tk::Vec2 anchor) {
+std::shared_ptr<tk::Label> rowLabel(const std::string& text, float size, tk::Vec2 anchor, tk::Color3B colour) {
     auto label = tk::Label::createWithTTF(text, theme::font::kUi, size);
-    label->setColor(theme::kText);
+    label->setColor(colour);
     label->setAnchorPoint(anchor);
     return label;
+}
+
+std::shared_ptr<tk::CustomDraw> bubble(tk::Size size, tk::Color3B fill) {
+    auto node = tk::CustomDraw::create([size, fill](tk::DrawContext& dc) {
+        dc.filledRoundedRect({0, 0, size.width, size.height}, kBubbleRadius, {fill.r, fill.g, fill.b, 255});
+    });
+    node->setContentSize(size);
+    node->setName("bubble");
+    return node;
 }
 
 }  // namespace
@@ -114,6 +130,16 @@ void ChatLayer::AddPassLA() {
     // Enter posts, as the send button does.
     m_messageBox->onReturn = [this](tk::EditBox&) { onButtonTouch(kSend); };
 
+    // How much of a message's length is used, and a plain line once it is
+    // all used: the box stops taking letters there without a word.
+    m_counter = rowLabel("", kCounterSize, {0, 0}, theme::kQuiet);
+    m_counter->setName("counter");
+    m_counter->setMaxLineWidth(W - kRowLeft);
+    m_counter->setPosition(0, boxSize.height + kLineGap);
+    m_inputLayer->addChild(m_counter, 4);
+    m_messageBox->onTextChanged = [this](tk::EditBox&) { showLength(); };
+    showLength();
+
     if (auto send = MyMenuItemSprite::create("img/bt/btChat.png",
                                              [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
         send->setTag(kSend);
@@ -121,6 +147,16 @@ void ChatLayer::AddPassLA() {
         send->setPosition(0.85f * W, 0.8f * send->getContentSize().height);
         menu->addChild(send, 5);
     }
+}
+
+void ChatLayer::showLength() {
+    const std::size_t used = utf8Length(m_messageBox->getText());
+    const bool full = used >= std::size_t(kMaxMessageLength);
+    std::string text = full ? LocalizedString("wChatFull")
+                            : std::to_string(used) + " / " + std::to_string(kMaxMessageLength);
+    m_counter->setString(text);
+    m_counter->setColor(full ? theme::kAlert : theme::kQuiet);
+    m_counter->setVisible(used > 0);
 }
 
 void ChatLayer::getDayEvents() {
@@ -165,41 +201,48 @@ void ChatLayer::TextToSv() {
     const float W = m_frame.size.width;
     tk::Node& rows = m_list->getInnerContainer();
     rows.removeAllChildren();
+    const std::string me = settings::chatSenderName(store());
+    const float innerMax = kBubbleShare * W - 2 * kBubblePad;
 
+    // The first message of the reply lowest, each later one above it.
     int y = kFirstRowY;
     for (std::size_t i = 0; i < m_senders.size(); ++i) {
-        auto name = rowLabel(m_senders[i] + ": ", kNameSize, {0, 0.5f});
-        name->setName("sender");
-        m_list->addChild(name, 2);
-
-        std::string wrapped = FastCode::AddBreakLine(m_texts[i], kWrapBytes);
-        int lines = FastCode::CountStr(wrapped, "\n");
-        auto text = rowLabel(wrapped, kTextSize, {0, 1});
+        const bool own = m_senders[i] == me;
+        std::shared_ptr<tk::Label> name;
+        if (!own) {
+            name = rowLabel(m_senders[i], kNameSize, {0, 1}, theme::kChatName);
+            name->setName("sender");
+            m_list->addChild(name, 2);
+        }
+        auto text = rowLabel(FastCode::AddBreakLine(m_texts[i], kWrapBytes), kTextSize, {0, 1}, theme::kText);
         text->setName("text");
         m_list->addChild(text, 2);
-
-        auto side = rowLabel(m_sides[i], kSideSize, {0, 0.5f});
+        // Wide letters can make a line of kWrapBytes wider than the bubble:
+        // then the text is wrapped to the bubble instead.
+        if (text->getContentSize().width > innerMax) {
+            text->setString(m_texts[i]);
+            text->setMaxLineWidth(innerMax);
+        }
+        auto side = rowLabel(m_sides[i], kSideSize, {1, 0}, theme::kQuiet);
         side->setName("side");
-        side->setOpacity(kSideOpacity);
         m_list->addChild(side, 2);
 
-        tk::Size nameSize = name->getContentSize();
-        float textX = float(int(nameSize.width * 1.1f + kRowLeft));
-        float sideX = W - side->getContentSize().width - kSideMargin;
-        // After a long name, or with wide letters, the wrapped text would run
-        // under the side text or off the screen: then the text is wrapped
-        // to the room there is instead, and the row grows by the lines it
-        // really has.
-        float room = sideX - kGap - textX;
-        if (room > 0 && text->getContentSize().width > room) {
-            text->setString(m_texts[i]);
-            text->setMaxLineWidth(room);
-            lines = std::max(lines, text->lineCount() - 1);
-        }
-        y = y + kRowGap + int(0.7f * nameSize.height * float(lines));
-        name->setPosition(kRowLeft, float(y));
-        text->setPosition(textX, float(y) + 0.4f * nameSize.height);
-        side->setPosition(sideX, float(y));
+        const float nameH = name ? name->getContentSize().height + kLineGap : 0;
+        const tk::Size textSize = text->getContentSize(), sideSize = side->getContentSize();
+        float inner = std::max(textSize.width, sideSize.width);
+        if (name) inner = std::max(inner, name->getContentSize().width);
+        const tk::Size box{std::min(inner, innerMax) + 2 * kBubblePad,
+                           nameH + textSize.height + kLineGap + sideSize.height + 2 * kBubblePad};
+        const float left = own ? W - kRowRight - box.width : kRowLeft;
+        const float top = float(y) + box.height;
+
+        auto back = bubble(box, own ? theme::kBubbleOwn : theme::kBubbleOther);
+        back->setPosition(left, float(y));
+        m_list->addChild(back, 1);
+        if (name) name->setPosition(left + kBubblePad, top - kBubblePad);
+        text->setPosition(left + kBubblePad, top - kBubblePad - nameH);
+        side->setPosition(left + box.width - kBubblePad, float(y) + kBubblePad);
+        y = int(top) + kRowGap;
     }
     m_list->setInnerContainerSize({m_list->getInnerContainerSize().width, float(y) + kListFoot});
     m_list->jumpToBottom();

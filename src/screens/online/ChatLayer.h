@@ -25,6 +25,7 @@
 
 namespace tk {
 class EditBox;
+class Label;
 class Layer;
 class ScrollView;
 }  // namespace tk
@@ -38,7 +39,8 @@ public:
     // Poll intervals, in seconds: before and after the first post of a visit.
     static constexpr float kSlowPoll = 10;
     static constexpr float kFastPoll = 3;
-    // Message texts wrap at this many bytes (AddBreakLine).
+    // Message texts wrap at this many bytes (AddBreakLine), or at the
+    // bubble's width where that comes first.
     static constexpr int kWrapBytes = 35;
     // The statuses of a post taken, and of one refused for coming too often.
     static constexpr long kAccepted = 200;
@@ -73,6 +75,9 @@ public:
 
 private:
     void post();
+    // The counter above the box: how many of the characters a message may
+    // hold are used, or that the message is as long as it can be.
+    void showLength();
 
     bool m_built = false;
     bool m_fastPolling = false;
@@ -83,6 +88,7 @@ private:
     std::shared_ptr<tk::Layer> m_header;
     std::shared_ptr<tk::Layer> m_inputLayer;
     std::shared_ptr<tk::EditBox> m_messageBox;
+    std::shared_ptr<tk::Label> m_counter;
     // One entry per message of the last reply, in reply order; emptied by
     // each layout.
     std::vector<std::string> m_senders;

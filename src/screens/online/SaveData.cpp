@@ -101,7 +101,7 @@ void SaveData::AddDataLA() {
     m_emailBox->setInputMode(tk::InputMode::EmailAddress);
     m_emailBox->setMaxLength(kMaxEmailLength);
 
-    addCaption(*m_form, "pass", kCaptionSize, {kTextLeft, 0.5f * H});
+    addCaption(*m_form, "LbPassword", kCaptionSize, {kTextLeft, 0.5f * H});
     m_passBox = addAccountBox(*m_form, W, 0.5f * H, "password");
     m_passBox->setInputMode(tk::InputMode::Any);
     m_passBox->setInputFlag(tk::InputFlag::Password);
@@ -110,7 +110,18 @@ void SaveData::AddDataLA() {
     // to the password. Enter in the password box only ends the typing: the
     // screen offers two actions, and a backup started by mistake on a new
     // phone would replace the backup she came to restore.
-    tk::EditBox::linkFields({m_emailBox, m_passBox});
+    // The password again, for a backup that may create the account; hidden
+    // until she has agreed to that, and again once the backup is under way.
+    m_confirmCaption = addCaption(*m_form, "LbPassAgain", kCaptionSize, {kTextLeft, 0.37f * H});
+    m_confirmBox = addAccountBox(*m_form, W, 0.37f * H, "passwordAgain");
+    m_confirmBox->setInputMode(tk::InputMode::Any);
+    m_confirmBox->setInputFlag(tk::InputFlag::Password);
+    m_confirmBox->setMaxLength(kMaxPasswordLength);
+    m_confirmBox->onReturn = [this](tk::EditBox&) { onButtonTouch(kBackup); };
+    m_confirmCaption->setVisible(false);
+    m_confirmBox->setVisible(false);
+
+    tk::EditBox::linkFields({m_emailBox, m_passBox, m_confirmBox});
     m_emailBox->onReturn = [this](tk::EditBox&) { m_passBox->beginEditing(); };
 
     // Between the password box and the buttons: how far a backup has come.
@@ -136,6 +147,7 @@ void SaveData::onButtonTouch(int tag) {
     switch (tag) {
         case kBackup:
             if (!isOnline(ctx())) break;
+            if (!newAccountAgreed()) break;
             addNewUser();
             m_backupPending = true;
             break;
@@ -153,6 +165,36 @@ void SaveData::onButtonTouch(int tag) {
 }
 
 void SaveData::showMessage(const char* key) { showServiceMessage(ctx(), key); }
+
+bool SaveData::newAccountAgreed() {
+    const std::string& email = m_emailBox->getText();
+    const std::string& password = m_passBox->getText();
+    // An empty box is told by the account step itself.
+    if (email.empty() || password.empty()) return true;
+    // The account this phone has signed in with before exists.
+    if (email == store().getString(keys::kEmail, "")) return true;
+    if (!m_confirmBox->isVisible()) {
+        std::string text = LocalizedString("wNewAccount");
+        if (std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, email);
+        ctx().messages().ask(LocalizedString("wNewAccountTitle"), text, LocalizedString("btNewAccount"),
+                             LocalizedString("btNotNow"), [this](bool agreed) {
+                                 if (!agreed) return;
+                                 m_confirmCaption->setVisible(true);
+                                 m_confirmBox->setVisible(true);
+                                 m_confirmBox->setText("");
+                                 m_confirmBox->beginEditing();
+                             });
+        return false;
+    }
+    if (m_confirmBox->getText() != password) {
+        showMessage("wPassTwice");
+        m_confirmBox->setText("");
+        return false;
+    }
+    m_confirmCaption->setVisible(false);
+    m_confirmBox->setVisible(false);
+    return true;
+}
 
 // --- Account steps -----------------------------------------------------------
 

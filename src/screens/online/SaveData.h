@@ -4,7 +4,9 @@
 // backup or restore; the screen then runs the chain of requests, each step
 // started by the reply of the one before:
 //
-//   backup:  addNewUser → callback (account creation) → UserLogin →
+//   backup:  (for an e-mail this phone has not signed in with: a question
+//            that a new account may be made, then the password again)
+//            addNewUser → callback (account creation) → UserLogin →
 //            callback2 (sign-in) → SetFromUser → callback3 (header) →
 //            the extras, then the day requests, a few in flight at a time
 //            → onDayBackedUp
@@ -156,6 +158,12 @@ private:
     void showMessage(const char* key);
     // A transfer of the account steps failed: the chains waiting on it say so.
     void showUnreachable();
+    // Whether a backup may go on to the account step. The account step
+    // creates an account for an e-mail the service does not know, so an
+    // e-mail this phone has not signed in with first asks her whether she
+    // means that and has her type the password a second time.
+    bool newAccountAgreed();
+
 
     bool m_built = false;
     bool m_backupPending = false;
@@ -165,6 +173,10 @@ private:
     std::shared_ptr<tk::EditBox> m_emailBox;
     std::shared_ptr<tk::EditBox> m_passBox;
     std::shared_ptr<tk::Label> m_progress;
+    // The password typed a second time, shown once she has agreed that a
+    // backup may create an account.
+    std::shared_ptr<tk::Label> m_confirmCaption;
+    std::shared_ptr<tk::EditBox> m_confirmBox;
     // The backup whose progress is shown (the latest one started).
     std::shared_ptr<BackupRun> m_shownRun;
     int m_runsStarted = 0;
