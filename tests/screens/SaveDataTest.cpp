@@ -154,8 +154,11 @@ TEST_F(SaveDataTest, ABackupThatMayMakeAnAccountSaysSoFirstAndTakesThePasswordTw
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         run(nm::SaveData::createScene);
-        if (*c.signedInBefore) ASSERT_TRUE(nm::settings::setEmail(*m_store, c.signedInBefore));
-        else m_store->remove("kEmail");
+        if (*c.signedInBefore) {
+            ASSERT_TRUE(nm::settings::setEmail(*m_store, c.signedInBefore));
+        } else {
+            ASSERT_TRUE(m_store->remove("kEmail"));
+        }
         m_service.clear();
         fillAccount();
         press("backup");
@@ -175,7 +178,9 @@ TEST_F(SaveDataTest, ABackupThatMayMakeAnAccountSaysSoFirstAndTakesThePasswordTw
         }
         EXPECT_EQ(shownKeys(), c.messages);
         EXPECT_EQ(m_service.bodies(Endpoint::AccountCreation).size(), c.sent ? 1u : 0u);
-        if (c.sent) EXPECT_FALSE(again->isVisibleInTree());  // out of the progress's way
+        if (c.sent) {
+            EXPECT_FALSE(again->isVisibleInTree());  // out of the progress's way
+        }
         dismissMessages();
         ctx().messages().clearHistory();
     }

@@ -51,7 +51,9 @@ void ContractionLayer::addControls(tk::Menu& menu) {
         menu.addChild(big);
     }
     m_bigCaption = addToolText(*this, "bigCaption", "", 48 * s, theme::kText, 300 * s);
-    m_bigCaption->setPosition(c.x, roundY + 45 * s);
+    m_captionIdleY = roundY;
+    m_captionRunningY = roundY + 45 * s;
+    m_bigCaption->setPosition(c.x, m_captionIdleY);
     m_bigCaption->setLocalZOrder(4);
     m_running = addToolText(*this, "running", "", 60 * s, theme::kCountdown);
     m_running->setPosition(c.x, roundY - 75 * s);
@@ -101,6 +103,7 @@ void ContractionLayer::refresh() {
     const std::int64_t now = ctx().clock().now();
     bool running = contractionRunning(m_sessions);
     m_bigCaption->setString(localText(running ? "ctStop" : "ctStart"));
+    m_bigCaption->setPositionY(running ? m_captionRunningY : m_captionIdleY);
     m_running->setString(running ? clockText(int(now - m_sessions.back().contractions.back().start)) : "");
 
     static const ContractionSession kNone;
