@@ -33,7 +33,7 @@
 #include "server/ServiceProcess.h"
 #include "store/KeyValueStore.h"
 #include "support/FaultyService.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/AppContext.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "common/ReturningUser.h"
 #include "store/KeyValueStore.h"
 #include "toolkit/Director.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/AppContext.h"
 #include "ui/Navigation.h"
 

@@ -11,7 +11,7 @@
 
 #include "base/Utf8.h"
 #include "toolkit/Runtime.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 namespace nm::desktop {
 namespace {

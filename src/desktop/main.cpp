@@ -28,7 +28,7 @@
 #include "model/Settings.h"
 #include "screens/settings/MidwifeExport.h"
 #include "toolkit/ImageFile.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/AppContext.h"
 #include "ui/LocalizedString.h"
 #include "ui/ReminderWatch.h"

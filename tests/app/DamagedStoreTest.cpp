@@ -14,7 +14,7 @@
 #include "platform/RecordingHost.h"
 #include "screens/online/SaveData.h"
 #include "store/KeyValueStore.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/AppContext.h"
 #include "ui/LocalizedString.h"
 #include "ui/Navigation.h"

@@ -11,7 +11,7 @@
 #include "desktop/EventPump.h"
 #include "model/Settings.h"
 #include "toolkit/Layer.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/AppContext.h"
 
 namespace nm {

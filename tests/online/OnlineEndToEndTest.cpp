@@ -31,7 +31,7 @@
 #include "store/KeyValueStore.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/LocalizedString.h"
 
 namespace nm {

@@ -19,7 +19,7 @@
 #include "platform/RecordingHost.h"
 #include "server/ServiceProcess.h"
 #include "store/KeyValueStore.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/AppContext.h"
 #include "ui/LocalizedString.h"
 

@@ -29,7 +29,7 @@
 #include "toolkit/Resources.h"
 #include "toolkit/ScrollView.h"
 #include "toolkit/Sprite.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/FastCode.h"
 #include "model/TextRules.h"
 #include "base/Utf8.h"

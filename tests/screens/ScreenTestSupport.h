@@ -15,7 +15,7 @@
 #include "platform/RecordingHost.h"
 #include "screens/notes/ListNote.h"
 #include "store/KeyValueStore.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/AppContext.h"
 #include "ui/LocalizedString.h"
 #include "ui/Screen.h"

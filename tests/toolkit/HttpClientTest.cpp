@@ -15,7 +15,7 @@
 
 #include "support/FaultyService.h"
 #include "toolkit/Runtime.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 namespace {
 

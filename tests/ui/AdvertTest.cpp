@@ -4,7 +4,7 @@
 
 #include "model/Settings.h"
 #include "platform/RecordingHost.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/Advert.h"
 #include "ui/AppContext.h"
 #include "ui/Navigation.h"

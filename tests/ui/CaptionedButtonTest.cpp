@@ -11,7 +11,7 @@
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/AppContext.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"

@@ -1,4 +1,4 @@
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 #include <SDL.h>
 
