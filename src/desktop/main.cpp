@@ -254,6 +254,7 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
         // the same store gives the same pictures.
         ctx.random().seed(1);
         tk::TestDriver driver(ctx, 0, 0, tk::TestDriver::Surface::Existing);
+        driver.watchReplies(ctx.http());
         ctx.clock().follow(std::time(nullptr), [&driver] { return driver.now(); });
         // The driver starts with no message shown; a damaged store's
         // question must still come first.

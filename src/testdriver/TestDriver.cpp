@@ -79,7 +79,11 @@ bool TestDriver::awaitReplies(double realSeconds) {
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(std::max(0.0, realSeconds)));
-    HttpClient& http = m_runtime->http();
+    if (!m_http) {
+        director().step(0);
+        return true;
+    }
+    nm::HttpClient& http = *m_http;
     for (;;) {
         long seen = http.delivered();
         director().step(0);
@@ -96,12 +100,11 @@ void TestDriver::advanceWithReplies(double seconds, double realSeconds) {
     auto realLeft = [&] {
         return budget - std::chrono::duration<double>(Clock::now() - start).count();
     };
-    HttpClient& http = m_runtime->http();
-    if (http.pending() > 0) awaitReplies(realLeft());
+    if (pendingReplies() > 0) awaitReplies(realLeft());
     double end = m_clock + seconds - 1e-9;
     while (m_clock < end) {
         frame();
-        if (http.pending() > 0 && realLeft() > 0) awaitReplies(realLeft());
+        if (pendingReplies() > 0 && realLeft() > 0) awaitReplies(realLeft());
     }
 }
 

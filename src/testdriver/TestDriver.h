@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HttpClient.h"
 #include "toolkit/Director.h"
 #include "toolkit/MessageBox.h"
 
@@ -48,8 +49,14 @@ public:
     void advance(double seconds); // frames until that much time has passed
     double now() const { return m_clock; }
 
+    // The HTTP client whose replies awaitReplies and advanceWithReplies wait
+    // for (the app context's); without one there is nothing to wait for.
+    void watchReplies(nm::HttpClient& http) { m_http = &http; }
+    // Requests of the watched client not yet handled (0 without one).
+    int pendingReplies() const { return m_http ? m_http->pending() : 0; }
+
     // Runs frames that take no time (no timer fires, no action moves) until
-    // every request of the runtime's HTTP client has been answered and its
+    // every request of the watched HTTP client has been answered and its
     // reply handled (replies that lead to further requests included), or
     // until `realSeconds` of real time have passed. True when none is left.
     bool awaitReplies(double realSeconds);
@@ -100,6 +107,7 @@ private:
 
     std::unique_ptr<Runtime> m_ownRuntime;
     Runtime* m_runtime = nullptr;
+    nm::HttpClient* m_http = nullptr;
     double m_clock = 0;
 };
 

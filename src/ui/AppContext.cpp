@@ -8,7 +8,9 @@
 namespace nm {
 
 AppContext::AppContext(std::unique_ptr<KeyValueStore> store, std::unique_ptr<HostActivity> host)
-    : m_store(std::move(store)),
+    : m_sound([this](const std::string& name) { return resources().fullPath(name); }),
+      m_http([this](std::function<void()> task) { director().runOnUiThread(std::move(task)); }),
+      m_store(std::move(store)),
       m_platform(std::move(host)),
       m_navigation(director()),
       m_texts(*m_store, resources()),

@@ -1,6 +1,6 @@
 #pragma once
 // AppContext: the one object that holds a running app: the toolkit's
-// runtime (director, resources, caches, sound, random source, message boxes)
+// runtime (director, resources, caches, random source, message boxes)
 // and the app's own services on top of it: the store, the clock, the bridge
 // to the host, the navigation between screens, the localized-text cache and
 // FastCode (the press timer and the slide-out menu).
@@ -20,13 +20,16 @@
 // teardown order. Teardown, in order: the running scene ends (while every
 // service is still there, so a screen leaving can still write), then FastCode,
 // the text cache, the navigation, the host bridge, the clock and the store go,
-// then the toolkit's services (Runtime.h).
+// then the HTTP client (its worker stops; unanswered replies are dropped)
+// and the sound player, then the toolkit's services (Runtime.h).
 //
 // Threading: UI thread only.
 #include <memory>
 #include <string>
 
+#include "platform/HttpClient.h"
 #include "platform/PlatformsHelper.h"
+#include "platform/SoundPlayer.h"
 #include "store/KeyValueStore.h"
 #include "toolkit/Runtime.h"
 #include "ui/Clock.h"
@@ -47,6 +50,10 @@ public:
     // runtime that exists is a bare toolkit runtime).
     static AppContext& current();
 
+    // The host's network and sound (the platform layer's, one implementation
+    // per host).
+    HttpClient& http() { return m_http; }
+    SoundPlayer& sound() { return m_sound; }
     KeyValueStore& store() { return *m_store; }
     Clock& clock() { return m_clock; }
     PlatformsHelper& platform() { return m_platform; }
@@ -59,6 +66,11 @@ public:
     void setExportFolder(std::string folder) { m_exportFolder = std::move(folder); }
 
 private:
+    // First in, last out of the app's own: replies still travelling reach the
+    // director's queue, which outlives them; a screen's transfers are dropped
+    // with its scene, before the client goes.
+    SoundPlayer m_sound;
+    HttpClient m_http;
     std::unique_ptr<KeyValueStore> m_store;
     Clock m_clock;
     PlatformsHelper m_platform;

@@ -94,8 +94,8 @@ bool Screen::goTo(ScreenId id) {
     return true;
 }
 
-void Screen::keep(tk::Transfer transfer) {
-    std::erase_if(m_transfers, [](const tk::Transfer& t) { return !t.active(); });
+void Screen::keep(nm::Transfer transfer) {
+    std::erase_if(m_transfers, [](const nm::Transfer& t) { return !t.active(); });
     m_transfers.push_back(std::move(transfer));
 }
 

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "base/Result.h"
-#include "toolkit/HttpClient.h"
+#include "platform/HttpClient.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Sprite.h"
 #include "ui/Advert.h"
@@ -95,7 +95,7 @@ protected:
     // Leaves for the screen; the transfers of this one end at once.
     bool goTo(ScreenId id);
     // Holds the transfer until it is answered or the screen is left.
-    void keep(tk::Transfer transfer);
+    void keep(nm::Transfer transfer);
     void onExit() override;
     void advert(AdScreen screen, AdMoment moment);
 
@@ -112,7 +112,7 @@ protected:
 private:
     ScreenId m_id = ScreenId::Placeholder;
     std::optional<AdScreen> m_advertScreen;
-    std::vector<tk::Transfer> m_transfers;
+    std::vector<nm::Transfer> m_transfers;
 };
 
 // The sprite scaled uniformly so that it covers the whole visible area,

@@ -82,7 +82,10 @@ protected:
     // screen lays itself out in that surface's visible size, and runs it.
     template <class MakeScene>
     tk::TestDriver& run(MakeScene&& makeScene, PixelSize size = kPhone) {
-        if (!m_drive) m_drive = std::make_unique<tk::TestDriver>(*m_ctx, size.width, size.height);
+        if (!m_drive) {
+            m_drive = std::make_unique<tk::TestDriver>(*m_ctx, size.width, size.height);
+            m_drive->watchReplies(m_ctx->http());
+        }
         m_drive->run(makeScene());
         m_drive->frame();
         return *m_drive;

@@ -1,13 +1,12 @@
-#include "toolkit/HttpClient.h"
+#include "platform/HttpClient.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 
-#include "toolkit/Director.h"
-#include "toolkit/LateLibrary.h"
+#include "platform/desktop/LateLibrary.h"
 
-namespace tk {
+namespace nm {
 
 // The functions of libcurl the client uses, looked up once it is loaded.
 // The library is not linked: it brings some thirty libraries (TLS, LDAP,
@@ -112,8 +111,8 @@ std::size_t appendReply(char* data, std::size_t size, std::size_t count, void* u
 
 }  // namespace
 
-HttpClient::HttpClient(Director& director, Options options)
-    : m_director(director), m_options(options), m_link(std::make_shared<Link>()) {
+HttpClient::HttpClient(UiPoster toUiThread, Options options)
+    : m_toUiThread(std::move(toUiThread)), m_options(options), m_link(std::make_shared<Link>()) {
     m_link->client = this;
 }
 
@@ -190,7 +189,7 @@ void HttpClient::deliver(std::unique_ptr<Request> request, HttpReply reply) {
     // skipped there, on the UI thread, where the Transfer is dropped.
     auto shared = std::shared_ptr<Request>(std::move(request));
     auto answer = std::make_shared<HttpReply>(std::move(reply));
-    m_director.runOnUiThread([pending = m_pending, shared, answer] {
+    m_toUiThread([pending = m_pending, shared, answer] {
         Transfer::Ticket* ticket = shared->ticket.get();
         if (ticket && !ticket->cancelled.load()) {
             ticket->answered = true;
@@ -366,4 +365,4 @@ void HttpClient::curlFinished(std::deque<std::unique_ptr<Request>>& running) {
     }
 }
 
-}  // namespace tk
+}  // namespace nm

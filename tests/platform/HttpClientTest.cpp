@@ -3,7 +3,7 @@
 // with their status, every kind of failure is status 0 and an empty body, a
 // dropped transfer is cut and never answered, and a burst keeps to the
 // in-flight cap with each time-out counted from when its request was sent.
-#include "toolkit/HttpClient.h"
+#include "platform/HttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "support/FaultyService.h"
-#include "toolkit/Runtime.h"
 #include "testdriver/TestDriver.h"
 
 namespace {
@@ -26,6 +25,14 @@ using Fault = FaultyService::Fault;
 FaultyService::Rule echo(std::chrono::milliseconds delay = 0ms) {
     return [delay](const FaultyService::Request& r) { return FaultyService::reply("got:" + r.body, delay); };
 }
+
+// A client whose replies reach a driven director's UI thread, as the app
+// context's do.
+struct DrivenClient {
+    tk::TestDriver drive{960, 640};
+    nm::HttpClient http{[this](std::function<void()> task) { drive.director().runOnUiThread(std::move(task)); }};
+    DrivenClient() { drive.watchReplies(http); }
+};
 
 // Frames until every reply has been handled, in real time (at most 10 s).
 void settle(tk::TestDriver& drive) { drive.awaitReplies(10); }
@@ -40,17 +47,18 @@ bool eventually(Done done) {
 
 TEST(HttpClient, ABodyTravelsAsItsBytesAndTheReplyArrivesOnTheUiThreadOnly) {
     FaultyService service(echo());
-    tk::TestDriver drive(960, 640);
+    DrivenClient client;
+    tk::TestDriver& drive = client.drive;
     const std::string body = std::string("4,lan@example.com,Lan,p|a,ss ") + "Thứ Hai \x01" + std::string(3000, 'x');
-    tk::HttpReply reply;
+    nm::HttpReply reply;
     bool answered = false;
-    tk::Transfer t = drive.runtime().http().post(service.url() + "Adduser.ashx", body, "POST test1",
-                                                 [&](const tk::HttpReply& r) {
+    nm::Transfer t = client.http.post(service.url() + "Adduser.ashx", body, "POST test1",
+                                                 [&](const nm::HttpReply& r) {
                                                      reply = r;
                                                      answered = true;
                                                  });
     // Nothing arrives between frames, even once the service has answered.
-    ASSERT_TRUE(eventually([&] { return drive.runtime().http().delivered() == 1; }));
+    ASSERT_TRUE(eventually([&] { return client.http.delivered() == 1; }));
     EXPECT_FALSE(answered);
     settle(drive);
     EXPECT_TRUE(answered);
@@ -66,9 +74,10 @@ TEST(HttpClient, ABodyTravelsAsItsBytesAndTheReplyArrivesOnTheUiThreadOnly) {
 
 TEST(HttpClient, AReplyCarriesItsStatusWhateverItIs) {
     FaultyService service([](const FaultyService::Request&) { return FaultyService::reply("slow down", 0ms, 429); });
-    tk::TestDriver drive(960, 640);
-    tk::HttpReply reply;
-    tk::Transfer t = drive.runtime().http().post(service.url(), "4|Lan|hi", {}, [&](const tk::HttpReply& r) { reply = r; });
+    DrivenClient client;
+    tk::TestDriver& drive = client.drive;
+    nm::HttpReply reply;
+    nm::Transfer t = client.http.post(service.url(), "4|Lan|hi", {}, [&](const nm::HttpReply& r) { reply = r; });
     settle(drive);
     EXPECT_EQ(reply.status, 429);
     EXPECT_EQ(reply.body, "slow down");
@@ -86,8 +95,9 @@ TEST(HttpClient, EveryKindOfFailedTransferIsStatusZeroAndAnEmptyBodyWithinItsTim
         if (r.path == "truncate") return FaultyService::fault(Fault::Truncate);
         return FaultyService::fault(Fault::Silent);
     });
-    tk::TestDriver drive(960, 640);
-    tk::HttpClient& http = drive.runtime().http();
+    DrivenClient client;
+    tk::TestDriver& drive = client.drive;
+    nm::HttpClient& http = client.http;
     http.setOptions({1000, 1, 8, true});
     const std::vector<std::string> urls = {
         "http://127.0.0.1:" + std::to_string(closedPort) + "/x",  // refused
@@ -100,9 +110,9 @@ TEST(HttpClient, EveryKindOfFailedTransferIsStatusZeroAndAnEmptyBodyWithinItsTim
         faulty.url() + "silent",  // a service that stopped answering
     };
     std::vector<std::string> outcomes;
-    std::vector<tk::Transfer> transfers;
+    std::vector<nm::Transfer> transfers;
     for (const std::string& url : urls)
-        transfers.push_back(http.post(url, "4", {}, [&, url](const tk::HttpReply& r) {
+        transfers.push_back(http.post(url, "4", {}, [&, url](const nm::HttpReply& r) {
             outcomes.push_back(url + " -> " + std::to_string(r.status) + ":" + r.body);
         }));
     drive.awaitReplies(30);  // the stall limit of a second ends the silent one
@@ -115,11 +125,12 @@ TEST(HttpClient, EveryKindOfFailedTransferIsStatusZeroAndAnEmptyBodyWithinItsTim
 
 TEST(HttpClient, ADroppedTransferIsCutOnTheNetworkAndItsHandlerNeverRuns) {
     FaultyService service(echo(3s));
-    tk::TestDriver drive(960, 640);
-    tk::HttpClient& http = drive.runtime().http();
+    DrivenClient client;
+    tk::TestDriver& drive = client.drive;
+    nm::HttpClient& http = client.http;
     int heard = 0;
     {
-        tk::Transfer t = http.post(service.url(), "a", {}, [&](const tk::HttpReply&) { ++heard; });
+        nm::Transfer t = http.post(service.url(), "a", {}, [&](const nm::HttpReply&) { ++heard; });
         ASSERT_TRUE(eventually([&] { return service.requests().size() == 1; }));
     }  // the screen is left while the service prepares the reply
     EXPECT_TRUE(eventually([&] { return service.abandoned() == 1; }));  // the connection was closed
@@ -133,14 +144,15 @@ TEST(HttpClient, ABurstKeepsToTheInFlightCapAndEachTimeOutCountsFromItsSending) 
     // one-second limit that counted the wait in the queue would fail the
     // later ones.
     FaultyService service(echo(100ms));
-    tk::TestDriver drive(960, 640);
-    tk::HttpClient& http = drive.runtime().http();
+    DrivenClient client;
+    tk::TestDriver& drive = client.drive;
+    nm::HttpClient& http = client.http;
     http.setOptions({1000, 1, 4, true});
     std::vector<std::string> replies;
-    std::vector<tk::Transfer> transfers;
+    std::vector<nm::Transfer> transfers;
     for (int i = 0; i < 60; ++i)
         transfers.push_back(http.post(service.url() + "setUserNote.ashx", std::to_string(i), {},
-                                      [&](const tk::HttpReply& r) { replies.push_back(r.body); }));
+                                      [&](const nm::HttpReply& r) { replies.push_back(r.body); }));
     drive.awaitReplies(20);
     ASSERT_EQ(replies.size(), 60u);
     EXPECT_EQ(std::count(replies.begin(), replies.end(), std::string()), 0);
@@ -151,15 +163,16 @@ TEST(HttpClient, ABurstKeepsToTheInFlightCapAndEachTimeOutCountsFromItsSending) 
 }
 
 TEST(HttpClient, AnInterceptedRequestIsAnsweredAlongTheRoadOfARealReply) {
-    tk::TestDriver drive(960, 640);
-    tk::HttpClient& http = drive.runtime().http();
-    std::vector<tk::HttpClient::Exchange> held;
-    http.setInterceptor([&](tk::HttpClient::Exchange e) { held.push_back(std::move(e)); });
+    DrivenClient client;
+    tk::TestDriver& drive = client.drive;
+    nm::HttpClient& http = client.http;
+    std::vector<nm::HttpClient::Exchange> held;
+    http.setInterceptor([&](nm::HttpClient::Exchange e) { held.push_back(std::move(e)); });
     std::vector<std::string> heard;
-    tk::Transfer kept = http.post("http://service/a", "body a", "POST test1",
-                                  [&](const tk::HttpReply& r) { heard.push_back(r.body); });
-    tk::Transfer left = http.post("http://service/b", "body b", {},
-                                  [&](const tk::HttpReply& r) { heard.push_back("left:" + r.body); });
+    nm::Transfer kept = http.post("http://service/a", "body a", "POST test1",
+                                  [&](const nm::HttpReply& r) { heard.push_back(r.body); });
+    nm::Transfer left = http.post("http://service/b", "body b", {},
+                                  [&](const nm::HttpReply& r) { heard.push_back("left:" + r.body); });
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(held[0].url, "http://service/a");
     EXPECT_EQ(held[0].body, "body a");
@@ -182,13 +195,14 @@ TEST(HttpClient, AnInterceptedRequestIsAnsweredAlongTheRoadOfARealReply) {
 // request is answered at the moment of the clock it was sent.
 TEST(TestDriver, WaitsInRealTimeForRepliesAndTheRequestsTheyLeadTo) {
     FaultyService service(echo(20ms));
-    tk::TestDriver drive(960, 640);
-    tk::HttpClient& http = drive.runtime().http();
+    DrivenClient client;
+    tk::TestDriver& drive = client.drive;
+    nm::HttpClient& http = client.http;
     std::vector<std::string> replies;
-    tk::Transfer second;
-    tk::Transfer first = http.post(service.url(), "first", {}, [&](const tk::HttpReply& r) {
+    nm::Transfer second;
+    nm::Transfer first = http.post(service.url(), "first", {}, [&](const nm::HttpReply& r) {
         replies.push_back(r.body);
-        second = http.post(service.url(), "second", {}, [&](const tk::HttpReply& again) { replies.push_back(again.body); });
+        second = http.post(service.url(), "second", {}, [&](const nm::HttpReply& again) { replies.push_back(again.body); });
     });
     const double before = drive.now();
     EXPECT_TRUE(drive.awaitReplies(10));
@@ -199,10 +213,10 @@ TEST(TestDriver, WaitsInRealTimeForRepliesAndTheRequestsTheyLeadTo) {
     drive.run(tk::Scene::create());
     drive.director().runningScene()->addChild(timerOwner);
     double answeredAt = -1;
-    tk::Transfer poll;
+    nm::Transfer poll;
     timerOwner->schedule([&](float) {
         timerOwner->unschedule("poll");
-        poll = http.post(service.url(), "poll", {}, [&](const tk::HttpReply&) { answeredAt = drive.now(); });
+        poll = http.post(service.url(), "poll", {}, [&](const nm::HttpReply&) { answeredAt = drive.now(); });
     }, 0.5f, "poll");
     const double start = drive.now();
     drive.advanceWithReplies(1);

@@ -2,10 +2,10 @@
 // HttpClient: the app's asynchronous HTTP client. Requests are POSTs whose
 // body is the given bytes (the client adds no content type and no other
 // header of its own); each reply reaches its handler on the UI thread, one
-// at a time, through the director's task queue.
+// at a time, through the UI thread's task queue (the poster it is given).
 //
-//   tk::Transfer t = runtime.http().post(url, body, "POST test1",
-//                                        [this](const tk::HttpReply& r) { callback(r.body); });
+//   nm::Transfer t = ctx.http().post(url, body, "POST test1",
+//                                        [this](const nm::HttpReply& r) { callback(r.body); });
 //
 // Ownership: a request with a handler belongs to the Transfer that post()
 // returns. Dropping the Transfer (or calling cancel()) ends the request: it
@@ -35,13 +35,14 @@
 // first request) through one multi handle; libcurl is loaded by the worker
 // at the first request, not linked (start-up and memory pay nothing for it
 // until then); without it every transfer fails. Everything libcurl-specific
-// lives in the functions named curl... in HttpClient.cpp.
+// lives in the functions named curl... in desktop/CurlHttpClient.cpp; the
+// browser's fetch in web/FetchHttpClient.cpp.
 //
 // Tests put an interceptor in the network's place: every request then goes
 // to it instead, with a way to answer it that takes the same road as a real
 // reply (the task queue, the cancel check, the pending count):
 //
-//   http.setInterceptor([&](tk::HttpClient::Exchange e) { held.push_back(std::move(e)); });
+//   http.setInterceptor([&](nm::HttpClient::Exchange e) { held.push_back(std::move(e)); });
 //   ... held[0].answer({200, "Done"});  drive.frame();   // the handler runs now
 #include <atomic>
 #include <chrono>
@@ -53,9 +54,7 @@
 #include <string>
 #include <thread>
 
-namespace tk {
-
-class Director;
+namespace nm {
 
 struct HttpReply {
     long status = 0;  // the HTTP status; 0 when the transfer failed
@@ -110,8 +109,12 @@ public:
     };
     using Interceptor = std::function<void(Exchange)>;
 
-    HttpClient(Director& director, Options options);
-    explicit HttpClient(Director& director) : HttpClient(director, Options{}) {}
+    // Hands a task to the UI thread, from any thread (a director's
+    // runOnUiThread); replies reach their handlers through it.
+    using UiPoster = std::function<void(std::function<void()> task)>;
+
+    HttpClient(UiPoster toUiThread, Options options);
+    explicit HttpClient(UiPoster toUiThread) : HttpClient(std::move(toUiThread), Options{}) {}
     // Stops the worker; transfers still running are cut and their replies
     // never delivered.
     ~HttpClient();
@@ -163,7 +166,7 @@ private:
     void curlRemove(Request& request);
     void curlFinished(std::deque<std::unique_ptr<Request>>& running);
 
-    Director& m_director;
+    UiPoster m_toUiThread;
     Options m_options;
     // Set by the worker once libcurl is loaded: m_curl first, then the
     // CURLM* (which post(), a cancel and the destructor wake it through).
@@ -187,4 +190,4 @@ private:
     std::thread m_worker;
 };
 
-}  // namespace tk
+}  // namespace nm

@@ -1,6 +1,7 @@
 #pragma once
-// SoundPlayer: short sound effects through SDL_mixer, found through the
-// resource search paths. Every request is remembered, so tests can read
+// SoundPlayer: short sound effects (SDL_mixer on the desktop, Web Audio in
+// the browser), found through the lookup it is given (the toolkit's
+// resource search paths). Every request is remembered, so tests can read
 // what was played, whether or not a sound was heard.
 //
 // SDL_mixer is not linked: it pulls in some thirty libraries (MIDI, module,
@@ -11,8 +12,8 @@
 // once. Without a sound device, or without the library, the player says so
 // once through its notice and stays silent.
 //
-//   runtime.sound().setNotice([](const std::string& s) { std::fprintf(stderr, "%s\n", s.c_str()); });
-//   runtime.sound().playEffect("touch.mp3");
+//   ctx.sound().setNotice([](const std::string& s) { std::fprintf(stderr, "%s\n", s.c_str()); });
+//   ctx.sound().playEffect("touch.mp3");
 //
 // Threading: the calls are for the UI thread; the notice may come from the
 // loading thread.
@@ -26,13 +27,14 @@
 
 struct Mix_Chunk;
 
-namespace tk {
-
-class Resources;
+namespace nm {
 
 class SoundPlayer {
 public:
-    explicit SoundPlayer(const Resources& resources);
+    // The full path of a sound file by its name; "" when there is none.
+    using FileFinder = std::function<std::string(const std::string& name)>;
+
+    explicit SoundPlayer(FileFinder findFile);
     ~SoundPlayer();
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
@@ -58,7 +60,7 @@ private:
     void playNow(const std::string& name);
     void turnOff(const std::string& why);
 
-    const Resources& m_resources;
+    FileFinder m_findFile;
     std::function<void(const std::string&)> m_notice;
     std::vector<std::string> m_played;
     std::thread m_loader;
@@ -69,4 +71,4 @@ private:
     std::map<std::string, Mix_Chunk*> m_chunks;
 };
 
-}  // namespace tk
+}  // namespace nm

@@ -17,11 +17,10 @@
 #include <algorithm>
 #include <map>
 
-#include "toolkit/Director.h"
-#include "toolkit/HttpClient.h"
-#include "toolkit/web/WebFetch.h"
+#include "platform/HttpClient.h"
+#include "platform/web/WebFetch.h"
 
-namespace tk {
+namespace nm {
 
 // What a Transfer and its request share; all on the page's one thread.
 struct Transfer::Ticket {
@@ -175,8 +174,8 @@ void collectFinishedFetches() {
     }
 }
 
-HttpClient::HttpClient(Director& director, Options options)
-    : m_director(director), m_options(options), m_link(std::make_shared<Link>()) {
+HttpClient::HttpClient(UiPoster toUiThread, Options options)
+    : m_toUiThread(std::move(toUiThread)), m_options(options), m_link(std::make_shared<Link>()) {
     m_link->client = this;
 }
 
@@ -272,7 +271,7 @@ void HttpClient::deliver(std::unique_ptr<Request> request, HttpReply reply) {
     // there when the Transfer was dropped meanwhile.
     auto shared = std::shared_ptr<Request>(std::move(request));
     auto answer = std::make_shared<HttpReply>(std::move(reply));
-    m_director.runOnUiThread([pending = m_pending, shared, answer] {
+    m_toUiThread([pending = m_pending, shared, answer] {
         Transfer::Ticket* ticket = shared->ticket.get();
         if (ticket && !ticket->cancelled.load()) {
             ticket->answered = true;
@@ -293,4 +292,4 @@ void HttpClient::waitForDelivery(long, std::chrono::steady_clock::time_point) co
     // Nothing to wait on in the page: replies come between frames of its loop.
 }
 
-}  // namespace tk
+}  // namespace nm

@@ -5,13 +5,13 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "toolkit/Resources.h"
-#include "toolkit/SoundPlayer.h"
+#include "platform/SoundPlayer.h"
 
-using namespace tk;
+using namespace nm;
 
 namespace {
 
@@ -32,9 +32,12 @@ struct AudioDriver {
 };
 
 struct SoundPlayerTest : ::testing::Test {
-    Resources resources;
     std::vector<std::string> notices;
-    void SetUp() override { resources.setRoots({NM_ASSETS_DIR}); }
+    // The sounds of the assets folder, as the toolkit's search paths find them.
+    static std::string findSound(const std::string& name) {
+        std::filesystem::path path = std::filesystem::path(NM_ASSETS_DIR) / name;
+        return std::filesystem::exists(path) ? path.string() : std::string();
+    }
     void listen(SoundPlayer& player) {
         player.setNotice([this](const std::string& n) { notices.push_back(n); });
     }
@@ -42,7 +45,7 @@ struct SoundPlayerTest : ::testing::Test {
 
 TEST_F(SoundPlayerTest, WithoutADeviceSaysOnceThatSoundIsOffAndGoesOn) {
     AudioDriver none("no-such-driver");
-    SoundPlayer player(resources);
+    SoundPlayer player(findSound);
     listen(player);
     player.playEffect("touch.mp3");
     player.playEffect("touch.mp3");
@@ -56,7 +59,7 @@ TEST_F(SoundPlayerTest, WithoutADeviceSaysOnceThatSoundIsOffAndGoesOn) {
 
 TEST_F(SoundPlayerTest, FirstEffectLoadsTheMixerAndLaterOnesPlayAtOnce) {
     AudioDriver dummy("dummy");
-    SoundPlayer player(resources);
+    SoundPlayer player(findSound);
     listen(player);
     EXPECT_FALSE(player.isBackgroundMusicPlaying());  // nothing loaded yet, nothing playing
     player.playEffect("touch.mp3");

@@ -1,12 +1,11 @@
-#include "toolkit/SoundPlayer.h"
+#include "platform/SoundPlayer.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "toolkit/LateLibrary.h"
-#include "toolkit/Resources.h"
+#include "platform/desktop/LateLibrary.h"
 
-namespace tk {
+namespace nm {
 namespace {
 
 // ALSA's own complaints (a missing card, an unknown PCM) would otherwise go
@@ -47,7 +46,7 @@ struct SoundPlayer::Mixer {
     }
 };
 
-SoundPlayer::SoundPlayer(const Resources& resources) : m_resources(resources) {}
+SoundPlayer::SoundPlayer(FileFinder findFile) : m_findFile(std::move(findFile)) {}
 
 SoundPlayer::~SoundPlayer() {
     finishLoading();
@@ -119,7 +118,7 @@ void SoundPlayer::load(std::string firstEffect) {
 void SoundPlayer::playNow(const std::string& name) {
     auto it = m_chunks.find(name);
     if (it == m_chunks.end()) {
-        std::string path = m_resources.fullPath(name);
+        std::string path = m_findFile(name);
         Mix_Chunk* chunk = path.empty() ? nullptr : m_mixer->loadWavRw(SDL_RWFromFile(path.c_str(), "rb"), 1);
         it = m_chunks.emplace(name, chunk).first;
     }
@@ -145,4 +144,4 @@ void SoundPlayer::stopBackgroundMusic() {
     if (m_state == State::On) m_mixer->haltMusic();
 }
 
-}  // namespace tk
+}  // namespace nm

@@ -4,10 +4,9 @@
 // and says so once through the notice.
 #include <emscripten.h>
 
-#include "toolkit/Resources.h"
-#include "toolkit/SoundPlayer.h"
+#include "platform/SoundPlayer.h"
 
-namespace tk {
+namespace nm {
 
 struct SoundPlayer::Mixer {};
 
@@ -42,7 +41,7 @@ EM_JS(int, nm_sound_play, (const char* path), {
 
 }  // namespace
 
-SoundPlayer::SoundPlayer(const Resources& resources) : m_resources(resources) {}
+SoundPlayer::SoundPlayer(FileFinder findFile) : m_findFile(std::move(findFile)) {}
 
 SoundPlayer::~SoundPlayer() = default;
 
@@ -51,7 +50,7 @@ bool SoundPlayer::finishLoading() { return m_state != State::Off; }
 void SoundPlayer::playEffect(const std::string& name) {
     m_played.push_back(name);
     if (m_state == State::Off) return;
-    std::string path = m_resources.fullPath(name);
+    std::string path = m_findFile(name);
     if (path.empty()) return;
     if (nm_sound_play(path.c_str()) != 0) turnOff("this browser has no Web Audio");
     else m_state = State::On;
@@ -66,4 +65,4 @@ bool SoundPlayer::isBackgroundMusicPlaying() const { return false; }
 
 void SoundPlayer::stopBackgroundMusic() {}
 
-}  // namespace tk
+}  // namespace nm
