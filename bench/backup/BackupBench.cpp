@@ -34,7 +34,7 @@
 #include "store/KeyValueStore.h"
 #include "support/FaultyService.h"
 #include "testdriver/TestDriver.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 namespace {
 

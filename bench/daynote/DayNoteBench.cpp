@@ -20,7 +20,7 @@
 #include "screens/notes/ListNote.h"
 #include "store/KeyValueStore.h"
 #include "testdriver/TestDriver.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "store/KeyValueStore.h"
 #include "toolkit/Director.h"
 #include "testdriver/TestDriver.h"
-#include "ui/AppContext.h"
-#include "ui/Navigation.h"
+#include "context/AppContext.h"
+#include "context/Navigation.h"
 
 namespace {
 

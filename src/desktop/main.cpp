@@ -29,9 +29,9 @@
 #include "screens/settings/MidwifeExport.h"
 #include "toolkit/ImageFile.h"
 #include "testdriver/TestDriver.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
-#include "ui/ReminderWatch.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
+#include "context/ReminderWatch.h"
 
 namespace fs = std::filesystem;
 using namespace nm;

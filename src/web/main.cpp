@@ -27,8 +27,8 @@
 #include "model/Settings.h"
 #include "toolkit/SceneDump.h"
 #include "platform/web/WebFetch.h"
-#include "ui/AppContext.h"
-#include "ui/ReminderWatch.h"
+#include "context/AppContext.h"
+#include "context/ReminderWatch.h"
 #include "web/WebHost.h"
 
 using namespace nm;

@@ -15,9 +15,9 @@
 #include "screens/online/SaveData.h"
 #include "store/KeyValueStore.h"
 #include "testdriver/TestDriver.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
-#include "ui/Navigation.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
+#include "context/Navigation.h"
 
 namespace nm {
 namespace {

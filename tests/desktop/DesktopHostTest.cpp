@@ -12,7 +12,7 @@
 #include "model/Settings.h"
 #include "toolkit/Layer.h"
 #include "testdriver/TestDriver.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 namespace nm {
 namespace {

@@ -32,7 +32,7 @@
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
 #include "testdriver/TestDriver.h"
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 
 namespace nm {
 namespace {

@@ -20,8 +20,8 @@
 #include "server/ServiceProcess.h"
 #include "store/KeyValueStore.h"
 #include "testdriver/TestDriver.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 
 namespace nm {
 

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "app/ScreenRegistry.h"
-#include "ui/AppContext.h"
-#include "ui/Clock.h"
-#include "ui/LocalizedString.h"
-#include "ui/Navigation.h"
+#include "context/AppContext.h"
+#include "context/Clock.h"
+#include "context/LocalizedString.h"
+#include "context/Navigation.h"
 #include "model/DayRecord.h"
 #include "model/Settings.h"
 #include "platform/PlatformsHelper.h"
@@ -30,7 +30,7 @@
 #include "toolkit/ScrollView.h"
 #include "toolkit/Sprite.h"
 #include "testdriver/TestDriver.h"
-#include "ui/FastCode.h"
+#include "context/FastCode.h"
 #include "model/TextRules.h"
 #include "base/Utf8.h"
 #include "support/FaultVfs.h"

@@ -16,9 +16,9 @@
 #include "screens/notes/ListNote.h"
 #include "store/KeyValueStore.h"
 #include "testdriver/TestDriver.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
-#include "ui/Screen.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
+#include "context/Screen.h"
 
 namespace nmtest {
 

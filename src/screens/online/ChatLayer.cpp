@@ -12,8 +12,8 @@
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
 #include "toolkit/ScrollView.h"
-#include "ui/AppContext.h"
-#include "ui/FastCode.h"
+#include "context/AppContext.h"
+#include "context/FastCode.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 

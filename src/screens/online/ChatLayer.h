@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "ui/LayoutFrame.h"
-#include "ui/Screen.h"
+#include "context/Screen.h"
 
 namespace tk {
 class EditBox;

@@ -16,9 +16,9 @@
 #include "toolkit/Label.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 #include "ui/CaptionedButton.h"
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nm {
@@ -127,8 +127,8 @@ void SaveData::AddDataLA() {
     m_form->addChild(menu, 5);
     float y = captionedButtonHeight() / 2 + 0.15f * H;
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
-    addCaptionedButton(*menu, *m_form, {kRestore, "btRs", {0.75f * W, y}, 0.5f * W, "restore"}, report);
-    addCaptionedButton(*menu, *m_form, {kBackup, "btBa", {0.25f * W, y}, 0.5f * W, "backup"}, report);
+    addCaptionedButton(*menu, *m_form, {kRestore, LocalizedString("btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
+    addCaptionedButton(*menu, *m_form, {kBackup, LocalizedString("btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
 }
 
 void SaveData::onButtonTouch(int tag) {

@@ -47,7 +47,7 @@
 
 #include "model/RestoredBackup.h"
 #include "ui/LayoutFrame.h"
-#include "ui/Screen.h"
+#include "context/Screen.h"
 
 namespace tk {
 class EditBox;

@@ -1,8 +1,8 @@
 #include "screens/online/ServiceLink.h"
 
 #include "model/Settings.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 
 namespace nm {
 

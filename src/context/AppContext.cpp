@@ -1,4 +1,4 @@
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 #include <cstdio>
 #include <cstdlib>

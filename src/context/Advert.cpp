@@ -1,9 +1,9 @@
-#include "ui/Advert.h"
+#include "context/Advert.h"
 
 #include <array>
 
 #include "model/Settings.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 namespace nm {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/Clock.h"
+#include "context/Clock.h"
 
 namespace nm {
 

@@ -1,6 +1,6 @@
 // The countdown as the home screen writes it: singular only for a count of
 // exactly one, in the shipped language files.
-#include "ui/DateText.h"
+#include "context/DateText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "model/Settings.h"
 #include "store/KeyValueStore.h"
 #include "toolkit/Resources.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 namespace nm {
 namespace {

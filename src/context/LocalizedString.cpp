@@ -1,9 +1,9 @@
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 
 #include "model/Settings.h"
 #include "store/KeyValueStore.h"
 #include "toolkit/Resources.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 namespace nm {
 namespace {

@@ -1,9 +1,9 @@
-#include "ui/DateText.h"
+#include "context/DateText.h"
 
 #include <cstdio>
 
-#include "ui/FastCode.h"
-#include "ui/LocalizedString.h"
+#include "context/FastCode.h"
+#include "context/LocalizedString.h"
 
 namespace nm {
 

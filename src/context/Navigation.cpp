@@ -1,4 +1,4 @@
-#include "ui/Navigation.h"
+#include "context/Navigation.h"
 
 #include "toolkit/Director.h"
 

@@ -32,8 +32,8 @@
 #include "platform/HttpClient.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Sprite.h"
-#include "ui/Advert.h"
-#include "ui/Navigation.h"
+#include "context/Advert.h"
+#include "context/Navigation.h"
 
 namespace nm {
 

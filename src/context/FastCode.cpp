@@ -1,4 +1,4 @@
-#include "ui/FastCode.h"
+#include "context/FastCode.h"
 
 #include <climits>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "model/TextRules.h"
 #include "toolkit/Events.h"
 #include "toolkit/Node.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 namespace nm {
 

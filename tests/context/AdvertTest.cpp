@@ -5,10 +5,10 @@
 #include "model/Settings.h"
 #include "platform/RecordingHost.h"
 #include "testdriver/TestDriver.h"
-#include "ui/Advert.h"
-#include "ui/AppContext.h"
-#include "ui/Navigation.h"
-#include "ui/Screen.h"
+#include "context/Advert.h"
+#include "context/AppContext.h"
+#include "context/Navigation.h"
+#include "context/Screen.h"
 
 using namespace nm;
 

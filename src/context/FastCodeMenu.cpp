@@ -8,9 +8,9 @@
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
-#include "ui/AppContext.h"
-#include "ui/FastCode.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/FastCode.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 

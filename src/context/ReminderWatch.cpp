@@ -1,11 +1,11 @@
-#include "ui/ReminderWatch.h"
+#include "context/ReminderWatch.h"
 
 #include <cstdio>
 
 #include "model/Reminders.h"
 #include "model/Settings.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 
 namespace nm {
 

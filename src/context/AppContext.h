@@ -32,10 +32,10 @@
 #include "platform/SoundPlayer.h"
 #include "store/KeyValueStore.h"
 #include "toolkit/Runtime.h"
-#include "ui/Clock.h"
-#include "ui/FastCode.h"
-#include "ui/LocalizedString.h"
-#include "ui/Navigation.h"
+#include "context/Clock.h"
+#include "context/FastCode.h"
+#include "context/LocalizedString.h"
+#include "context/Navigation.h"
 
 namespace nm {
 

@@ -1,5 +1,5 @@
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 
 #include <gtest/gtest.h>
 

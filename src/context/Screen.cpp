@@ -1,9 +1,9 @@
-#include "ui/Screen.h"
+#include "context/Screen.h"
 
 #include <algorithm>
 
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 
 namespace nm {
 

@@ -1,8 +1,8 @@
-#include "ui/FastCode.h"
+#include "context/FastCode.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 #include <cstdlib>
 #include <ctime>

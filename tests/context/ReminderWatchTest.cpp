@@ -1,7 +1,7 @@
 // The watch that turns due reminders into host notifications. Runs under
 // Asia/Ho_Chi_Minh and Europe/Berlin (tests/CMakeLists.txt); the checks
 // straddle Berlin's spring change of 2027 (28 March, 02:00 → 03:00).
-#include "ui/ReminderWatch.h"
+#include "context/ReminderWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "model/Settings.h"
 #include "platform/RecordingHost.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 namespace nm {
 namespace {
