@@ -18,12 +18,18 @@ bool isPlainFileName(const std::string& name) {
 }  // namespace
 
 std::string LocalizedTexts::currentLanguage() {
+    // Every text on a screen is looked up; the store is read again only
+    // when something in it may have changed.
+    if (m_languageKnown && m_languageRead == m_store.changeCount()) return m_language;
     std::string name = settings::language(m_store);
     if (name.empty()) {
         name = kLanguageEnglish;
         // Writing the default is a courtesy; English is used either way.
         (void)settings::setLanguage(m_store, name);
     }
+    m_language = name;
+    m_languageRead = m_store.changeCount();
+    m_languageKnown = true;
     return name;
 }
 
@@ -49,6 +55,7 @@ const char* LocalizedTexts::lookup(const char* key) {
 void LocalizedTexts::purge() {
     m_table.clear();
     m_filled = false;
+    m_languageKnown = false;
 }
 
 const char* LocalizedString(const char* key) { return AppContext::current().texts().lookup(key); }

@@ -6,7 +6,9 @@
 //   label->setText(LocalizedString("today"));
 //   std::string title = LocalizedString(std::string(monthName));
 //
-// The file is parsed once and kept in the context's text cache; the lookup
+// The file is parsed once and kept in the context's text cache, and so is
+// the stored name: it is read again from the store only after the store has
+// changed (KeyValueStore::changeCount), never on every lookup. The lookup
 // notices a change of the stored name by itself and refills the cache, so
 // changing the language needs nothing but writing "language". An absent or
 // empty "language" is taken as, and written as, "Localized_en.json".
@@ -23,6 +25,7 @@
 // copy it at once.
 //
 // Threading: UI thread only; the cache is not locked.
+#include <cstdint>
 #include <string>
 
 #include "model/LanguageFile.h"
@@ -50,6 +53,10 @@ private:
 
     KeyValueStore& m_store;
     const tk::Resources& m_resources;
+    // The stored name as last read, and the store's change count then.
+    std::string m_language;
+    std::uint64_t m_languageRead = 0;
+    bool m_languageKnown = false;
     LanguageTable m_table;
     std::string m_fileName;  // the name the table was filled from
     // Set once the file has been read (or found unreadable), so that a
