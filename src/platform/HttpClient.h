@@ -155,6 +155,8 @@ private:
     struct Request;
     struct Link;
     std::shared_ptr<Transfer::Ticket> submit(std::string url, std::string body, std::string tag, Handler handler);
+    // The host's part of submit(): hands a request to its transport.
+    void enqueue(std::unique_ptr<Request> request);
     void deliver(std::unique_ptr<Request> request, HttpReply reply);
     void wakeWorker();
     void run();

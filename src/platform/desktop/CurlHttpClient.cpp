@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/HttpRequest.h"
 #include "platform/desktop/LateLibrary.h"
 
 namespace nm {
@@ -57,39 +58,10 @@ struct HttpClient::Curl {
     }
 };
 
-
-// What a Transfer and its request share. `cancelled` is set on the UI thread
-// and read by the worker; `answered` is UI thread only.
-struct Transfer::Ticket {
-    std::atomic<bool> cancelled{false};
-    bool answered = false;
-    std::shared_ptr<HttpClient::Link> link;
-};
-
-// The way from a Transfer back to its client's worker; cut when the client
-// goes.
-struct HttpClient::Link {
-    std::mutex mutex;
-    HttpClient* client = nullptr;
-};
-
-struct HttpClient::Request {
-    std::string url;
-    std::string body;
-    std::string tag;
-    Options options;
-    Handler handler;
-    std::shared_ptr<Transfer::Ticket> ticket;  // null: nobody waits for the reply
-    std::string reply;
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
-    const Curl* curl = nullptr;  // that made `easy` and `headers`
-    bool cancelled() const { return ticket && ticket->cancelled.load(); }
-    ~Request() {
-        if (easy) curl->easyCleanup(easy);
-        if (headers) curl->slistFreeAll(headers);
-    }
-};
+HttpClient::Request::~Request() {
+    if (easy) curl->easyCleanup(easy);
+    if (headers) curl->slistFreeAll(headers);
+}
 
 void Transfer::cancel() {
     if (!m_ticket) return;
@@ -100,8 +72,6 @@ void Transfer::cancel() {
     if (ticket->link->client) ticket->link->client->wakeWorker();
 }
 
-bool Transfer::active() const { return m_ticket && !m_ticket->answered && !m_ticket->cancelled.load(); }
-
 namespace {
 
 std::size_t appendReply(char* data, std::size_t size, std::size_t count, void* user) {
@@ -110,11 +80,6 @@ std::size_t appendReply(char* data, std::size_t size, std::size_t count, void* u
 }
 
 }  // namespace
-
-HttpClient::HttpClient(UiPoster toUiThread, Options options)
-    : m_toUiThread(std::move(toUiThread)), m_options(options), m_link(std::make_shared<Link>()) {
-    m_link->client = this;
-}
 
 HttpClient::~HttpClient() {
     {
@@ -137,38 +102,7 @@ void HttpClient::wakeWorker() {
     if (void* multi = m_multi.load()) m_curl->multiWakeup(static_cast<CURLM*>(multi));
 }
 
-Transfer HttpClient::post(std::string url, std::string body, std::string tag, Handler handler) {
-    return Transfer(submit(std::move(url), std::move(body), std::move(tag), std::move(handler)));
-}
-
-void HttpClient::post(std::string url, std::string body, std::string tag) {
-    submit(std::move(url), std::move(body), std::move(tag), nullptr);
-}
-
-std::shared_ptr<Transfer::Ticket> HttpClient::submit(std::string url, std::string body, std::string tag,
-                                                     Handler handler) {
-    auto r = std::make_unique<Request>();
-    r->url = std::move(url);
-    r->body = std::move(body);
-    r->tag = std::move(tag);
-    r->options = m_options;
-    r->handler = std::move(handler);
-    if (r->handler) {
-        r->ticket = std::make_shared<Transfer::Ticket>();
-        r->ticket->link = m_link;
-    }
-    std::shared_ptr<Transfer::Ticket> ticket = r->ticket;
-    ++*m_pending;
-    ++m_sent;
-    if (m_interceptor) {
-        auto held = std::make_shared<std::unique_ptr<Request>>(std::move(r));
-        Exchange exchange{(*held)->url, (*held)->body, (*held)->tag, nullptr};
-        exchange.answer = [this, held](HttpReply reply) {
-            if (*held) deliver(std::move(*held), std::move(reply));
-        };
-        m_interceptor(std::move(exchange));
-        return ticket;
-    }
+void HttpClient::enqueue(std::unique_ptr<Request> r) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_incoming.push_back(std::move(r));
@@ -178,35 +112,6 @@ std::shared_ptr<Transfer::Ticket> HttpClient::submit(std::string url, std::strin
     // online never pays for a thread, nor for libcurl.
     if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
     wakeWorker();
-    return ticket;
-}
-
-void HttpClient::deliver(std::unique_ptr<Request> request, HttpReply reply) {
-    // The reply crosses to the UI thread; the request (and its handler) goes
-    // with it, so that nothing of a screen is touched on the worker. A
-    // cancelled request takes the same road, so that every request ends in
-    // exactly one task and the pending count stays true; the handler is
-    // skipped there, on the UI thread, where the Transfer is dropped.
-    auto shared = std::shared_ptr<Request>(std::move(request));
-    auto answer = std::make_shared<HttpReply>(std::move(reply));
-    m_toUiThread([pending = m_pending, shared, answer] {
-        Transfer::Ticket* ticket = shared->ticket.get();
-        if (ticket && !ticket->cancelled.load()) {
-            ticket->answered = true;
-            shared->handler(*answer);
-        }
-        --*pending;
-    });
-    {
-        std::lock_guard<std::mutex> lock(m_deliveryMutex);
-        ++m_delivered;
-    }
-    m_deliveryChanged.notify_all();
-}
-
-long HttpClient::delivered() const {
-    std::lock_guard<std::mutex> lock(m_deliveryMutex);
-    return m_delivered;
 }
 
 void HttpClient::waitForDelivery(long seen, std::chrono::steady_clock::time_point deadline) const {

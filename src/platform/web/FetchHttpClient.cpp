@@ -18,33 +18,14 @@
 #include <map>
 
 #include "platform/HttpClient.h"
+#include "platform/HttpRequest.h"
 #include "platform/web/WebFetch.h"
 
 namespace nm {
 
-// What a Transfer and its request share; all on the page's one thread.
-struct Transfer::Ticket {
-    std::atomic<bool> cancelled{false};
-    bool answered = false;
-    std::shared_ptr<HttpClient::Link> link;
-    int fetchId = 0;  // the running fetch, 0 while waiting or held by an interceptor
-};
-
-// The way from a Transfer back to its client; cut when the client goes.
-struct HttpClient::Link {
-    std::mutex mutex;  // unused here: one thread
-    HttpClient* client = nullptr;
-};
-
-struct HttpClient::Request {
-    std::string url;
-    std::string body;
-    std::string tag;
-    Options options;
-    Handler handler;
-    std::shared_ptr<Transfer::Ticket> ticket;  // null: nobody waits for the reply
-    bool cancelled() const { return ticket && ticket->cancelled.load(); }
-};
+// Nothing of the transport is held in a request here: the page keeps its
+// fetch by id.
+HttpClient::Request::~Request() = default;
 
 namespace {
 
@@ -153,8 +134,6 @@ void Transfer::cancel() {
     if (HttpClient* client = ticket->link->client) client->wakeWorker();
 }
 
-bool Transfer::active() const { return m_ticket && !m_ticket->answered && !m_ticket->cancelled.load(); }
-
 void collectFinishedFetches() {
     int status = 0;
     int size = 0;
@@ -174,11 +153,6 @@ void collectFinishedFetches() {
     }
 }
 
-HttpClient::HttpClient(UiPoster toUiThread, Options options)
-    : m_toUiThread(std::move(toUiThread)), m_options(options), m_link(std::make_shared<Link>()) {
-    m_link->client = this;
-}
-
 HttpClient::~HttpClient() {
     m_link->client = nullptr;
     // Fetches still running are aborted and forgotten: their replies are
@@ -194,41 +168,9 @@ HttpClient::~HttpClient() {
     m_incoming.clear();
 }
 
-Transfer HttpClient::post(std::string url, std::string body, std::string tag, Handler handler) {
-    return Transfer(submit(std::move(url), std::move(body), std::move(tag), std::move(handler)));
-}
-
-void HttpClient::post(std::string url, std::string body, std::string tag) {
-    submit(std::move(url), std::move(body), std::move(tag), nullptr);
-}
-
-std::shared_ptr<Transfer::Ticket> HttpClient::submit(std::string url, std::string body, std::string tag,
-                                                     Handler handler) {
-    auto r = std::make_unique<Request>();
-    r->url = std::move(url);
-    r->body = std::move(body);
-    r->tag = std::move(tag);
-    r->options = m_options;
-    r->handler = std::move(handler);
-    if (r->handler) {
-        r->ticket = std::make_shared<Transfer::Ticket>();
-        r->ticket->link = m_link;
-    }
-    std::shared_ptr<Transfer::Ticket> ticket = r->ticket;
-    ++*m_pending;
-    ++m_sent;
-    if (m_interceptor) {
-        auto held = std::make_shared<std::unique_ptr<Request>>(std::move(r));
-        Exchange exchange{(*held)->url, (*held)->body, (*held)->tag, nullptr};
-        exchange.answer = [this, held](HttpReply reply) {
-            if (*held) deliver(std::move(*held), std::move(reply));
-        };
-        m_interceptor(std::move(exchange));
-        return ticket;
-    }
+void HttpClient::enqueue(std::unique_ptr<Request> r) {
     m_incoming.push_back(std::move(r));
     run();
-    return ticket;
 }
 
 void HttpClient::wakeWorker() {
@@ -264,28 +206,6 @@ void HttpClient::run() {
                                     run();  // a place is free
                                 }};
     }
-}
-
-void HttpClient::deliver(std::unique_ptr<Request> request, HttpReply reply) {
-    // As on the desktop: through the director's queue, the handler skipped
-    // there when the Transfer was dropped meanwhile.
-    auto shared = std::shared_ptr<Request>(std::move(request));
-    auto answer = std::make_shared<HttpReply>(std::move(reply));
-    m_toUiThread([pending = m_pending, shared, answer] {
-        Transfer::Ticket* ticket = shared->ticket.get();
-        if (ticket && !ticket->cancelled.load()) {
-            ticket->answered = true;
-            shared->handler(*answer);
-        }
-        --*pending;
-    });
-    std::lock_guard<std::mutex> lock(m_deliveryMutex);
-    ++m_delivered;
-}
-
-long HttpClient::delivered() const {
-    std::lock_guard<std::mutex> lock(m_deliveryMutex);
-    return m_delivered;
 }
 
 void HttpClient::waitForDelivery(long, std::chrono::steady_clock::time_point) const {
