@@ -33,8 +33,8 @@
 #include "server/ServiceProcess.h"
 #include "store/KeyValueStore.h"
 #include "support/FaultyService.h"
-#include "toolkit/TestDriver.h"
-#include "ui/AppContext.h"
+#include "testdriver/TestDriver.h"
+#include "context/AppContext.h"
 
 namespace {
 
@@ -75,6 +75,7 @@ struct Phone {
         nm::registerAllScreens(*ctx);
         (void)nm::settings::setServiceBaseUrl(ctx->store(), url);
         drive = std::make_unique<tk::TestDriver>(*ctx, 1080, 2340);
+        drive->watchReplies(ctx->http());
     }
     ~Phone() {
         drive.reset();
@@ -85,7 +86,7 @@ struct Phone {
     // Posts and waits for the reply.
     std::string ask(const std::string& url, std::string body) {
         std::string reply;
-        tk::Transfer t = ctx->http().post(url, std::move(body), {}, [&](const tk::HttpReply& r) { reply = r.body; });
+        nm::Transfer t = ctx->http().post(url, std::move(body), {}, [&](const nm::HttpReply& r) { reply = r.body; });
         drive->awaitReplies(60);
         return reply;
     }

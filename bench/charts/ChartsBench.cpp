@@ -30,8 +30,8 @@
 #include "platform/RecordingHost.h"
 #include "store/KeyValueStore.h"
 #include "toolkit/Director.h"
-#include "ui/AppContext.h"
-#include "ui/Navigation.h"
+#include "context/AppContext.h"
+#include "context/Navigation.h"
 
 namespace {
 

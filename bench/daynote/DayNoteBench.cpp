@@ -19,8 +19,8 @@
 #include "platform/RecordingHost.h"
 #include "screens/notes/ListNote.h"
 #include "store/KeyValueStore.h"
-#include "toolkit/TestDriver.h"
-#include "ui/AppContext.h"
+#include "testdriver/TestDriver.h"
+#include "context/AppContext.h"
 
 namespace {
 

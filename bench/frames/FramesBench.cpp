@@ -25,9 +25,9 @@
 #include "common/ReturningUser.h"
 #include "store/KeyValueStore.h"
 #include "toolkit/Director.h"
-#include "toolkit/TestDriver.h"
-#include "ui/AppContext.h"
-#include "ui/Navigation.h"
+#include "testdriver/TestDriver.h"
+#include "context/AppContext.h"
+#include "context/Navigation.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/DamagedStore.h"
 #include "app/ScreenRegistry.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 namespace nm {
 

@@ -1,9 +1,9 @@
 #include "app/DamagedStore.h"
 
 #include "store/KeyValueStore.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
-#include "ui/Navigation.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
+#include "context/Navigation.h"
 
 namespace nm {
 

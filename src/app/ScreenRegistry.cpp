@@ -12,7 +12,7 @@
 #include "screens/settings/SettingLayer.h"
 #include "screens/tools/ContractionLayer.h"
 #include "screens/tools/KickLayer.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 namespace nm {
 

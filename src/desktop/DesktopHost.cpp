@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "model/Settings.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 
 namespace nm::desktop {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "toolkit/LateLibrary.h"
+#include "platform/desktop/LateLibrary.h"
 
 namespace nm::desktop {
 
@@ -52,19 +52,19 @@ DesktopNotifier::~DesktopNotifier() {
 bool DesktopNotifier::connect() {
     if (m_state != State::Untried) return m_state == State::Ready;
     m_state = State::Unavailable;
-    void* library = tk::loadFirstLibrary({"libgio-2.0.so.0", "libgio-2.0.so"});
+    void* library = nm::loadFirstLibrary({"libgio-2.0.so.0", "libgio-2.0.so"});
     if (!library) {
         sayOnce("GIO (libglib2.0-0) is not installed", nullptr);
         return false;
     }
     Gio gio;
     // The GLib and GObject functions come with GIO's own dependencies.
-    if (!tk::findFunction(library, gio.busGetSync, "g_bus_get_sync") ||
-        !tk::findFunction(library, gio.call, "g_dbus_connection_call") ||
-        !tk::findFunction(library, gio.flushSync, "g_dbus_connection_flush_sync") ||
-        !tk::findFunction(library, gio.variantNew, "g_variant_new") ||
-        !tk::findFunction(library, gio.errorFree, "g_error_free") ||
-        !tk::findFunction(library, gio.objectUnref, "g_object_unref")) {
+    if (!nm::findFunction(library, gio.busGetSync, "g_bus_get_sync") ||
+        !nm::findFunction(library, gio.call, "g_dbus_connection_call") ||
+        !nm::findFunction(library, gio.flushSync, "g_dbus_connection_flush_sync") ||
+        !nm::findFunction(library, gio.variantNew, "g_variant_new") ||
+        !nm::findFunction(library, gio.errorFree, "g_error_free") ||
+        !nm::findFunction(library, gio.objectUnref, "g_object_unref")) {
         sayOnce("this GIO lacks the D-Bus calls", nullptr);
         return false;
     }

@@ -11,7 +11,7 @@
 
 #include "base/Utf8.h"
 #include "toolkit/Runtime.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 namespace nm::desktop {
 namespace {
@@ -144,7 +144,7 @@ Status runScript(const std::vector<ScriptLine>& lines, tk::TestDriver& d, const 
                 auto realLeft = [&] {
                     return l.a - std::chrono::duration<double>(Clock::now() - start).count();
                 };
-                while (d.runtime().http().pending() > 0 && realLeft() > 0) {
+                while (d.pendingReplies() > 0 && realLeft() > 0) {
                     d.awaitReplies(std::min(realLeft(), 1.0));
                     if (auto stop = stopped(l)) return *stop;
                 }

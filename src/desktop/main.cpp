@@ -28,10 +28,10 @@
 #include "model/Settings.h"
 #include "screens/settings/MidwifeExport.h"
 #include "toolkit/ImageFile.h"
-#include "toolkit/TestDriver.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
-#include "ui/ReminderWatch.h"
+#include "testdriver/TestDriver.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
+#include "context/ReminderWatch.h"
 
 namespace fs = std::filesystem;
 using namespace nm;
@@ -254,6 +254,7 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
         // the same store gives the same pictures.
         ctx.random().seed(1);
         tk::TestDriver driver(ctx, 0, 0, tk::TestDriver::Surface::Existing);
+        driver.watchReplies(ctx.http());
         ctx.clock().follow(std::time(nullptr), [&driver] { return driver.now(); });
         // The driver starts with no message shown; a damaged store's
         // question must still come first.

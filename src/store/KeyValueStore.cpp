@@ -431,6 +431,7 @@ Status KeyValueStore::write(const std::string& key, Kind kind, const std::string
         sqlite3_bind_text(m_upsert, 3, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
     else
         sqlite3_bind_int64(m_upsert, 3, number);
+    ++m_changes;
     // A failed write leaves the previous value in place; the caller tells
     // the user.
     return step(m_upsert, key);
@@ -448,6 +449,7 @@ Status KeyValueStore::begin() {
 Status KeyValueStore::commit() {
     m_inTransaction = false;
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return {};
+    ++m_changes;  // rolled back below
     Failure failed{"the store " + m_path + " could not be written: " + sqlite3_errmsg(m_db)};
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     return failed;
@@ -455,6 +457,7 @@ Status KeyValueStore::commit() {
 
 Status KeyValueStore::rollback(Status why) {
     m_inTransaction = false;
+    ++m_changes;
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     return why;
 }
@@ -556,6 +559,7 @@ void KeyValueStore::takeOver(KeyValueStore& other) {
     std::swap(m_delete, other.m_delete);
     std::swap(m_lockFd, other.m_lockFd);
     m_damaged = other.m_damaged;
+    ++m_changes;
 }
 
 Status KeyValueStore::compact() {
@@ -593,6 +597,7 @@ Status KeyValueStore::setString(const std::string& key, const std::string& value
 Status KeyValueStore::remove(const std::string& key) {
     if (m_damaged) return refuseDamaged(key);
     sqlite3_bind_text(m_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    ++m_changes;
     return step(m_delete, key);
 }
 

@@ -113,6 +113,11 @@ public:
     }
 
     const std::string& path() const { return m_path; }
+    // Moves on with every change this store may have made to its values (a
+    // write of a new value, a removal, a transaction undone, a start over),
+    // so that a reader can keep what it read until the count moves. The
+    // store is one program's alone: nobody else changes it meanwhile.
+    std::uint64_t changeCount() const { return m_changes; }
     // What open() changed that the user should hear of once (the modes of
     // files that others could read were tightened), or "".
     const std::string& openingNotice() const { return m_notice; }
@@ -143,6 +148,7 @@ private:
     int m_lockFd = -1;  // holds the lock beside the file; -1 in memory
     bool m_inTransaction = false;
     bool m_damaged = false;
+    std::uint64_t m_changes = 0;
 };
 
 }  // namespace nm

@@ -13,10 +13,8 @@ Runtime* g_current = nullptr;
 Runtime::Runtime()
     : m_fonts(m_resources),
       m_images(m_resources),
-      m_sound(m_resources),
       m_director(std::make_unique<Director>(*this)),
-      m_messages(*m_director),
-      m_http(*m_director) {
+      m_messages(*m_director) {
     if (g_current) {
         std::fprintf(stderr, "tk::Runtime: a second runtime was built while one exists\n");
         std::abort();

@@ -2,8 +2,9 @@
 // Runtime: everything the toolkit keeps for one running app, in one object
 // that the host builds at start and drops at exit: the director (scenes,
 // surface, frame pacing, input), the resource search paths, the image and
-// font caches, the sound player, the random source, the URL opener, the
-// clipboard, the message boxes and the HTTP client. A test builds a fresh
+// font caches, the random source, the URL opener, the clipboard and the
+// message boxes. (The host's own services, the HTTP client and the sound
+// player, are the platform layer's; the app's context holds them.) A test builds a fresh
 // one and drops it; nothing outlives it and nothing needs resetting.
 //
 //   tk::Runtime runtime;                           // becomes the current one
@@ -11,9 +12,8 @@
 //   runtime.director().openOffscreen(1080, 2340);
 //   runtime.director().runWithScene(scene);
 //   ...                                            // at exit, in this order:
-//   // scenes end, the HTTP worker stops (unanswered replies are dropped),
-//   // message boxes go, the surface closes, fonts, images and
-//   // sounds are freed, search paths are dropped.
+//   // scenes end, message boxes go, the surface closes, fonts and
+//   // images are freed, search paths are dropped.
 //
 // Why it is one object: the services depend on each other (images and fonts
 // are found through the resources, message boxes draw into the director's
@@ -36,14 +36,12 @@
 
 #include "toolkit/Clipboard.h"
 #include "toolkit/Director.h"
-#include "toolkit/HttpClient.h"
 #include "toolkit/Label.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/PictureFiles.h"
 #include "toolkit/Random.h"
 #include "toolkit/Renderer.h"
 #include "toolkit/Resources.h"
-#include "toolkit/SoundPlayer.h"
 #include "toolkit/Url.h"
 
 namespace tk {
@@ -68,10 +66,8 @@ public:
     ImageCache& images() { return m_images; }
     // Pictures kept from one run to the next (off until given a folder).
     PictureFiles& pictureFiles() { return m_pictureFiles; }
-    SoundPlayer& sound() { return m_sound; }
     Director& director() { return *m_director; }
     MessageBox& messages() { return m_messages; }
-    HttpClient& http() { return m_http; }
 
 protected:
     // Ends the running scene and clears the overlay while every service is
@@ -87,12 +83,8 @@ private:
     FontCache m_fonts;
     ImageCache m_images;
     PictureFiles m_pictureFiles;  // before the director, whose renderer reads it
-    SoundPlayer m_sound;
     std::unique_ptr<Director> m_director;
     MessageBox m_messages;
-    // After the director: its worker stops before the director (whose task
-    // queue it feeds) goes.
-    HttpClient m_http;
 };
 
 }  // namespace tk

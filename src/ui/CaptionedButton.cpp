@@ -3,7 +3,6 @@
 #include "toolkit/Label.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Runtime.h"
-#include "ui/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 
@@ -38,7 +37,7 @@ std::shared_ptr<MyMenuItemSprite> addCaptionedButton(tk::Menu& menu, tk::Node& c
                                                             : theme::kButtonOnDark);
         menu.addChild(item, 5);
     }
-    auto caption = tk::Label::createWithTTF(LocalizedString(look.captionKey), theme::font::kUi, look.captionSize);
+    auto caption = tk::Label::createWithTTF(look.caption, theme::font::kUi, look.captionSize);
     caption->setColor(look.role == ButtonRole::OnDark ? theme::kTextOnDark : theme::kText);
     caption->setScaleX(kCaptionStretch);
     // A caption longer than the body shrinks to fit inside it rather than

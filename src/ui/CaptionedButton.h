@@ -4,9 +4,9 @@
 // with its caption centred on it. The item goes into the screen's menu (so it
 // fades while pressed and reports its tag); the caption goes above it.
 //
-//   addCaptionedButton(*menu, *container, {kSave, "save", {0.75f * W, y}, 0.5f * W},
+//   addCaptionedButton(*menu, *container, {kSave, LocalizedString("save"), {0.75f * W, y}, 0.5f * W},
 //                      [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); });
-//   addCaptionedButton(*menu, *container, {kClose, "close", {0.25f * W, y}, 0.5f * W, nullptr,
+//   addCaptionedButton(*menu, *container, {kClose, LocalizedString("close"), {0.25f * W, y}, 0.5f * W, nullptr,
 //                                          ButtonRole::Secondary}, ...);
 #include <functional>
 #include <memory>
@@ -32,7 +32,7 @@ enum class ButtonRole { Primary, Secondary, OnDark };
 
 struct CaptionedButtonLook {
     int tag;
-    const char* captionKey;   // looked up with LocalizedString
+    const char* caption;      // the text shown, in the screen's language
     tk::Vec2 centre;
     float width;              // the stretched picture's width
     const char* name = nullptr;

@@ -3,8 +3,8 @@
 #include <emscripten.h>
 
 #include "model/Settings.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 
 namespace nm::web {
 namespace {

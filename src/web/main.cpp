@@ -26,9 +26,9 @@
 #include "desktop/FramePacer.h"
 #include "model/Settings.h"
 #include "toolkit/SceneDump.h"
-#include "toolkit/web/WebFetch.h"
-#include "ui/AppContext.h"
-#include "ui/ReminderWatch.h"
+#include "platform/web/WebFetch.h"
+#include "context/AppContext.h"
+#include "context/ReminderWatch.h"
 #include "web/WebHost.h"
 
 using namespace nm;
@@ -156,7 +156,7 @@ void run(AppContext& ctx, AppEntry& app) {
     ReminderWatch reminders(ctx, ctx.clock().now());
     Uint32 remindersChecked = SDL_GetTicks();
     while (running) {
-        tk::collectFinishedFetches();
+        nm::collectFinishedFetches();
         if (SDL_GetTicks() - remindersChecked >= kReminderEveryMs) {
             remindersChecked = SDL_GetTicks();
             reminders.check(ctx.clock().now());

@@ -14,10 +14,10 @@
 #include "platform/RecordingHost.h"
 #include "screens/online/SaveData.h"
 #include "store/KeyValueStore.h"
-#include "toolkit/TestDriver.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
-#include "ui/Navigation.h"
+#include "testdriver/TestDriver.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
+#include "context/Navigation.h"
 
 namespace nm {
 namespace {

@@ -20,7 +20,7 @@
 #include "model/Settings.h"
 #include "toolkit/Label.h"
 #include "toolkit/Runtime.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "ui/Theme.h"
 
 namespace nm {

@@ -12,8 +12,8 @@
 
 #include "ShownWeeks.h"
 #include "model/LanguageFile.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 #include "model/Pregnancy.h"
 #include "model/Settings.h"
 #include "store/KeyValueStore.h"

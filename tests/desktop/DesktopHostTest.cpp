@@ -11,8 +11,8 @@
 #include "desktop/EventPump.h"
 #include "model/Settings.h"
 #include "toolkit/Layer.h"
-#include "toolkit/TestDriver.h"
-#include "ui/AppContext.h"
+#include "testdriver/TestDriver.h"
+#include "context/AppContext.h"
 
 namespace nm {
 namespace {

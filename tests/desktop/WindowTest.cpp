@@ -26,7 +26,7 @@
 #include "model/Settings.h"
 #include "toolkit/Director.h"
 #include "toolkit/Label.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 
 namespace nm {
 namespace {

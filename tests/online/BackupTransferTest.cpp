@@ -27,7 +27,7 @@ using nmtest::FaultyService;
 using Fault = FaultyService::Fault;
 
 // A connect time-out and a stall limit of one second each.
-constexpr tk::HttpClient::Options kQuickTimeOuts{1000, 1, 8, true};
+constexpr nm::HttpClient::Options kQuickTimeOuts{1000, 1, 8, true};
 
 // The usual answers of the service to each endpoint; day backups after
 // `dayDelay`.

@@ -31,8 +31,8 @@
 #include "store/KeyValueStore.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
-#include "toolkit/TestDriver.h"
-#include "ui/LocalizedString.h"
+#include "testdriver/TestDriver.h"
+#include "context/LocalizedString.h"
 
 namespace nm {
 namespace {
@@ -232,7 +232,7 @@ TEST(OnlineEndToEnd, AServiceThatStopsInTheMiddleOfABackupMakesItFailNotComplete
     writeVariedDays(phone.store(), 1000);
     signInAndPress(phone, "backup");
     // Replies as they come, until the screen says 30 days have been answered.
-    tk::HttpClient& http = phone.ctx().http();
+    nm::HttpClient& http = phone.ctx().http();
     auto progress = std::dynamic_pointer_cast<tk::Label>(phone.drive().findByName("progress"));
     auto answered = [&] {
         const std::string shown = progress->isVisibleInTree() ? progress->getString() : "";

@@ -19,9 +19,9 @@
 #include "platform/RecordingHost.h"
 #include "server/ServiceProcess.h"
 #include "store/KeyValueStore.h"
-#include "toolkit/TestDriver.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "testdriver/TestDriver.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 
 namespace nm {
 
@@ -73,6 +73,7 @@ public:
         registerAllScreens(*m_ctx);
         EXPECT_TRUE(settings::setServiceBaseUrl(m_ctx->store(), serviceUrl));
         m_drive = std::make_unique<tk::TestDriver>(*m_ctx, 1080, 2340);
+        m_drive->watchReplies(m_ctx->http());
     }
     ~Phone() {
         m_drive.reset();

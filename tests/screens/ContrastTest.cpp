@@ -32,7 +32,7 @@
 #include "screens/tools/KickLayer.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
-#include "ui/FastCode.h"
+#include "context/FastCode.h"
 
 namespace nmtest {
 namespace {

@@ -1,7 +1,7 @@
 // The first-run setup: the picker's start and bounds, the two readings of
 // the date, and what confirm stores.
 #include "ScreenTestSupport.h"
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 #include "screens/home/GameStart.h"
 #include "screens/home/MainScreen.h"
 #include "toolkit/Menu.h"

@@ -11,7 +11,7 @@
 #include "screens/reminders/ReminderLayer.h"
 #include "toolkit/Label.h"
 #include "toolkit/Sprite.h"
-#include "ui/FastCode.h"
+#include "context/FastCode.h"
 
 namespace nmtest {
 namespace {

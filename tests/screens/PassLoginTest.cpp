@@ -9,7 +9,7 @@
 #include "screens/home/PassLogin.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nmtest {

@@ -286,7 +286,7 @@ TEST_F(SaveDataTest, ADayWhoseTransferFailedIsSentAgainAfterABackOffUntilItsTrie
     reply(Endpoint::DayBackup, "Done");
     // The second day: no answer at all, an empty one, a service briefly
     // unable, and no answer again. Each waits twice as long as the last.
-    const tk::HttpReply failures[] = {{0, ""}, {200, ""}, {503, "False"}, {0, ""}};
+    const nm::HttpReply failures[] = {{0, ""}, {200, ""}, {503, "False"}, {0, ""}};
     float wait = nm::SaveData::kFirstRetryDelay;
     for (int attempt = 0; attempt < nm::SaveData::kDayAttempts; ++attempt) {
         SCOPED_TRACE(attempt);

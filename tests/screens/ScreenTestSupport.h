@@ -15,10 +15,10 @@
 #include "platform/RecordingHost.h"
 #include "screens/notes/ListNote.h"
 #include "store/KeyValueStore.h"
-#include "toolkit/TestDriver.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
-#include "ui/Screen.h"
+#include "testdriver/TestDriver.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
+#include "context/Screen.h"
 
 namespace nmtest {
 
@@ -82,7 +82,10 @@ protected:
     // screen lays itself out in that surface's visible size, and runs it.
     template <class MakeScene>
     tk::TestDriver& run(MakeScene&& makeScene, PixelSize size = kPhone) {
-        if (!m_drive) m_drive = std::make_unique<tk::TestDriver>(*m_ctx, size.width, size.height);
+        if (!m_drive) {
+            m_drive = std::make_unique<tk::TestDriver>(*m_ctx, size.width, size.height);
+            m_drive->watchReplies(m_ctx->http());
+        }
         m_drive->run(makeScene());
         m_drive->frame();
         return *m_drive;

@@ -30,7 +30,7 @@
 #include "screens/home/PassLogin.h"
 #include "screens/notes/ListNote.h"
 #include "toolkit/ScrollView.h"
-#include "ui/FastCode.h"
+#include "context/FastCode.h"
 
 namespace nmtest {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "net/Protocol.h"
-#include "toolkit/HttpClient.h"
+#include "platform/HttpClient.h"
 
 namespace nmtest {
 
@@ -25,8 +25,8 @@ class ScriptedService {
 public:
     using Endpoint = nm::net::Endpoint;
 
-    explicit ScriptedService(tk::HttpClient& http) : m_http(http) {
-        m_http.setInterceptor([this](tk::HttpClient::Exchange exchange) { take(std::move(exchange)); });
+    explicit ScriptedService(nm::HttpClient& http) : m_http(http) {
+        m_http.setInterceptor([this](nm::HttpClient::Exchange exchange) { take(std::move(exchange)); });
     }
     ~ScriptedService() { m_http.setInterceptor({}); }
     ScriptedService(const ScriptedService&) = delete;
@@ -68,7 +68,7 @@ public:
     }
     // The oldest waiting request's transfer fails, as with no network.
     void fail(Endpoint endpoint) { answerWith(endpoint, {}); }
-    void answerWith(Endpoint endpoint, tk::HttpReply reply) {
+    void answerWith(Endpoint endpoint, nm::HttpReply reply) {
         for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
             if (it->endpoint != endpoint) continue;
             auto answer = std::move(it->answer);
@@ -91,10 +91,10 @@ private:
     };
     struct Held {
         Endpoint endpoint;
-        std::function<void(tk::HttpReply)> answer;
+        std::function<void(nm::HttpReply)> answer;
     };
 
-    void take(tk::HttpClient::Exchange exchange) {
+    void take(nm::HttpClient::Exchange exchange) {
         std::string path = exchange.url.substr(exchange.url.rfind('/') + 1);
         auto endpoint = nm::net::endpointOfPath(path);
         if (!endpoint) {
@@ -105,7 +105,7 @@ private:
         m_waiting.push_back({*endpoint, std::move(exchange.answer)});
     }
 
-    tk::HttpClient& m_http;
+    nm::HttpClient& m_http;
     std::vector<Sent> m_sent;
     std::deque<Held> m_waiting;
 };

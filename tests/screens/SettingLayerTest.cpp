@@ -28,7 +28,7 @@
 #include "toolkit/Label.h"
 #include "toolkit/ScrollView.h"
 #include "toolkit/Url.h"
-#include "ui/FastCode.h"
+#include "context/FastCode.h"
 
 namespace nmtest {
 namespace {

@@ -14,8 +14,8 @@
 #include "screens/charts/ShowChart.h"
 #include "screens/home/MainScreen.h"
 #include "toolkit/Label.h"
-#include "ui/FastCode.h"
-#include "ui/LocalizedString.h"
+#include "context/FastCode.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nmtest {

@@ -7,7 +7,7 @@
 #include "screens/home/MainScreen.h"
 #include "model/Settings.h"
 #include "toolkit/Url.h"
-#include "ui/FastCode.h"
+#include "context/FastCode.h"
 #include "ui/MyMenuItemSprite.h"
 
 namespace nmtest {

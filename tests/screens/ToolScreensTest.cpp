@@ -9,7 +9,7 @@
 #include "screens/tools/ContractionLayer.h"
 #include "screens/tools/KickLayer.h"
 #include "toolkit/Label.h"
-#include "ui/FastCode.h"
+#include "context/FastCode.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "screens/tools/KickLayer.h"
 #include "toolkit/Button.h"
 #include "toolkit/Menu.h"
-#include "ui/FastCode.h"
+#include "context/FastCode.h"
 
 namespace nmtest {
 namespace {

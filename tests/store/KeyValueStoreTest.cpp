@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -195,6 +196,35 @@ TEST(KeyValueStore, RemovedKeysReadAsDefault) {
     EXPECT_FALSE(store->contains("kStartDate"));
     EXPECT_EQ(store->getInt("kStartDate", 0), 0);
     EXPECT_EQ(store->getString("listNote"), "1-0-2024,");
+}
+
+// Readers keep what they read (the text lookup keeps the language) until
+// the change count moves: every change must move it, and reads and writes
+// of the value already there must not.
+TEST(KeyValueStore, TheChangeCountMovesWithEveryChangeAndOnlyThen) {
+    struct Case {
+        const char* what;
+        std::function<void(nm::KeyValueStore&)> step;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"a new value", [](nm::KeyValueStore& s) { (void)s.setString("language", "Localized_vn.json"); }, true},
+        {"the same value again", [](nm::KeyValueStore& s) { (void)s.setString("language", "Localized_vn.json"); }, false},
+        {"a read", [](nm::KeyValueStore& s) { (void)s.getString("language"); }, false},
+        {"another kind", [](nm::KeyValueStore& s) { (void)s.setInt("language", 1); }, true},
+        {"a removal", [](nm::KeyValueStore& s) { (void)s.remove("language"); }, true},
+        {"a transaction undone",
+         [](nm::KeyValueStore& s) {
+             (void)s.transaction([&]() -> nm::Status { return nm::Failure{"given up"}; });
+         },
+         true},
+    };
+    auto store = nm::KeyValueStore::openInMemory();
+    for (const Case& c : cases) {
+        std::uint64_t before = store->changeCount();
+        c.step(*store);
+        EXPECT_EQ(store->changeCount() != before, c.moves) << c.what;
+    }
 }
 
 // Notes are intimate: once removed or overwritten, their bytes are gone from

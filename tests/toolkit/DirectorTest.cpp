@@ -10,7 +10,7 @@
 #include "toolkit/Button.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Sprite.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 using namespace tk;
 

@@ -10,7 +10,7 @@
 #include "Support.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Layer.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 using namespace tk;
 

@@ -9,7 +9,7 @@
 #include "toolkit/ImageFile.h"
 #include "toolkit/Renderer.h"
 #include "toolkit/Sprite.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 using namespace tk;
 

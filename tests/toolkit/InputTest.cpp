@@ -9,7 +9,7 @@
 #include "toolkit/Menu.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/ScrollView.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 using namespace tk;
 

@@ -3,7 +3,7 @@
 
 #include "Support.h"
 #include "toolkit/Label.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 using namespace tk;
 

@@ -7,7 +7,7 @@
 #include "Support.h"
 #include "toolkit/Layer.h"
 #include "toolkit/MessageBox.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 using namespace tk;
 

@@ -18,7 +18,7 @@
 #include "Support.h"
 #include "toolkit/PictureFiles.h"
 #include "toolkit/Sprite.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 using namespace tk;
 

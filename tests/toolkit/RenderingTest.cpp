@@ -11,7 +11,7 @@
 #include "toolkit/Layer.h"
 #include "toolkit/Renderer.h"
 #include "toolkit/Sprite.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 
 using namespace tk;
 using tktest::near;

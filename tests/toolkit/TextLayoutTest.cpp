@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Support.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "toolkit/TextLayout.h"
 
 using namespace tk;

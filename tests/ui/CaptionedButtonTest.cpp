@@ -11,8 +11,9 @@
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
-#include "toolkit/TestDriver.h"
-#include "ui/AppContext.h"
+#include "testdriver/TestDriver.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 
@@ -38,13 +39,13 @@ struct CaptionedButtons : ::testing::Test {
 };
 
 TEST_F(CaptionedButtons, ThePrimaryIsFilledAndTheSecondaryStaysWhite) {
-    auto save = addCaptionedButton(*menu, *captions, {18, "save", {720, 300}, 480}, {});
-    auto close = addCaptionedButton(*menu, *captions, {17, "close", {240, 300}, 480, nullptr, ButtonRole::Secondary}, {});
+    auto save = addCaptionedButton(*menu, *captions, {18, LocalizedString("save"), {720, 300}, 480}, {});
+    auto close = addCaptionedButton(*menu, *captions, {17, LocalizedString("close"), {240, 300}, 480, nullptr, ButtonRole::Secondary}, {});
     ASSERT_TRUE(save && close);
     EXPECT_EQ(pictureColour(*save), theme::kButtonPrimary);
     EXPECT_EQ(pictureColour(*close), theme::kButtonSecondary);
     EXPECT_NE(theme::kButtonPrimary, theme::kButtonSecondary);
-    auto dark = addCaptionedButton(*menu, *captions, {20, "save", {720, 100}, 480, nullptr, ButtonRole::OnDark}, {});
+    auto dark = addCaptionedButton(*menu, *captions, {20, LocalizedString("save"), {720, 100}, 480, nullptr, ButtonRole::OnDark}, {});
     EXPECT_EQ(pictureColour(*dark), theme::kButtonOnDark);
     auto caption = std::dynamic_pointer_cast<tk::Label>(captions->getChildren().back());
     ASSERT_TRUE(caption);
@@ -64,7 +65,7 @@ TEST_F(CaptionedButtons, ALongCaptionShrinksInsideTheBody) {
     EXPECT_LT(shown, body - 40);
     EXPECT_NEAR(caption->getScaleX() / caption->getScaleY(), 1.3f, 0.01f) << "shrunk, not squeezed";
 
-    ASSERT_TRUE(addCaptionedButton(*menu, *captions, {2, "save", {480, 100}, width}, {}));
+    ASSERT_TRUE(addCaptionedButton(*menu, *captions, {2, LocalizedString("save"), {480, 100}, width}, {}));
     auto shortCaption = std::dynamic_pointer_cast<tk::Label>(captions->getChildren().back());
     EXPECT_FLOAT_EQ(shortCaption->getScaleX(), 1.3f);
     EXPECT_FLOAT_EQ(shortCaption->getScaleY(), 1.0f);

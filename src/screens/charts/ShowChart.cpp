@@ -6,10 +6,10 @@
 #include "toolkit/Label.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 #include "ui/CaptionedButton.h"
-#include "ui/FastCode.h"
-#include "ui/LocalizedString.h"
+#include "context/FastCode.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 
@@ -38,9 +38,9 @@ void ShowChart::addControlFirst() {
     const float y = h - kButtonsBelowTop + captionedButtonHeight() / 2;
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
     m_temperButton = addCaptionedButton(*menu, *m_content,
-                       {kTemperature, "temperrature", {0.75f * w, y}, 0.5f * w, "temperatureButton", ButtonRole::Secondary, kCaptionSize, false},
+                       {kTemperature, LocalizedString("temperrature"), {0.75f * w, y}, 0.5f * w, "temperatureButton", ButtonRole::Secondary, kCaptionSize, false},
                        report);
-    m_weightButton = addCaptionedButton(*menu, *m_content, {kWeight, "weight", {0.25f * w, y}, 0.5f * w, "weightButton", ButtonRole::Secondary, kCaptionSize, false},
+    m_weightButton = addCaptionedButton(*menu, *m_content, {kWeight, LocalizedString("weight"), {0.25f * w, y}, 0.5f * w, "weightButton", ButtonRole::Secondary, kCaptionSize, false},
                        report);
 
     // Which chart is shown, and in what: under the buttons, over the chart.

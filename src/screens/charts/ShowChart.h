@@ -20,7 +20,7 @@
 
 #include "model/ChartSeries.h"
 #include "ui/LayoutFrame.h"
-#include "ui/Screen.h"
+#include "context/Screen.h"
 
 namespace tk {
 class Label;

@@ -5,9 +5,9 @@
 #include "model/Settings.h"
 #include "toolkit/Label.h"
 #include "toolkit/Menu.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 #include "ui/CaptionedButton.h"
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 
@@ -101,7 +101,7 @@ void GameStart::addControlFirst() {
     float pickerY = 0.68f * H - 3.5f * m_stepper.numberHeight();
     m_stepper.place(*container, *menu, W, pickerY, report);
 
-    addCaptionedButton(*menu, *container, {kConfirm, "LbBtContinue", {0.5f * W, 0.3f * H}, W, "confirm"}, report);
+    addCaptionedButton(*menu, *container, {kConfirm, LocalizedString("LbBtContinue"), {0.5f * W, 0.3f * H}, W, "confirm"}, report);
 
     // The guidance that follows is general; say so before it is first shown.
     auto disclaimer = tk::Label::createWithTTF(LocalizedString("LbDisclaimer"), theme::font::kUi, 36, 0.85f * W,

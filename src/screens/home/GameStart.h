@@ -11,7 +11,7 @@
 // C library normalises 31 February).
 #include <memory>
 
-#include "ui/Screen.h"
+#include "context/Screen.h"
 #include "model/Pregnancy.h"
 #include "ui/DateStepper.h"
 #include "ui/LayoutFrame.h"

@@ -9,9 +9,9 @@
 #include "toolkit/Label.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
-#include "ui/AppContext.h"
-#include "ui/DateText.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/DateText.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 

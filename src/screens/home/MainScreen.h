@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Screen.h"
+#include "context/Screen.h"
 #include "model/CalendarMarks.h"
 #include "model/Reminders.h"
 #include "ui/LayoutFrame.h"

@@ -7,9 +7,9 @@
 #include "screens/home/MainScreen.h"
 #include "toolkit/Label.h"
 #include "toolkit/Sprite.h"
-#include "ui/AppContext.h"
-#include "ui/DateText.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/DateText.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nm {

@@ -4,8 +4,8 @@
 #include "screens/home/MainScreen.h"
 #include "toolkit/Label.h"
 #include "toolkit/Menu.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 

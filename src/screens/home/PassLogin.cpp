@@ -7,7 +7,7 @@
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
 #include "ui/CaptionedButton.h"
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nm {
@@ -86,8 +86,8 @@ void PassLogin::addControlFirst() {
     frame->addChild(menu, 2);
     float y = 0.3f * H + captionedButtonHeight() / 2;
     auto report = [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); };
-    addCaptionedButton(*menu, *frame, {kLogin, "login", {0.75f * W, y}, 0.5f * W}, report);
-    addCaptionedButton(*menu, *frame, {kClose, "close", {0.25f * W, y}, 0.5f * W, nullptr, ButtonRole::Secondary},
+    addCaptionedButton(*menu, *frame, {kLogin, LocalizedString("login"), {0.75f * W, y}, 0.5f * W}, report);
+    addCaptionedButton(*menu, *frame, {kClose, LocalizedString("close"), {0.25f * W, y}, 0.5f * W, nullptr, ButtonRole::Secondary},
                        report);
     // The passcode is all the screen asks for: typing goes to it at once.
     m_passBox->beginEditing();

@@ -11,7 +11,7 @@
 // text is checked as text (CheckPasscode), so "007" is not "7".
 #include <memory>
 
-#include "ui/Screen.h"
+#include "context/Screen.h"
 #include "ui/LayoutFrame.h"
 
 namespace tk {

@@ -7,8 +7,8 @@
 #include "screens/home/MainScreen.h"
 #include "toolkit/Label.h"
 #include "toolkit/Sprite.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nm {

@@ -27,7 +27,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/Screen.h"
+#include "context/Screen.h"
 #include "model/DayRecord.h"
 #include "model/NoteKinds.h"
 

@@ -16,10 +16,10 @@
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 #include "ui/CaptionedButton.h"
-#include "ui/FastCode.h"
-#include "ui/LocalizedString.h"
+#include "context/FastCode.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nm {
@@ -159,8 +159,8 @@ void ListNote::addDialogLayer(int index) {
     float itemHeight = captionedButtonHeight();
     float itemsY = std::min(titleY - 5.5f * titleHeight, boxY - boxHeight / 2 - kGap - itemHeight / 2);
     auto report = [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); };
-    addCaptionedButton(*menu, *layer, {kSave, "save", {0.75f * W, itemsY}, 0.5f * W}, report);
-    addCaptionedButton(*menu, *layer, {kClose, "close", {0.25f * W, itemsY}, 0.5f * W, nullptr, ButtonRole::Secondary},
+    addCaptionedButton(*menu, *layer, {kSave, LocalizedString("save"), {0.75f * W, itemsY}, 0.5f * W}, report);
+    addCaptionedButton(*menu, *layer, {kClose, LocalizedString("close"), {0.25f * W, itemsY}, 0.5f * W, nullptr, ButtonRole::Secondary},
                        report);
 
     fitDialogToScreen(*layer, titleY + titleHeight / 2, itemsY - itemHeight / 2);

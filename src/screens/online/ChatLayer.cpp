@@ -14,9 +14,9 @@
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
 #include "toolkit/ScrollView.h"
-#include "ui/AppContext.h"
-#include "ui/FastCode.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/FastCode.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 
@@ -162,7 +162,7 @@ void ChatLayer::showLength() {
 void ChatLayer::getDayEvents() {
     if (!isOnline(ctx())) return;
     keep(postToService(ctx(), net::Endpoint::ChatList, net::chatListBody(),
-                       [this](const tk::HttpReply& reply) { callback(reply.body); },
+                       [this](const nm::HttpReply& reply) { callback(reply.body); },
                        std::string(net::kChatListTag)));
 }
 
@@ -182,7 +182,7 @@ void ChatLayer::callback(const std::string& reply) {
     TextToSv();
 }
 
-void ChatLayer::callback2(const tk::HttpReply& reply, const std::string& text) {
+void ChatLayer::callback2(const nm::HttpReply& reply, const std::string& text) {
     m_postInFlight = false;
     if (reply.status == kAccepted) {
         // Posted: the box is emptied, unless she has begun another line.
@@ -269,7 +269,7 @@ void ChatLayer::post() {
     if (!isOnline(ctx())) return;
     m_postInFlight = true;
     keep(postToService(ctx(), net::Endpoint::ChatPost, net::chatPostBody(settings::chatSenderName(store()), text),
-                       [this, text](const tk::HttpReply& reply) { callback2(reply, text); }));
+                       [this, text](const nm::HttpReply& reply) { callback2(reply, text); }));
     getDayEvents();
     if (!m_fastPolling) {
         unschedule(kPollTimer);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "ui/LayoutFrame.h"
-#include "ui/Screen.h"
+#include "context/Screen.h"
 
 namespace tk {
 class EditBox;
@@ -65,7 +65,7 @@ public:
     void callback(const std::string& reply);
     // The post's reply, for the posted text: the box is emptied when the
     // service took it, else she is told why; then one more poll.
-    void callback2(const tk::HttpReply& reply, const std::string& text);
+    void callback2(const nm::HttpReply& reply, const std::string& text);
     // Lays out the parsed messages, replacing the rows; no message keeps the
     // rows on screen.
     void TextToSv();

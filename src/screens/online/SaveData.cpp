@@ -16,9 +16,9 @@
 #include "toolkit/Label.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 #include "ui/CaptionedButton.h"
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nm {
@@ -138,8 +138,8 @@ void SaveData::AddDataLA() {
     m_form->addChild(menu, 5);
     float y = captionedButtonHeight() / 2 + 0.15f * H;
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
-    addCaptionedButton(*menu, *m_form, {kRestore, "btRs", {0.75f * W, y}, 0.5f * W, "restore"}, report);
-    addCaptionedButton(*menu, *m_form, {kBackup, "btBa", {0.25f * W, y}, 0.5f * W, "backup"}, report);
+    addCaptionedButton(*menu, *m_form, {kRestore, LocalizedString("btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
+    addCaptionedButton(*menu, *m_form, {kBackup, LocalizedString("btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
 }
 
 void SaveData::onButtonTouch(int tag) {
@@ -209,7 +209,7 @@ void SaveData::addNewUser() {
     if (!ctx().platform().isConnectedInternet()) return;
     keep(postToService(ctx(), net::Endpoint::AccountCreation,
                        net::accountCreationBody(email, settings::addUserName(store()), password),
-                       [this](const tk::HttpReply& reply) {
+                       [this](const nm::HttpReply& reply) {
                            if (reply.failed()) {
                                showUnreachable();
                                return;
@@ -239,7 +239,7 @@ void SaveData::UserLogin() {
     }
     if (!isOnline(ctx())) return;
     keep(postToService(ctx(), net::Endpoint::SignIn, net::signInBody(email, password),
-                       [this](const tk::HttpReply& reply) {
+                       [this](const nm::HttpReply& reply) {
                            if (reply.failed()) {
                                showUnreachable();
                                return;
@@ -286,7 +286,7 @@ void SaveData::SetFromUser(const std::string& userId) {
     BackedUpDates dates = backedUpDatesOf(store());
     keep(postToService(ctx(), net::Endpoint::BackupHeader,
                        net::backupHeaderBody(userId, {dates.start, dates.due, "", ""}, indexTextOf(*keys)),
-                       [this](const tk::HttpReply& reply) {
+                       [this](const nm::HttpReply& reply) {
                            if (reply.failed()) {
                                showMessage("wBaF");
                                return;
@@ -346,10 +346,10 @@ void SaveData::sendDay(const std::shared_ptr<BackupRun>& run, std::size_t day) {
         // counts as not backed up, and a store that fails its reads ends the
         // backup as a lost service would.
         run->attempts[day] = kDayAttempts;
-        onDayBackedUp(run, day, tk::HttpReply{});
+        onDayBackedUp(run, day, nm::HttpReply{});
         return;
     }
-    auto answered = [this, run, day](const tk::HttpReply& reply) { onDayBackedUp(run, day, reply); };
+    auto answered = [this, run, day](const nm::HttpReply& reply) { onDayBackedUp(run, day, reply); };
     if (run->isExtra(day)) {
         keep(postToService(ctx(), net::Endpoint::ExtraBackup, net::extraBackupBody(run->dataId, key, *value),
                            answered));
@@ -358,13 +358,13 @@ void SaveData::sendDay(const std::shared_ptr<BackupRun>& run, std::size_t day) {
     keep(postToService(ctx(), net::Endpoint::DayBackup, net::dayBackupBody(run->dataId, *value, key), answered));
 }
 
-bool SaveData::isTransientFailure(const tk::HttpReply& reply) {
+bool SaveData::isTransientFailure(const nm::HttpReply& reply) {
     // No answer at all, an empty one, or a service that is briefly unable
     // (5xx): worth another try. A refusal is an answer and is not retried.
     return reply.failed() || reply.status >= 500 || reply.body.empty();
 }
 
-void SaveData::onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t day, const tk::HttpReply& reply) {
+void SaveData::onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t day, const nm::HttpReply& reply) {
     // A service that does not know the extras says so with 404: an answer.
     const bool transient = isTransientFailure(reply) && !(run->isExtra(day) && reply.status == 404);
     if (transient && run->attempts[day] < kDayAttempts) {
@@ -426,7 +426,7 @@ void SaveData::showUnreachable() {
 
 void SaveData::GetFromUser(const std::string& userId) {
     keep(postToService(ctx(), net::Endpoint::RestoreHeader, net::restoreHeaderBody(userId),
-                       [this](const tk::HttpReply& reply) { callback4(reply.body); }));
+                       [this](const nm::HttpReply& reply) { callback4(reply.body); }));
 }
 
 void SaveData::callback4(const std::string& reply) {
@@ -453,7 +453,7 @@ void SaveData::callback4(const std::string& reply) {
 
 void SaveData::GetFromListNote(const std::string& dataId, const std::string& index, const BackedUpDates& dates) {
     keep(postToService(ctx(), net::Endpoint::RestoreDays, net::restoreDaysBody(dataId),
-                       [this, dataId, index, dates](const tk::HttpReply& reply) {
+                       [this, dataId, index, dates](const nm::HttpReply& reply) {
                            callback5(reply.body, dataId, index, dates);
                        }));
 }
@@ -485,10 +485,10 @@ void SaveData::checkThenGetExtras(const std::string& dataId, const std::string& 
     // Held once while the request travels, however long the backup.
     auto held = std::make_shared<CheckedBackup>(std::move(*checked));
     keep(postToService(ctx(), net::Endpoint::RestoreExtras, net::restoreExtrasBody(dataId),
-                       [this, held](const tk::HttpReply& reply) { callback6(reply, std::move(*held)); }));
+                       [this, held](const nm::HttpReply& reply) { callback6(reply, std::move(*held)); }));
 }
 
-void SaveData::callback6(const tk::HttpReply& reply, CheckedBackup backup) {
+void SaveData::callback6(const nm::HttpReply& reply, CheckedBackup backup) {
     // A service without the endpoint, or a backup another client made: the
     // device keeps its own extras and the notes are restored. A failed
     // transfer or a refusal is no such answer, and a reply must be whole.

@@ -49,7 +49,7 @@
 
 #include "model/RestoredBackup.h"
 #include "ui/LayoutFrame.h"
-#include "ui/Screen.h"
+#include "context/Screen.h"
 
 namespace tk {
 class EditBox;
@@ -118,7 +118,7 @@ public:
                             std::vector<RestoredDayValue> days);
     // The extras: checked, then written with the days and the index in one
     // transaction; nothing is written when they are refused.
-    void callback6(const tk::HttpReply& reply, CheckedBackup backup);
+    void callback6(const nm::HttpReply& reply, CheckedBackup backup);
 
     bool backupPending() const { return m_backupPending; }
     bool restorePending() const { return m_restorePending; }
@@ -152,8 +152,8 @@ private:
     void fillWindow(const std::shared_ptr<BackupRun>& run);
     // Sends one day (a first try or a retry).
     void sendDay(const std::shared_ptr<BackupRun>& run, std::size_t day);
-    static bool isTransientFailure(const tk::HttpReply& reply);
-    void onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t day, const tk::HttpReply& reply);
+    static bool isTransientFailure(const nm::HttpReply& reply);
+    void onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t day, const nm::HttpReply& reply);
     void showProgress(const BackupRun& run);
     void showMessage(const char* key);
     // A transfer of the account steps failed: the chains waiting on it say so.

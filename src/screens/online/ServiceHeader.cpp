@@ -4,7 +4,7 @@
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 

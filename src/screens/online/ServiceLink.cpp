@@ -1,8 +1,8 @@
 #include "screens/online/ServiceLink.h"
 
 #include "model/Settings.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 
 namespace nm {
 
@@ -22,8 +22,8 @@ std::string serviceUrl(AppContext& ctx, net::Endpoint endpoint) {
     return settings::serviceBaseUrl(ctx.store()) + std::string(net::endpointPath(endpoint));
 }
 
-tk::Transfer postToService(AppContext& ctx, net::Endpoint endpoint, std::string body,
-                           tk::HttpClient::Handler handler, std::string tag) {
+nm::Transfer postToService(AppContext& ctx, net::Endpoint endpoint, std::string body,
+                           nm::HttpClient::Handler handler, std::string tag) {
     return ctx.http().post(serviceUrl(ctx, endpoint), std::move(body), std::move(tag), std::move(handler));
 }
 

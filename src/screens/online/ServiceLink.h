@@ -8,7 +8,7 @@
 //
 //   if (!isOnline(ctx())) return;                 // told "wInter"
 //   keep(postToService(ctx(), net::Endpoint::SignIn, net::signInBody(email, pass),
-//                      [this](const tk::HttpReply& r) { callback2(r.body); }));
+//                      [this](const nm::HttpReply& r) { callback2(r.body); }));
 //
 // The connectivity rule: before anything the user starts (a button, a chat
 // poll), ask the host whether there is a connection; without one nothing is
@@ -20,7 +20,7 @@
 #include <string>
 
 #include "net/Protocol.h"
-#include "toolkit/HttpClient.h"
+#include "platform/HttpClient.h"
 
 namespace nm {
 
@@ -39,7 +39,7 @@ void showServiceText(AppContext& ctx, const std::string& text);
 std::string serviceUrl(AppContext& ctx, net::Endpoint endpoint);
 
 // Sends `body` to `endpoint`; the handler runs while the transfer lives.
-[[nodiscard]] tk::Transfer postToService(AppContext& ctx, net::Endpoint endpoint, std::string body,
-                                         tk::HttpClient::Handler handler, std::string tag = {});
+[[nodiscard]] nm::Transfer postToService(AppContext& ctx, net::Endpoint endpoint, std::string body,
+                                         nm::HttpClient::Handler handler, std::string tag = {});
 
 }  // namespace nm

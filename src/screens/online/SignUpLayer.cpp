@@ -7,9 +7,9 @@
 #include "toolkit/Label.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 #include "ui/CaptionedButton.h"
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nm {
@@ -74,7 +74,7 @@ void SignUpLayer::AddPassLA() {
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
     panel->addChild(menu, 5);
-    addCaptionedButton(*menu, *panel, {kContinue, "LbBtContinue", {W / 2, 0.4f * H}, W, "continue"},
+    addCaptionedButton(*menu, *panel, {kContinue, LocalizedString("LbBtContinue"), {W / 2, 0.4f * H}, W, "continue"},
                        [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "ui/LayoutFrame.h"
-#include "ui/Screen.h"
+#include "context/Screen.h"
 
 namespace tk {
 class EditBox;

@@ -25,7 +25,7 @@
 #include "model/Reminders.h"
 #include "ui/DateStepper.h"
 #include "ui/LayoutFrame.h"
-#include "ui/Screen.h"
+#include "context/Screen.h"
 
 namespace tk {
 class Button;

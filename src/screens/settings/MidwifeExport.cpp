@@ -15,9 +15,9 @@
 #include "model/NotesExport.h"
 #include "model/Pregnancy.h"
 #include "model/Settings.h"
-#include "ui/AppContext.h"
-#include "ui/DateText.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/DateText.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 #ifdef NM_HAS_PDF_REPORT
 #include "report/PdfReport.h"

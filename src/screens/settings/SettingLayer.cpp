@@ -13,9 +13,9 @@
 #include "toolkit/ScrollView.h"
 #include "toolkit/Sprite.h"
 #include "toolkit/Url.h"
-#include "ui/AppContext.h"
-#include "ui/FastCode.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/FastCode.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 

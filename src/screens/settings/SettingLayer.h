@@ -24,7 +24,7 @@
 #include <array>
 #include <memory>
 
-#include "ui/Screen.h"
+#include "context/Screen.h"
 
 namespace tk {
 class Button;

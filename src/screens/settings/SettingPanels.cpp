@@ -11,8 +11,8 @@
 #include "toolkit/Button.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Menu.h"
-#include "ui/AppContext.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nm {

@@ -7,7 +7,7 @@
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
 #include "ui/CaptionedButton.h"
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 
@@ -150,9 +150,9 @@ void SettingsPanel::choose(const std::string& name) {
 void SettingsPanel::addFooter(int confirmTag, const char* confirmKey, int closeTag) {
     const float W = m_visible.width;
     float y = m_bottom - kFooterGap * m_barHeight - captionedButtonHeight() / 2;
-    addCaptionedButton(*m_menu, *this, {confirmTag, confirmKey, {0.75f * W, y}, 0.5f * W, "confirm"},
+    addCaptionedButton(*m_menu, *this, {confirmTag, LocalizedString(confirmKey), {0.75f * W, y}, 0.5f * W, "confirm"},
                        m_handlers.onItem);
-    addCaptionedButton(*m_menu, *this, {closeTag, "close", {0.25f * W, y}, 0.5f * W, "close", ButtonRole::Secondary}, m_handlers.onItem);
+    addCaptionedButton(*m_menu, *this, {closeTag, LocalizedString("close"), {0.25f * W, y}, 0.5f * W, "close", ButtonRole::Secondary}, m_handlers.onItem);
     m_bottom = y - captionedButtonHeight() / 2;
 }
 

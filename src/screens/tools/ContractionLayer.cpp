@@ -3,9 +3,9 @@
 #include "model/KickSessions.h"
 #include "toolkit/Label.h"
 #include "toolkit/Menu.h"
-#include "ui/AppContext.h"
-#include "ui/FastCode.h"
-#include "ui/LocalizedString.h"
+#include "context/AppContext.h"
+#include "context/FastCode.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 

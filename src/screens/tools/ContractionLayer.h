@@ -18,7 +18,7 @@
 
 #include "model/Contractions.h"
 #include "screens/tools/ToolLayout.h"
-#include "ui/Screen.h"
+#include "context/Screen.h"
 
 namespace tk {
 class Label;

@@ -6,10 +6,10 @@
 #include "toolkit/Label.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
-#include "ui/AppContext.h"
+#include "context/AppContext.h"
 #include "ui/CaptionedButton.h"
-#include "ui/FastCode.h"
-#include "ui/LocalizedString.h"
+#include "context/FastCode.h"
+#include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 
@@ -76,7 +76,7 @@ void KickLayer::addControls(tk::Menu& menu) {
     m_stopLayer->addChild(stopMenu);
     float stopY = c.take(captionedButtonHeight() / s + 10);
     addCaptionedButton(*stopMenu, *m_stopLayer,
-                       {kStop, "kickStop", {c.x, stopY}, 0.8f * c.width, "stop", ButtonRole::Primary, 55}, report);
+                       {kStop, LocalizedString("kickStop"), {c.x, stopY}, 0.8f * c.width, "stop", ButtonRole::Primary, 55}, report);
 }
 
 void KickLayer::addInfo(tk::Menu& menu) {

@@ -22,7 +22,7 @@
 
 #include "model/KickSessions.h"
 #include "screens/tools/ToolLayout.h"
-#include "ui/Screen.h"
+#include "context/Screen.h"
 
 namespace tk {
 class Label;

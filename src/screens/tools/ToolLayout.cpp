@@ -6,7 +6,7 @@
 #include "toolkit/Label.h"
 #include "toolkit/Sprite.h"
 #include "ui/LayoutFrame.h"
-#include "ui/LocalizedString.h"
+#include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
 namespace nm {
