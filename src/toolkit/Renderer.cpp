@@ -23,7 +23,25 @@ Renderer::Renderer(SDL_Renderer* sdl, const Viewport& viewport)
 
 void Renderer::endFrame() {
     m_target.clearIfPending();  // a frame that drew nothing is still cleared
+    m_covers.endFrame();
     m_pictures.endFrame();
+}
+
+void Renderer::beginPlanning() {
+    m_planning = true;
+    m_covers.beginPlan();
+}
+
+void Renderer::endPlanning() {
+    m_planning = false;
+    m_covers.beginDraw();
+}
+
+void Renderer::noteCover(const SDL_Rect& rect) {
+    // A row or a column in from its edges: a copy in two halves lands its
+    // far half a row or a column off.
+    SDL_Rect inner{rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2}, area = m_target.drawArea(), shown;
+    if (SDL_IntersectRect(&inner, &area, &shown)) m_covers.note(shown);
 }
 
 std::optional<Renderer::Placement> Renderer::place(Rect dst, const Affine& world) const {
@@ -70,20 +88,13 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
                           const Coverage& coverage) {
     const bool opaque = coverage.opaque;
     const std::vector<SDL_Rect>* ink = coverage.ink;
-    if (collecting()) return;
-    SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
-    SDL_SetTextureAlphaMod(texture, mod.a);
+    if (m_pictures.collecting()) return;
     // An opaque picture drawn as it is replaces what lies beneath: copy it
     // without blending, which gives the same pixels much faster.
-    bool straight = opaque && mod == Color4B{255, 255, 255, 255};
-    SDL_SetTextureBlendMode(texture, straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const bool unmodulated = mod == Color4B{255, 255, 255, 255};
+    bool straight = opaque && unmodulated;
     SDL_FRect d = p.rect;
     bool upright = p.degrees == 0 && !p.flipV;
-    // The texture's pixels, when this copy can be made straight into the
-    // target (pixels for pixels, onto a surface we hold).
-    const void* pixels = nullptr;
-    int pitch = 0;
-    bool direct = upright && m_direct.pixelsFor(texture, d.x, d.y, pixels, pitch);
     // An upright copy lands on whole pixels. One a row or a column off the
     // size its texture kept (a picture moved by a fraction of a pixel) is
     // copied in two halves that meet at its middle, one row or column apart
@@ -119,8 +130,32 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
         naturalW = texW;
         naturalH = texH;
     }
+    const SDL_Rect& c = coverage.core;
+    if (m_planning) {
+        // Only pixel-for-pixel copies are sure to set every pixel they land on.
+        if (split && straight && !ink) noteCover({int(d.x), int(d.y), naturalW, naturalH});
+        else if (split && unmodulated && c.w > 0 && !ink) noteCover({int(d.x) + c.x, int(d.y) + c.y, c.w, c.h});
+        return;
+    }
+    SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(texture, mod.a);
+    SDL_SetTextureBlendMode(texture, straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // The texture's pixels, when this copy can be made straight into the
+    // target (pixels for pixels, onto a surface we hold).
+    const void* pixels = nullptr;
+    int pitch = 0;
+    bool direct = upright && m_direct.pixelsFor(texture, d.x, d.y, pixels, pitch);
     if (straight && upright) m_target.coverWith({d.x, d.y, float(naturalW), float(naturalH)});
     m_target.clearIfPending();
+    // One pixel-for-pixel copy of `from`, moved by `dx`, `dy`.
+    auto copyOne = [&](const SDL_Rect& from, int dx, int dy) {
+        if (direct) {
+            m_direct.copy(pixels, pitch, from, from.x + dx, from.y + dy, texture, mod);
+            return;
+        }
+        SDL_FRect to{float(from.x + dx), float(from.y + dy), float(from.w), float(from.h)};
+        SDL_RenderCopyF(sdl(), texture, &from, &to);
+    };
     auto copyPart = [&](const SDL_Rect& part) {
         if (part.w <= 0 || part.h <= 0) return;
         for (int i = 0; i < nx; ++i)
@@ -129,18 +164,19 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
                 int y0 = std::max(part.y, ys[j].from), y1 = std::min(part.y + part.h, ys[j].from + ys[j].length);
                 if (x1 <= x0 || y1 <= y0) continue;
                 SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
-                SDL_FRect to{d.x + float(x0 - xs[i].from + xs[i].to), d.y + float(y0 - ys[j].from + ys[j].to),
-                             float(from.w), float(from.h)};
-                if (direct) m_direct.copy(pixels, pitch, from, int(to.x), int(to.y), texture, mod);
-                else SDL_RenderCopyF(sdl(), texture, &from, &to);
+                int dx = int(d.x) - xs[i].from + xs[i].to, dy = int(d.y) - ys[j].from + ys[j].to;
+                if (!m_covers.cut({from.x + dx, from.y + dy, from.w, from.h}, m_pieces)) {
+                    copyOne(from, dx, dy);
+                    continue;
+                }
+                for (const SDL_Rect& piece : m_pieces) copyOne({piece.x - dx, piece.y - dy, piece.w, piece.h}, dx, dy);
             }
     };
     if (split && ink) {
         for (const SDL_Rect& part : *ink) copyPart(part);
         return;
     }
-    const SDL_Rect& c = coverage.core;
-    if (split && !straight && c.w > 0 && mod == Color4B{255, 255, 255, 255}) {
+    if (split && !straight && c.w > 0 && unmodulated) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         copyPart(c);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -156,6 +192,7 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
 }
 
 void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& world, Color4B mod, KeptSize* keep) {
+    m_covers.nextPicture();
     if (mod.a == 0 || dst.size.width == 0 || dst.size.height == 0) return;
     SDL_Rect part{0, 0, image.width, image.height};
     if (src.size.width > 0 && src.size.height > 0)

@@ -13,6 +13,7 @@
 //   Coverage         what a texture's alpha tells a copy (opaque cores,
 //                    a text's ink bands)
 //   DirectCopy       our own blending into an offscreen software target
+//   Covers           what later opaque pictures hide, left undrawn
 //   ImageCache       image files by name, their size read from the header
 //
 // Textured quads that are a rotation of a scaled rectangle (the usual
@@ -37,6 +38,7 @@
 
 #include "toolkit/Geometry.h"
 #include "toolkit/render/Coverage.h"
+#include "toolkit/render/Covers.h"
 #include "toolkit/render/DirectCopy.h"
 #include "toolkit/render/ImageCache.h"
 #include "toolkit/render/PictureTextures.h"
@@ -97,8 +99,14 @@ public:
     // large ones side by side on helper threads. Before the first frame of
     // a scene this turns several decodes in a row into the longest one.
     void beginCollecting() { m_pictures.beginCollecting(); }
-    bool collecting() const { return m_pictures.collecting(); }
+    bool collecting() const { return m_planning || m_pictures.collecting(); }
     void decodeCollected() { m_pictures.decodeCollected(); }
+
+    // A pass that draws nothing and only notes where pictures will replace
+    // what lies beneath them (Covers.h); the frame drawn after it, until
+    // endFrame(), leaves out what they hide. Nodes see it as collecting().
+    void beginPlanning();
+    void endPlanning();
 
     // Where a textured rectangle lands on the target.
     struct Placement {
@@ -171,15 +179,21 @@ public:
     // Bytes held in cached picture textures (benchmarks and tests).
     std::size_t cachedBytes() const { return m_pictures.cachedBytes(); }
     std::size_t cachedTextures() const { return m_pictures.cachedTextures(); }
+    // Pixels of the last frame left undrawn under later opaque pictures.
+    std::size_t pixelsLeftOut() const { return m_covers.leftOut(); }
 
 private:
     using PixelPoint = RenderTarget::PixelPoint;
     PixelPoint toPixels(Vec2 design) const { return m_target.toPixels(design); }
     void fillPolygon(const std::vector<Vec2>& local, const Affine& world, Color4B color);
+    void noteCover(const SDL_Rect& rect);
 
     RenderTarget m_target;
     DirectCopy m_direct;
     PictureTextures m_pictures;
+    Covers m_covers;
+    bool m_planning = false;
+    std::vector<SDL_Rect> m_pieces;  // of one copy, cut around the covers
     std::shared_ptr<const void> m_token = std::make_shared<int>(0);
 };
 

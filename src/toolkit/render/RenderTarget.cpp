@@ -72,6 +72,15 @@ SDL_Rect RenderTarget::visibleArea() const {
     return {int(p.origin.x), int(p.origin.y), int(p.size.width), int(p.size.height)};
 }
 
+SDL_Rect RenderTarget::drawArea() const {
+    if (m_clips.empty()) return visibleArea();
+    const Rect& c = m_clips.back();
+    if (c.size.width <= 0 || c.size.height <= 0) return {0, 0, 0, 0};
+    SDL_Rect clip{int(c.origin.x), int(c.origin.y), std::max(1, int(c.size.width)), std::max(1, int(c.size.height))};
+    SDL_Rect surface{0, 0, m_outputW, m_outputH}, area;
+    return SDL_IntersectRect(&clip, &surface, &area) ? area : SDL_Rect{0, 0, 0, 0};
+}
+
 void RenderTarget::clear(Color4B c, Color4B bars) {
     m_pendingClear = c;
     if (m_view.fillsSurface) m_pendingBars.reset();

@@ -44,6 +44,9 @@ public:
     // Whether a quad (pixel corners) lies wholly outside the visible area
     // and the clip, with a pixel of margin for filtering.
     bool outside(const PixelPoint (&corners)[4]) const;
+    // The pixels a drawing can land on now: the clip as SDL has it, or the
+    // visible area; empty when nothing can.
+    SDL_Rect drawArea() const;
 
     // Restricts drawing to a design-space rectangle (intersected with the
     // current clip, and always with the viewport) until the matching pop.
