@@ -305,6 +305,12 @@ void Director::render() {
         m_overlay->visit(*m_renderer, Affine::identity(), 255);
         m_renderer->decodeCollected();
     }
+    // Where pictures will replace what lies beneath them, so that the frame
+    // leaves out what they hide (most of a background under its panels).
+    m_renderer->beginPlanning();
+    if (m_running) m_running->visit(*m_renderer, Affine::identity(), 255);
+    m_overlay->visit(*m_renderer, Affine::identity(), 255);
+    m_renderer->endPlanning();
     // Black behind the scene; a viewport that does not fill the surface has
     // bars in the letterbox colour around it.
     m_renderer->clear({0, 0, 0, 255}, m_letterbox);

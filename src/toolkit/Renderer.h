@@ -1,47 +1,48 @@
 #pragma once
 // Renderer: the one drawing path of the toolkit, for the window and for
-// offscreen tests alike, over an SDL_Renderer.
+// offscreen tests alike, over an SDL_Renderer. It is the frame's draw walk:
+// nodes hand it what to draw in design units under their world transform,
+// and it places each piece on the target and picks the cheapest copy that
+// gives the same pixels. It composes the rooms of toolkit/render/:
 //
-// Everything is drawn in design units through a node's world transform; the
-// renderer maps design units to pixels through its viewport: (origin.x + x ·
-// scale, origin.y + (visibleHeight − y) · scale). A viewport that does not
-// fill the surface (a window resized to another shape shows the app
-// letterboxed) also clips everything drawn to it. Textured quads that are a
-// rotation of a scaled rectangle (the usual
+//   RenderTarget     the surface: design units to pixels, clips, the
+//                    held-back clear
+//   PictureTextures  textures of pictures at their drawn size, and their
+//                    cache (DecodePool makes their pixels, on helper
+//                    threads before a scene's first frame)
+//   Coverage         what a texture's alpha tells a copy (opaque cores,
+//                    a text's ink bands)
+//   DirectCopy       our own blending into an offscreen software target
+//   Covers           what later opaque pictures hide, left undrawn
+//   ImageCache       image files by name, their size read from the header
+//
+// Textured quads that are a rotation of a scaled rectangle (the usual
 // case, including 180° turns, mirrored and stretched controls) go through
 // SDL's copy with rotation so they are filtered smoothly; sheared ones fall
 // back to triangle geometry.
 //
-// Pictures are scaled once, not every frame. An image file is decoded when it
-// is first drawn, at the size it is drawn at (a JPEG shown smaller decodes
-// at a fraction of its size), stretched with the software renderer's own
-// linear filter into a texture of exactly that pixel size, and the decoded
-// pixels are dropped: a frame then only copies the texture, and an opaque
-// one without blending. A picture keeps the pixel size it was first given for
-// as long as it is drawn at the same scale, so that moving it by a fraction
-// of a pixel (1012 rows here, 1013 there) never makes a second copy (the
-// drawer holds a KeptSize for that); where it lands a row or a column off
-// its kept size, it is copied in two halves, so that its edges still fall
-// where a scaled copy's would. Pictures that lie wholly outside the target
-// or the clip are neither drawn nor decoded. Textures are kept up to a
-// budget of a few screens, the least recently drawn going first.
+// A picture keeps the pixel size it was first given for as long as it is
+// drawn at the same scale, so that moving it by a fraction of a pixel (1012
+// rows here, 1013 there) never makes a second copy (the drawer holds a
+// KeptSize for that); where it lands a row or a column off its kept size,
+// it is copied in two halves, so that its edges still fall where a scaled
+// copy's would. Pictures that lie wholly outside the target or the clip are
+// neither drawn nor decoded.
 //
-// Onto an offscreen software target, pictures and text copied pixel for
-// pixel are blended by our own loops (Blend.h) instead of SDL's, to the
-// same levels: SDL's tinted copies take its slowest, per-pixel generic path,
-// and ours skip the air and copy the opaque.
-//
-// Threading: UI thread only.
-#include <cstdint>
+// Threading: UI thread only (the decode pool's helpers live and die inside
+// decodeCollected()).
+#include <cstddef>
 #include <memory>
 #include <optional>
-#include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include "toolkit/Blend.h"
 #include "toolkit/Geometry.h"
+#include "toolkit/render/Coverage.h"
+#include "toolkit/render/Covers.h"
+#include "toolkit/render/DirectCopy.h"
+#include "toolkit/render/ImageCache.h"
+#include "toolkit/render/PictureTextures.h"
+#include "toolkit/render/RenderTarget.h"
 
 #include <SDL_rect.h>
 
@@ -50,14 +51,6 @@ struct SDL_Texture;
 struct SDL_Surface;
 
 namespace tk {
-
-// An image file, shared. Its size is read from the file's header at once;
-// its pixels are decoded only when it is drawn (Renderer), so screens that
-// hand over before they are ever shown cost no decoding.
-struct Image {
-    std::string path;
-    int width = 0, height = 0;
-};
 
 // The whole-pixel size a drawn picture keeps, held by whatever draws it (a
 // sprite): while the picture is drawn at the same scale it keeps the size of
@@ -68,42 +61,18 @@ struct KeptSize {
     int width = 0, height = 0;
 };
 
-class Resources;
 class PictureFiles;
-
-// The images of one runtime, by the name the screens use, each loaded once.
-class ImageCache {
-public:
-    explicit ImageCache(const Resources& resources) : m_resources(resources) {}
-    // Loads through the resource search paths; null when the file is missing
-    // or cannot be decoded.
-    std::shared_ptr<Image> get(const std::string& name);
-    void clear() { m_images.clear(); }
-
-private:
-    const Resources& m_resources;
-    std::unordered_map<std::string, std::shared_ptr<Image>> m_images;
-};
-
-// Where the visible area lies on the surface, in pixels.
-struct Viewport {
-    float scale = 1;          // pixels per design unit
-    float visibleHeight = 0;  // design units
-    Rect pixels;              // the visible area on the surface (top-left origin)
-    bool fillsSurface = true; // no bars around it: nothing to clip
-};
 
 class Renderer {
 public:
     Renderer(SDL_Renderer* sdl, const Viewport& viewport);
-    ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    SDL_Renderer* sdl() const { return m_sdl; }
-    float pixelScale() const { return m_view.scale; }
-    float visibleHeight() const { return m_view.visibleHeight; }
-    const Viewport& viewport() const { return m_view; }
+    SDL_Renderer* sdl() const { return m_target.sdl(); }
+    float pixelScale() const { return m_target.viewport().scale; }
+    float visibleHeight() const { return m_target.viewport().visibleHeight; }
+    const Viewport& viewport() const { return m_target.viewport(); }
     // Alive as long as this renderer: a texture made by it may be destroyed
     // while its token can still be locked, and must be remade by another
     // renderer once it cannot (SDL frees a renderer's textures with it).
@@ -115,23 +84,29 @@ public:
     // ARGB8888 textures are then written straight into it (Blend.h), with
     // SDL's own arithmetic but without its per-pixel generic paths. Only an
     // XRGB8888 (SDL_PIXELFORMAT_RGB888) surface is taken; null stops it.
-    void drawInto(SDL_Surface* target);
+    void drawInto(SDL_Surface* target) { m_direct.drawInto(target); }
     // Pictures are read from these files when kept there, and kept there
     // when decoded (null: always decoded).
-    void keepPicturesIn(const PictureFiles* files) { m_files = files; }
+    void keepPicturesIn(const PictureFiles* files) { m_pictures.keepPicturesIn(files); }
 
     // A frame's drawing goes between these; the end trims the textures kept
     // to their budget.
-    void beginFrame();
+    void beginFrame() { m_pictures.beginFrame(); }
     void endFrame();
 
     // A pass that draws nothing and only notes the pictures a frame needs
     // and has not got; decodeCollected() then makes them all at once, the
     // large ones side by side on helper threads. Before the first frame of
     // a scene this turns several decodes in a row into the longest one.
-    void beginCollecting();
-    bool collecting() const { return m_collecting; }
-    void decodeCollected();
+    void beginCollecting() { m_pictures.beginCollecting(); }
+    bool collecting() const { return m_planning || m_pictures.collecting(); }
+    void decodeCollected() { m_pictures.decodeCollected(); }
+
+    // A pass that draws nothing and only notes where pictures will replace
+    // what lies beneath them (Covers.h); the frame drawn after it, until
+    // endFrame(), leaves out what they hide. Nodes see it as collecting().
+    void beginPlanning();
+    void endPlanning();
 
     // Where a textured rectangle lands on the target.
     struct Placement {
@@ -161,26 +136,19 @@ public:
     // `src` (whole when null) stretched to `width` × `height` pixels as a
     // copy would stretch it; the caller owns it. `ink`, when given, gets the
     // texture's ink bands (inkBands).
-    SDL_Texture* createTexture(SDL_Surface* surface);
+    SDL_Texture* createTexture(SDL_Surface* surface) { return m_pictures.createTexture(surface); }
     SDL_Texture* createTexture(SDL_Surface* surface, const SDL_Rect* src, int width, int height,
-                               std::vector<SDL_Rect>* ink = nullptr);
-    // The parts of ARGB8888 pixels that are not wholly transparent, as bands
-    // of rows each cut to the columns their ink spans (a text's lines).
-    // Blending leaves a pixel of alpha 0 as it was, so copying only these
-    // gives the same frame, and text is mostly air.
-    static std::vector<SDL_Rect> inkBands(const void* pixels, int pitch, int width, int height);
-    // What a texture's alpha tells a copy of it. An opaque texture, or its
-    // opaque core, drawn unmodulated replaces what lies beneath: it is copied
-    // without blending, which gives the same pixels much faster. Of a text,
-    // only its ink bands (inkBands) need copying.
-    struct Coverage {
-        bool opaque = false;
-        SDL_Rect core{0, 0, 0, 0};
-        const std::vector<SDL_Rect>* ink = nullptr;
-    };
-    // The largest block of rows whose middle is wholly opaque, cut to the
-    // columns all of them are opaque in (empty when there is none worth it).
-    static SDL_Rect opaqueCore(const void* pixels, int pitch, int width, int height);
+                               std::vector<SDL_Rect>* ink = nullptr) {
+        return m_pictures.createTexture(surface, src, width, height, ink);
+    }
+    // What a texture's alpha tells a copy of it (Coverage.h).
+    using Coverage = tk::Coverage;
+    static std::vector<SDL_Rect> inkBands(const void* pixels, int pitch, int width, int height) {
+        return Coverage::inkBands(pixels, pitch, width, height);
+    }
+    static SDL_Rect opaqueCore(const void* pixels, int pitch, int width, int height) {
+        return Coverage::opaqueCore(pixels, pitch, width, height);
+    }
     // Copies a texture of exactly the placement's picture size (`texW` ×
     // `texH`, which may be the size it kept from an earlier placement).
     void copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& placement, Color4B modulate,
@@ -199,8 +167,8 @@ public:
 
     // Restricts drawing to a design-space rectangle (intersected with the
     // current clip, and always with the viewport) until the matching pop.
-    void pushClip(Rect world);
-    void popClip();
+    void pushClip(Rect world) { m_target.pushClip(world); }
+    void popClip() { m_target.popClip(); }
 
     // Starts a frame's picture: the visible area in `color`, and the bars
     // around a viewport that does not fill the surface in `bars`. Held back
@@ -209,59 +177,24 @@ public:
     void clear(Color4B color, Color4B bars = {0, 0, 0, 255});
 
     // Bytes held in cached picture textures (benchmarks and tests).
-    std::size_t cachedBytes() const { return m_cachedBytes; }
-    std::size_t cachedTextures() const { return m_pictures.size(); }
+    std::size_t cachedBytes() const { return m_pictures.cachedBytes(); }
+    std::size_t cachedTextures() const { return m_pictures.cachedTextures(); }
+    // Pixels of the last frame left undrawn under later opaque pictures.
+    std::size_t pixelsLeftOut() const { return m_covers.leftOut(); }
 
 private:
-    struct PixelPoint { float x, y; };
-    PixelPoint toPixels(Vec2 design) const;
+    using PixelPoint = RenderTarget::PixelPoint;
+    PixelPoint toPixels(Vec2 design) const { return m_target.toPixels(design); }
     void fillPolygon(const std::vector<Vec2>& local, const Affine& world, Color4B color);
-    void applyClip();
-    void clearIfPending();
-    bool outsideTarget(const PixelPoint (&corners)[4]) const;
-    // What is drawn on without a clip of its own: the viewport's pixels.
-    SDL_Rect visibleArea() const;
+    void noteCover(const SDL_Rect& rect);
 
-    // One picture texture: a part of an image file at one size.
-    struct Picture {
-        SDL_Texture* texture = nullptr;
-        int width = 0, height = 0;
-        Coverage coverage;
-        std::uint64_t lastDrawn = 0;
-    };
-    Picture* pictureFor(const Image& image, const SDL_Rect& src, int width, int height);
-    Picture* keep(const std::string& key, SDL_Texture* texture, int width, int height, const Coverage& coverage);
-    // A streaming texture, locked for its pixels to be written; null when
-    // it cannot be made.
-    SDL_Texture* newPictureTexture(int width, int height, void*& pixels, int& pitch);
-    void trimPictures();
-    static blend::Mode blendOf(SDL_Texture* texture);
-    bool sdlMapsPixelsAsIs() const;
-    void copyDirect(const void* pixels, int pitch, const SDL_Rect& from, int x, int y, blend::Mode mode, Color4B mod);
-
-    // A picture a collecting pass found missing.
-    struct Request {
-        std::string key, path;
-        SDL_Rect part;
-        bool whole;
-        int width, height;
-    };
-
-    SDL_Renderer* m_sdl;
-    SDL_Surface* m_target = nullptr;
-    const PictureFiles* m_files = nullptr;
-    Viewport m_view;
-    int m_outputW = 0, m_outputH = 0;
+    RenderTarget m_target;
+    DirectCopy m_direct;
+    PictureTextures m_pictures;
+    Covers m_covers;
+    bool m_planning = false;
+    std::vector<SDL_Rect> m_pieces;  // of one copy, cut around the covers
     std::shared_ptr<const void> m_token = std::make_shared<int>(0);
-    std::unordered_map<std::string, Picture> m_pictures;
-    std::size_t m_cachedBytes = 0;
-    std::size_t m_budgetBytes = 0;
-    std::uint64_t m_frame = 0;
-    bool m_collecting = false;
-    std::optional<Color4B> m_pendingClear, m_pendingBars;
-    std::vector<Request> m_requests;
-    std::unordered_set<std::string> m_wanted;
-    std::vector<Rect> m_clips;  // pixel rectangles
 };
 
 }  // namespace tk

@@ -1,0 +1,89 @@
+#include "toolkit/render/Coverage.h"
+
+#include <SDL_stdinc.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace tk {
+
+std::vector<SDL_Rect> Coverage::inkBands(const void* pixels, int pitch, int width, int height) {
+    std::vector<SDL_Rect> bands;
+    SDL_Rect band{0, 0, 0, 0};
+    int x0 = width, x1 = -1;
+    auto close = [&](int endRow) {
+        if (x1 >= x0) bands.push_back({x0, band.y, x1 - x0 + 1, endRow - band.y});
+        x0 = width;
+        x1 = -1;
+    };
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + std::size_t(y) * pitch);
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x)
+            if (row[x] >> 24) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) {
+            close(y);  // an empty row ends a band
+            continue;
+        }
+        if (x1 < x0) band.y = y;  // a band starts
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+    }
+    close(height);
+    return bands;
+}
+
+SDL_Rect Coverage::opaqueCore(const void* pixels, int pitch, int width, int height) {
+    // Each row's longest run of opaque pixels; rows whose run spans most of
+    // the width make the core, the longest stretch of them, cut to the
+    // columns every one of them covers.
+    SDL_Rect best{0, 0, 0, 0};
+    int runStart = 0, coreX0 = 0, coreX1 = width, top = -1;
+    auto finish = [&](int endRow) {
+        if (top >= 0 && (coreX1 - coreX0) * (endRow - top) > best.w * best.h)
+            best = {coreX0, top, coreX1 - coreX0, endRow - top};
+        top = -1;
+    };
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + std::size_t(y) * pitch);
+        int bestStart = 0, bestLength = 0;
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] >> 24) != 0xFF) {
+                runStart = x + 1;
+                continue;
+            }
+            if (x + 1 - runStart > bestLength) {
+                bestLength = x + 1 - runStart;
+                bestStart = runStart;
+            }
+        }
+        runStart = 0;
+        if (bestLength * 4 < width * 3) {
+            finish(y);
+            continue;
+        }
+        if (top < 0) {
+            top = y;
+            coreX0 = bestStart;
+            coreX1 = bestStart + bestLength;
+        } else {
+            int x0 = std::max(coreX0, bestStart), x1 = std::min(coreX1, bestStart + bestLength);
+            if ((x1 - x0) * 4 < width * 3) {
+                finish(y);
+                top = y;
+                x0 = bestStart;
+                x1 = bestStart + bestLength;
+            }
+            coreX0 = x0;
+            coreX1 = x1;
+        }
+    }
+    finish(height);
+    // Too small to pay for the extra copies.
+    return best.w * best.h * 2 >= width * height ? best : SDL_Rect{0, 0, 0, 0};
+}
+
+}  // namespace tk

@@ -1,0 +1,30 @@
+#pragma once
+// Coverage: what a texture's alpha tells a copy of it, found once when its
+// pixels are made. An opaque texture, or its opaque core, drawn unmodulated
+// replaces what lies beneath: it is copied without blending, which gives the
+// same pixels much faster. Blending leaves a pixel of alpha 0 as it was, so
+// of a text only its ink bands need copying, and text is mostly air.
+//
+// Threading: plain values and pure functions over the pixels they are
+// given; any thread (the decode pool finds a picture's core on its helpers).
+#include <vector>
+
+#include <SDL_rect.h>
+
+namespace tk {
+
+struct Coverage {
+    bool opaque = false;
+    SDL_Rect core{0, 0, 0, 0};
+    // Borrowed from whoever made the texture (a label) for one copy.
+    const std::vector<SDL_Rect>* ink = nullptr;
+
+    // The parts of ARGB8888 pixels that are not wholly transparent, as bands
+    // of rows each cut to the columns their ink spans (a text's lines).
+    static std::vector<SDL_Rect> inkBands(const void* pixels, int pitch, int width, int height);
+    // The largest block of rows whose middle is wholly opaque, cut to the
+    // columns all of them are opaque in (empty when there is none worth it).
+    static SDL_Rect opaqueCore(const void* pixels, int pitch, int width, int height);
+};
+
+}  // namespace tk
