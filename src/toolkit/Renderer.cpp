@@ -12,7 +12,7 @@
 
 #include "toolkit/Blend.h"
 #include "toolkit/ImageFile.h"
-#include "toolkit/PictureFiles.h"
+#include "toolkit/PictureCache.h"
 #include "toolkit/Resources.h"
 
 namespace tk {
@@ -126,8 +126,8 @@ bool decodeInto(const std::string& path, const SDL_Rect& part, bool whole, void*
 // A picture read from the files it was kept in on an earlier run, or
 // decoded (and kept there for the next).
 bool makePicture(const std::string& path, const SDL_Rect& part, bool whole, void* pixels, int pitch, int width,
-                 int height, Renderer::Coverage& coverage, const PictureFiles* files, const std::string& key) {
-    PictureFiles::Coverage kept;
+                 int height, Renderer::Coverage& coverage, const PictureCache* files, const std::string& key) {
+    PictureCache::Coverage kept;
     if (files && files->load(key, path, pixels, pitch, width, height, kept)) {
         coverage.opaque = kept.opaque;
         coverage.core = kept.core;
@@ -332,7 +332,7 @@ void Renderer::decodeCollected() {
         // this thread's), while the helpers already fill the ones made:
         // making a texture is mostly the kernel handing out its memory.
         std::atomic<std::size_t> next{start}, made{start};
-        const PictureFiles* files = m_files;
+        const PictureCache* files = m_files;
         auto work = [&jobs, &next, &made, end, files] {
             for (std::size_t i; (i = next++) < end;) {
                 while (made.load(std::memory_order_acquire) <= i) std::this_thread::yield();

@@ -69,7 +69,7 @@ struct KeptSize {
 };
 
 class Resources;
-class PictureFiles;
+class PictureCache;
 
 // The images of one runtime, by the name the screens use, each loaded once.
 class ImageCache {
@@ -116,9 +116,9 @@ public:
     // SDL's own arithmetic but without its per-pixel generic paths. Only an
     // XRGB8888 (SDL_PIXELFORMAT_RGB888) surface is taken; null stops it.
     void drawInto(SDL_Surface* target);
-    // Pictures are read from these files when kept there, and kept there
+    // Pictures are read from this cache when kept there, and kept there
     // when decoded (null: always decoded).
-    void keepPicturesIn(const PictureFiles* files) { m_files = files; }
+    void keepPicturesIn(const PictureCache* files) { m_files = files; }
 
     // A frame's drawing goes between these; the end trims the textures kept
     // to their budget.
@@ -249,7 +249,7 @@ private:
 
     SDL_Renderer* m_sdl;
     SDL_Surface* m_target = nullptr;
-    const PictureFiles* m_files = nullptr;
+    const PictureCache* m_files = nullptr;
     Viewport m_view;
     int m_outputW = 0, m_outputH = 0;
     std::shared_ptr<const void> m_token = std::make_shared<int>(0);

@@ -39,7 +39,7 @@
 #include "toolkit/HttpClient.h"
 #include "toolkit/Label.h"
 #include "toolkit/MessageBox.h"
-#include "toolkit/PictureFiles.h"
+#include "toolkit/PictureCache.h"
 #include "toolkit/Random.h"
 #include "toolkit/Renderer.h"
 #include "toolkit/Resources.h"
@@ -66,8 +66,9 @@ public:
     Clipboard& clipboard() { return m_clipboard; }
     FontCache& fonts() { return m_fonts; }
     ImageCache& images() { return m_images; }
-    // Pictures kept from one run to the next (off until given a folder).
-    PictureFiles& pictureFiles() { return m_pictureFiles; }
+    // Pictures kept from one run to the next (none until the host installs
+    // a cache).
+    PictureCacheSlot& pictures() { return m_pictures; }
     SoundPlayer& sound() { return m_sound; }
     Director& director() { return *m_director; }
     MessageBox& messages() { return m_messages; }
@@ -86,7 +87,7 @@ private:
     Clipboard m_clipboard;
     FontCache m_fonts;
     ImageCache m_images;
-    PictureFiles m_pictureFiles;  // before the director, whose renderer reads it
+    PictureCacheSlot m_pictures;  // before the director, whose renderer reads it
     SoundPlayer m_sound;
     std::unique_ptr<Director> m_director;
     MessageBox m_messages;

@@ -1,4 +1,4 @@
-#include "toolkit/PictureFiles.h"
+#include "platform/PictureFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace tk {
+namespace nm {
 namespace {
 
 // Raw, in this machine's byte order: the files never leave it.
@@ -216,4 +216,4 @@ void PictureFiles::save(const std::string& key, const std::string& source, const
     if (!ok || ::rename(part.c_str(), path.c_str()) != 0) ::unlink(part.c_str());
 }
 
-}  // namespace tk
+}  // namespace nm

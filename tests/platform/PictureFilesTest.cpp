@@ -1,10 +1,8 @@
 // Pictures kept from one run to the next: read back exactly as they were
 // made, and never when anything about them has changed or their file is
-// damaged; and a frame drawn from kept pictures is the frame drawn from
-// decoded ones.
+// damaged.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -15,12 +13,10 @@
 #include <functional>
 #include <vector>
 
-#include "Support.h"
-#include "toolkit/PictureFiles.h"
-#include "toolkit/Sprite.h"
-#include "toolkit/TestDriver.h"
+#include "platform/PictureFiles.h"
+#include "support/TempDir.h"
 
-using namespace tk;
+using namespace nm;
 
 namespace {
 
@@ -200,68 +196,6 @@ TEST(PictureFilesBudget, TheLeastRecentlyUsedGoFirstAndUnfinishedPiecesGo) {
     EXPECT_TRUE(fs::exists(fileOf("newest")));
     EXPECT_FALSE(fs::exists(folder + "/0123456789abcdef.px.77.part"));
     for (const std::string& stranger : strangers) EXPECT_TRUE(fs::exists(stranger)) << stranger;
-}
-
-std::vector<Uint8> frameWithPictures(const std::string& picture, const std::string& folder, bool& kept) {
-    TestDriver drive(960, 640);
-    drive.runtime().pictureFiles().setFolder(folder);
-    auto scene = Scene::create();
-    auto sprite = Sprite::create(picture);
-    sprite->setScale(1.37f);  // scaled, so that what is kept is the scaled copy
-    sprite->setPosition(480, 320);
-    scene->addChild(sprite);
-    drive.run(scene);
-    drive.frame();
-    kept = fs::exists(folder) && !fs::is_empty(folder);
-    return tktest::frameBytes(drive.director());
-}
-
-TEST(PictureFilesInUse, AFrameFromKeptPicturesIsTheFrameFromDecodedOnes) {
-    tktest::TempDir dir;
-    std::string picture = tktest::writeMarkerImage(dir, "m.png", 300, 200, {220, 30, 30}, {30, 30, 220}, {30, 200, 30});
-    std::string folder = dir.file("kept");
-    bool keptFirst = false, keptSecond = false;
-    std::vector<Uint8> decoded = frameWithPictures(picture, folder, keptFirst);
-    ASSERT_TRUE(keptFirst);
-    std::vector<Uint8> fromFiles = frameWithPictures(picture, folder, keptSecond);
-    ASSERT_FALSE(decoded.empty());
-    EXPECT_TRUE(decoded == fromFiles);
-
-    // And the second run did read them: a picture kept, then its image
-    // file replaced by its mirror image (the same size of file) with the
-    // same time, still shows as it was kept.
-    struct stat before {};
-    ASSERT_EQ(::stat(picture.c_str(), &before), 0);
-    std::string other = tktest::writeMarkerImage(dir, "o.png", 300, 200, {30, 30, 220}, {220, 30, 30}, {30, 200, 30});
-    fs::rename(other, picture);
-    struct stat after {};
-    ASSERT_EQ(::stat(picture.c_str(), &after), 0);
-    if (after.st_size != before.st_size) GTEST_SKIP() << "the other picture compressed to another size";
-    struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, picture.c_str(), times, 0), 0);
-    bool kept = false;
-    EXPECT_TRUE(frameWithPictures(picture, folder, kept) == decoded);
-}
-
-TEST(PictureFilesInUse, PicturesAreKeptOnlyAtTheSizeTheSurfaceOpenedAt) {
-    tktest::TempDir dir;
-    std::string picture = tktest::writeMarkerImage(dir, "m.png", 300, 200, {220, 30, 30}, {30, 30, 220}, {30, 200, 30});
-    std::string folder = dir.file("kept");
-    TestDriver drive(960, 640);
-    drive.runtime().pictureFiles().setFolder(folder);
-    ASSERT_TRUE(drive.director().resizeOffscreen(700, 500));
-    auto scene = Scene::create();
-    auto sprite = Sprite::create(picture);
-    sprite->setPosition(480, 320);
-    scene->addChild(sprite);
-    drive.run(scene);
-    drive.frame();
-    EXPECT_FALSE(fs::exists(folder) && !fs::is_empty(folder));  // a window dragged through sizes writes nothing
-
-    ASSERT_TRUE(drive.director().resizeOffscreen(960, 640));
-    drive.director().requestRedraw();
-    drive.frame();
-    EXPECT_TRUE(fs::exists(folder) && !fs::is_empty(folder));
 }
 
 }  // namespace

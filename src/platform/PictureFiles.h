@@ -23,9 +23,7 @@
 #include <cstddef>
 #include <string>
 
-#include <SDL_rect.h>
-
-namespace tk {
+namespace nm {
 
 class PictureFiles {
 public:
@@ -39,7 +37,9 @@ public:
     // What the renderer knows of a picture besides its pixels.
     struct Coverage {
         bool opaque = false;
-        SDL_Rect core{0, 0, 0, 0};
+        struct {
+            int x = 0, y = 0, w = 0, h = 0;
+        } core;
     };
 
     // Fills `width` × `height` ARGB8888 pixels (pitch in bytes) with the
@@ -56,4 +56,4 @@ private:
     std::string m_folder;
 };
 
-}  // namespace tk
+}  // namespace nm
