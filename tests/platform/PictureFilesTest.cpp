@@ -1,11 +1,12 @@
 // Pictures kept from one run to the next: read back exactly as they were
 // made, and never when anything about them has changed or their file is
-// damaged.
+// damaged; and the hash that tells a sound file from a damaged one.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +197,61 @@ TEST(PictureFilesBudget, TheLeastRecentlyUsedGoFirstAndUnfinishedPiecesGo) {
     EXPECT_TRUE(fs::exists(fileOf("newest")));
     EXPECT_FALSE(fs::exists(folder + "/0123456789abcdef.px.77.part"));
     for (const std::string& stranger : strangers) EXPECT_TRUE(fs::exists(stranger)) << stranger;
+}
+
+}  // namespace
+
+// The hash that tells a sound kept file from a damaged one.
+namespace {
+
+std::vector<unsigned char> someBytes(std::size_t n) {
+    std::vector<unsigned char> bytes(n);
+    std::uint32_t seed = 7;
+    for (auto& b : bytes) b = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 24);
+    return bytes;
+}
+
+std::uint64_t hashOf(const std::vector<unsigned char>& bytes) {
+    FileHash hash;
+    hash.add(bytes.data(), bytes.size());
+    return hash.value();
+}
+
+TEST(FileHash, PiecesOfAnyLengthHashAsTheBytesEndToEnd) {
+    const auto bytes = someBytes(1000);
+    const std::uint64_t whole = hashOf(bytes);
+    // Pieces shorter than, as long as and longer than the 32 bytes taken at
+    // a time, and ones that leave a few bytes over.
+    for (std::size_t piece : {1u, 3u, 8u, 31u, 32u, 33u, 64u, 100u, 999u}) {
+        FileHash hash;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            hash.add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        EXPECT_EQ(hash.value(), whole) << "pieces of " << piece;
+    }
+}
+
+TEST(FileHash, EveryDamageThatKeepsTheSizeChangesIt) {
+    const auto bytes = someBytes(1000);
+    const std::uint64_t sound = hashOf(bytes);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<unsigned char>&)> damage;
+    } cases[] = {
+        {"one bit of the first byte", [](auto& b) { b[0] ^= 1; }},
+        {"one bit of the last byte", [](auto& b) { b[999] ^= 0x80; }},
+        {"one bit of the bytes left over", [](auto& b) { b[995] ^= 4; }},
+        {"the top bits of two words one lane takes", [](auto& b) { b[7] ^= 0x80, b[39] ^= 0x80; }},
+        {"two words of different lanes swapped", [](auto& b) { std::swap_ranges(&b[64], &b[72], &b[72]); }},
+        {"two words of one lane swapped", [](auto& b) { std::swap_ranges(&b[64], &b[72], &b[96]); }},
+        {"a stretch zeroed", [](auto& b) { std::fill(&b[200], &b[520], 0); }},
+        {"a stretch moved along", [](auto& b) { std::rotate(&b[100], &b[132], &b[900]); }},
+    };
+    for (const Case& c : cases) {
+        auto damaged = bytes;
+        c.damage(damaged);
+        ASSERT_NE(damaged, bytes) << c.name;
+        EXPECT_NE(hashOf(damaged), sound) << c.name;
+    }
 }
 
 }  // namespace
