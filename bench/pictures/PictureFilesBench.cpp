@@ -1,7 +1,8 @@
 // bench/pictures: what reading a kept picture costs against reading the
 // same bytes from the same kind of file and checking nothing, for the
 // pictures of home at 1080 x 2340 (the background and the two panels);
-// and the hash that checks them against copying the same bytes in memory.
+// keeping them against writing the same bytes; and the hash that checks
+// them against copying the same bytes in memory.
 //
 //   build/bench/pictures/nm_bench_pictures [rounds] [dir]
 //
@@ -50,6 +51,24 @@ bool plainRead(const std::string& path, std::vector<std::uint32_t>& into) {
     }
     ::close(fd);
     return left == 0;
+}
+
+// The bytes into a new file under a temporary name, renamed into place:
+// the least a save can do.
+bool plainWrite(const std::string& path, const std::vector<std::uint32_t>& from) {
+    std::string part = path + ".part";
+    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const auto* p = reinterpret_cast<const char*>(from.data());
+    std::size_t left = from.size() * 4;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n <= 0) break;
+        p += n;
+        left -= std::size_t(n);
+    }
+    bool ok = ::close(fd) == 0 && left == 0;
+    return ok && ::rename(part.c_str(), path.c_str()) == 0;
 }
 
 struct Picture {
@@ -108,6 +127,27 @@ int main(int argc, char** argv) {
     std::printf("  kept pictures %6.2f ms   plain read %6.2f ms   ratio %5.2f (%.2f-%.2f)\n", median(kept),
                 median(plain), median(ratio), *std::min_element(ratio.begin(), ratio.end()),
                 *std::max_element(ratio.begin(), ratio.end()));
+
+    // Keeping them (as a cold start does after decoding), against writing
+    // the same bytes into files of no format.
+    std::vector<double> saved, written, saveRatio;
+    for (int round = -1; round < rounds; ++round) {
+        auto start = Clock::now();
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            files.save(keys[i], source, pixels[i].data(), pictures[i].width * 4, pictures[i].width,
+                       pictures[i].height, {});
+        double k = msSince(start);
+        start = Clock::now();
+        for (std::size_t i = 0; i < pixels.size(); ++i) plainWrite(raw[i], pixels[i]);
+        double w = msSince(start);
+        if (round < 0) continue;
+        saved.push_back(k);
+        written.push_back(w);
+        saveRatio.push_back(k / w);
+    }
+    std::printf("  keeping them  %6.2f ms   plain write %5.2f ms   ratio %5.2f (%.2f-%.2f)\n", median(saved),
+                median(written), median(saveRatio), *std::min_element(saveRatio.begin(), saveRatio.end()),
+                *std::max_element(saveRatio.begin(), saveRatio.end()));
 
     // The hash alone, against a copy of the same bytes (both from memory).
     const std::vector<std::uint32_t>& from = pixels[0];
