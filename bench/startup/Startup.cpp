@@ -1,26 +1,34 @@
 // bench/startup: what ninemoons costs from process start to its first
-// presented frame, in resident memory on home, and while idle on a static
-// screen, each against a bare SDL2 program doing the least it can
-// (BareSdl.cpp).
+// presented frame, in resident memory on home, on a calendar drag, and while
+// idle on a static screen, each against a bare SDL2 program doing the least
+// it can (BareSdl.cpp) at the same size.
 //
 //   build/bench/startup/nm_bench_startup build/ninemoons build/bench/startup/nm_bare_sdl [runs] [idle-seconds] [dir]
+//       [--frames build/bench/frames/nm_bench_frames]
 //
 // The stores live in a fresh folder under `dir` (default /tmp); a folder on
 // a RAM disk (/dev/shm) shows the start-up without the cost of syncing the
 // store to a disk.
 //
-// Start-up, three cases, headless at 432 × 936 like the bare program:
-//   first run      a fresh data folder (lock, home, first-run setup);
-//   home, 30       a returning user with a pregnancy and 30 days of notes;
-//   home, 3,650    ten years of daily notes.
-// The home cases keep their data folders from run to run, so they start, as
-// a returning user does, with the pictures kept by the run before
-// (toolkit/PictureFiles.h); a first run has none and keeps them.
-// Each case runs the two programs in turn, A B A B ..., and prints the
-// medians and the median of the pairwise ratios ninemoons ÷ bare.
+// Start-up, headless, each against the bare program at its own size:
+//   returning user    a pregnancy and 30 days of notes, home; at 432 × 936 and
+//                     1080 × 2340 with the pictures kept by the run before
+//                     (warm, platform/PictureFiles.h), and at 1080 × 2340 with
+//                     them removed before each run (cold: the first start
+//                     after an update);
+//   first run         a fresh data folder each run (lock, home, first-run
+//                     setup), at both sizes;
+//   home, 3,650       ten years of daily notes, warm (no goal; for scale).
+// Each round runs ours and the bare program in turn, the order swapped every
+// round, and each row prints the medians, the median of the pairwise ratios
+// ours ÷ bare with their lowest and highest, and its goal, met or not.
 //
-// Memory: the peak resident size (VmHWM) on home at 1080 × 2340 against the
-// bare program's at the same size.
+// Memory: the peak resident size (VmHWM) on home at 1080 × 2340, paired with
+// the bare program's at the same size.
+//
+// Drag: with --frames, the calendar drag frame at 1080 × 2340 from the frames
+// bench (bench/frames), its median and worst against a bare frame of the
+// same size timed in the same rounds.
 //
 // Idle: a windowed ninemoons on home and a windowed bare program that blocks
 // in SDL_WaitEvent, each under its own Xvfb, CPU time read in nanoseconds
@@ -40,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -175,43 +184,125 @@ bool prepareStore(const std::string& dir, int days) {
     return bool(written);
 }
 
+// Figures of one row, paired: ours and the bare program's, round by round.
 struct Pairs {
     std::vector<double> app, bare, ratio;
+    void add(double a, double b) {
+        if (a < 0 || b <= 0) return;
+        app.push_back(a);
+        bare.push_back(b);
+        ratio.push_back(a / b);
+    }
 };
 
-void printCase(const char* name, const Pairs& p) {
-    std::printf("  %-26s ninemoons %6.1f ms   bare SDL2 %5.1f ms   ratio %5.2f\n", name, median(p.app),
-                median(p.bare), median(p.ratio));
+double lowest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double highest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// "2.31x (2.05-2.90)": the median of the ratios and their spread.
+std::string ratioText(const std::vector<double>& ratios) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2fx (%.2f-%.2f)", median(ratios), lowest(ratios), highest(ratios));
+    return text;
+}
+
+// What a row is held to: its ratio (ours ÷ bare) or our figure itself.
+struct Goal {
+    enum class Of { None, Ratio, Figure } of = Of::None;
+    double limit = 0;
+};
+
+// One row of the table: the medians, the median of the pairwise ratios with
+// their spread, and the goal with whether the median meets it.
+void printRow(const char* name, const Pairs& p, const char* unit, Goal goal) {
+    if (p.ratio.empty()) {
+        std::printf("  %-46s could not be measured\n", name);
+        return;
+    }
+    char goalText[32] = "";
+    bool met = true;
+    if (goal.of == Goal::Of::Ratio) {
+        std::snprintf(goalText, sizeof goalText, "<= %.1fx", goal.limit);
+        met = median(p.ratio) <= goal.limit;
+    } else if (goal.of == Goal::Of::Figure) {
+        std::snprintf(goalText, sizeof goalText, "<= %g %s", goal.limit, unit);
+        met = median(p.app) <= goal.limit;
+    }
+    std::printf("  %-46s %7.1f %-2s %7.1f %-2s  %-20s  %-10s %s\n", name, median(p.app), unit, median(p.bare), unit,
+                ratioText(p.ratio).c_str(), goalText, goal.of == Goal::Of::None ? "" : met ? "met" : "NOT MET");
+}
+
+// The data folders of the cases: a returning user's store, kept from run
+// to run with the pictures its runs keep (warm), or with them removed
+// before each run (cold: the first start after an update); or a fresh
+// folder for each run (a first run).
+struct StartCase {
+    const char* name;
+    int width, height;
+    enum class Data { Kept, KeptCold, Fresh } data;
+    int days;  // notes of the returning user
+    Goal goal;
+    std::string dir;
+    Pairs pairs;
+};
+
+std::string sizeArg(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+double startOnce(const std::string& app, StartCase& c, const std::string& work) {
+    std::string dir = c.dir;
+    if (c.data == StartCase::Data::Fresh) dir = makeTempDir(work, "fresh");
+    if (c.data == StartCase::Data::KeptCold) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir + "/pictures", ec);
+    }
+    double ms = dir.empty() ? -1
+                            : timeToFirstFrame({app, "--headless", "--size", sizeArg(c.width, c.height), "--data-dir",
+                                                dir});
+    if (c.data == StartCase::Data::Fresh && !dir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);  // its pictures alone are megabytes
+    }
+    return ms;
 }
 
 void startupCases(const std::string& app, const std::string& bare, const std::string& work, int runs) {
-    std::string home30 = makeTempDir(work, "home30"), home3650 = makeTempDir(work, "home3650");
-    if (!prepareStore(home30, 30) || !prepareStore(home3650, 3650)) return;
-    std::vector<std::string> bareArgs = {bare};
-    struct Case {
-        const char* name;
-        std::function<std::string()> dataDir;
-        Pairs pairs;
-    } cases[] = {
-        {"first run (fresh store)", [&] { return makeTempDir(work, "fresh"); }, {}},
-        {"home, 30 notes", [&] { return home30; }, {}},
-        {"home, 3,650 notes", [&] { return home3650; }, {}},
+    using D = StartCase::Data;
+    constexpr auto kRatio = Goal::Of::Ratio;
+    StartCase cases[] = {
+        {"returning user (home, 30 notes) 432x936 warm", 432, 936, D::Kept, 30, {kRatio, 2.0}, {}, {}},
+        {"the same, 1080x2340 warm", 1080, 2340, D::Kept, 30, {kRatio, 2.5}, {}, {}},
+        {"the same, 1080x2340 cold (pictures removed)", 1080, 2340, D::KeptCold, 30, {kRatio, 3.5}, {}, {}},
+        {"first run (setup screen) 432x936", 432, 936, D::Fresh, 0, {kRatio, 2.0}, {}, {}},
+        {"first run (setup screen) 1080x2340", 1080, 2340, D::Fresh, 0, {kRatio, 2.0}, {}, {}},
+        {"home, 3,650 notes, 432x936 warm", 432, 936, D::Kept, 3650, {}, {}, {}},
     };
-    // Warm the file cache for every program and store first.
-    timeToFirstFrame(bareArgs);
-    for (auto& c : cases) timeToFirstFrame({app, "--headless", "--data-dir", c.dataDir()});
+    for (auto& c : cases) {
+        if (c.data == D::Fresh) continue;
+        c.dir = makeTempDir(work, "home");
+        if (!prepareStore(c.dir, c.days)) return;
+    }
+    // Warm the page cache for every program and store, and keep the
+    // pictures of the warm cases.
+    for (auto& c : cases) {
+        startOnce(app, c, work);
+        timeToFirstFrame({bare, "--size", std::to_string(c.width), std::to_string(c.height)});
+    }
     for (int i = 0; i < runs; ++i) {
         for (auto& c : cases) {
-            double a = timeToFirstFrame({app, "--headless", "--data-dir", c.dataDir()});
-            double b = timeToFirstFrame(bareArgs);
-            if (a < 0 || b <= 0) continue;
-            c.pairs.app.push_back(a);
-            c.pairs.bare.push_back(b);
-            c.pairs.ratio.push_back(a / b);
+            std::vector<std::string> bareArgs = {bare, "--size", std::to_string(c.width), std::to_string(c.height)};
+            // In turn, the order swapped every round: a machine that slows
+            // down or speeds up weighs on both alike.
+            double a = -1, b = -1;
+            if (i % 2 == 0) {
+                a = startOnce(app, c, work);
+                b = timeToFirstFrame(bareArgs);
+            } else {
+                b = timeToFirstFrame(bareArgs);
+                a = startOnce(app, c, work);
+            }
+            c.pairs.add(a, b);
         }
     }
-    std::printf("start-up to the first frame, 432 x 936 headless (medians of %d pairs):\n", runs);
-    for (auto& c : cases) printCase(c.name, c.pairs);
+    for (auto& c : cases) printRow(c.name, c.pairs, "ms", c.goal);
 }
 
 // Peak resident memory (kB) of a program once its first frame is up and it
@@ -231,14 +322,53 @@ long peakResidentKb(const std::vector<std::string>& args) {
 void memoryCase(const std::string& app, const std::string& bare, const std::string& work, int runs) {
     std::string home = makeTempDir(work, "memory");
     if (!prepareStore(home, 30)) return;
-    std::vector<double> a, b;
+    std::vector<std::string> appArgs = {app, "--headless", "--size", "1080x2340", "--data-dir", home};
+    peakResidentKb(appArgs);  // its pictures kept, as a returning user's are
+    Pairs p;
     for (int i = 0; i < std::max(3, runs / 3); ++i) {
-        a.push_back(double(peakResidentKb({app, "--headless", "--size", "1080x2340", "--data-dir", home})));
-        b.push_back(double(peakResidentKb({bare, "--size", "1080", "2340", "--stay"})));
+        double a = double(peakResidentKb(appArgs)) / 1024;
+        double b = double(peakResidentKb({bare, "--size", "1080", "2340", "--stay"})) / 1024;
+        p.add(a, b);
     }
-    double ma = median(a) / 1024, mb = median(b) / 1024;
-    std::printf("peak resident memory on home, 1080 x 2340: ninemoons %.1f MB, bare SDL2 %.1f MB, ratio %.2f\n", ma,
-                mb, mb > 0 ? ma / mb : 0);
+    printRow("peak memory, home 1080x2340", p, "MB", {Goal::Of::Figure, 40});
+}
+
+// The calendar drag, measured in its own process by the frames bench (a
+// frame is timed from the touch that moves the calendar to its present,
+// against a bare frame of the same size in the same rounds).
+void dragCase(const std::string& frames, int rounds) {
+    if (frames.empty()) return;
+    std::string command = "'" + frames + "' --calendar-drag " + std::to_string(rounds);
+    std::FILE* out = popen(command.c_str(), "r");
+    if (!out) return;
+    double med = 0, worst = 0, bareMed = 0, ratio = 0, low = 0, high = 0;
+    char line[256];
+    int got = 0;
+    while (std::fgets(line, sizeof line, out))
+        if (std::sscanf(line, "calendar-drag %lf %lf %lf %lf %lf %lf", &med, &worst, &bareMed, &ratio, &low, &high) ==
+            6)
+            got = 6;
+    pclose(out);
+    if (got != 6) {
+        std::printf("  %-46s could not be measured\n", "calendar drag frame 1080x2340");
+        return;
+    }
+    char ratios[48];
+    std::snprintf(ratios, sizeof ratios, "%.2fx (%.2f-%.2f)", ratio, low, high);
+    std::printf("  %-46s %7.2f ms %7.2f ms  %-20s  %-10s %s\n", "calendar drag frame 1080x2340, median", med, bareMed,
+                ratios, "<= 2.0 ms", med <= 2.0 ? "met" : "NOT MET");
+    std::printf("  %-46s %7.2f ms %10s  %-20s  %-10s %s\n", "calendar drag frame 1080x2340, worst", worst, "", "",
+                "<= 5 ms", worst <= 5.0 ? "met" : "NOT MET");
+}
+
+std::string machineLoad() {
+    std::ifstream in("/proc/loadavg");
+    double one = -1, five = -1;
+    in >> one >> five;
+    char text[96];
+    std::snprintf(text, sizeof text, "%ld cores, load average %.1f (1 min) %.1f (5 min)", sysconf(_SC_NPROCESSORS_ONLN),
+                  one, five);
+    return text;
 }
 
 std::string findOnPath(const char* name) {
@@ -330,21 +460,37 @@ void idleCase(const std::string& app, const std::string& bare, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s NINEMOONS BARE_SDL [runs] [idle-seconds] [dir]\n", argv[0]);
+    // Two programs first, then the optional figures in order, and
+    // --frames PATH anywhere after them.
+    std::vector<std::string> positional;
+    std::string frames;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = argv[++i];
+        else positional.push_back(argv[i]);
+    }
+    if (positional.size() < 2) {
+        std::fprintf(stderr, "usage: %s NINEMOONS BARE_SDL [runs] [idle-seconds] [dir] [--frames FRAMES_BENCH]\n",
+                     argv[0]);
         return 2;
     }
-    std::string app = argv[1], bare = argv[2];
-    int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
-    double idleSeconds = argc > 4 ? std::atof(argv[4]) : 30;
-    std::string work = makeTempDir(argc > 5 ? argv[5] : "/tmp", "nm-bench");
+    std::string app = positional[0], bare = positional[1];
+    int runs = positional.size() > 2 ? std::max(1, std::atoi(positional[2].c_str())) : 21;
+    double idleSeconds = positional.size() > 3 ? std::atof(positional[3].c_str()) : 30;
+    std::string work = makeTempDir(positional.size() > 4 ? positional[4] : "/tmp", "nm-bench");
     if (work.empty()) return 1;
 
+    std::printf("ninemoons against a bare SDL2 program presenting one frame at the same size, headless,\n"
+                "%d rounds of pairs run in turn; ratio: the median of the pairs' ratios (lowest-highest)\n"
+                "machine at the start: %s\n",
+                runs, machineLoad().c_str());
+    std::printf("  %-46s %10s %10s  %-20s  %s\n", "", "ninemoons", "bare SDL2", "ratio (spread)", "goal");
     startupCases(app, bare, work, runs);
     memoryCase(app, bare, work, runs);
+    dragCase(frames, std::max(3, runs / 3));
+    std::printf("machine at the end: %s\n", machineLoad().c_str());
     if (idleSeconds > 0) idleCase(app, bare, work, idleSeconds);
 
-    std::string rm = "rm -rf '" + work + "'";
-    [[maybe_unused]] int rc = std::system(rm.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
     return 0;
 }

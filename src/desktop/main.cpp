@@ -20,6 +20,7 @@
 #include "app/DamagedStore.h"
 #include "app/AppEntry.h"
 #include "app/ModuleEntry.h"
+#include "app/PictureFileCache.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/Loops.h"
 #include "desktop/Options.h"
@@ -239,7 +240,7 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     ctx.resources().setSearchPaths({"fonts", "lang"});
     // Beside the store: the pictures as drawn at this size, so that the next
     // start reads them instead of decoding them again.
-    ctx.pictureFiles().setFolder((dataDirOf(opt) / "pictures").string());
+    ctx.pictures().install(std::make_unique<nm::PictureFileCache>((dataDirOf(opt) / "pictures").string()));
     ctx.setExportFolder(fs::absolute(dataDirOf(opt) / "exports").lexically_normal().string());
     std::unique_ptr<AppEntry> app = moduleEntry(ctx);
 

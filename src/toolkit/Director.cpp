@@ -131,7 +131,7 @@ void Director::makeRenderer() {
     // Pictures are kept at the size the surface opened at only: a window
     // dragged through many sizes would write them at every one.
     if (m_renderer && m_pixelW == m_openedW && m_pixelH == m_openedH)
-        m_renderer->keepPicturesIn(&m_runtime.pictureFiles());
+        m_renderer->keepPicturesIn(&m_runtime.pictures());
     m_dirty = true;
     // A new renderer (a resized window) has none of the pictures, which are
     // all wanted again at the new scale: decode them side by side, as for a

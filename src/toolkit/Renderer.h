@@ -61,7 +61,7 @@ struct KeptSize {
     int width = 0, height = 0;
 };
 
-class PictureFiles;
+class PictureCache;
 
 class Renderer {
 public:
@@ -87,7 +87,7 @@ public:
     void drawInto(SDL_Surface* target) { m_direct.drawInto(target); }
     // Pictures are read from these files when kept there, and kept there
     // when decoded (null: always decoded).
-    void keepPicturesIn(const PictureFiles* files) { m_pictures.keepPicturesIn(files); }
+    void keepPicturesIn(const PictureCache* files) { m_pictures.keepPicturesIn(files); }
 
     // A frame's drawing goes between these; the end trims the textures kept
     // to their budget.

@@ -38,7 +38,7 @@
 #include "toolkit/Director.h"
 #include "toolkit/Label.h"
 #include "toolkit/MessageBox.h"
-#include "toolkit/PictureFiles.h"
+#include "toolkit/PictureCache.h"
 #include "toolkit/Random.h"
 #include "toolkit/Renderer.h"
 #include "toolkit/Resources.h"
@@ -64,8 +64,9 @@ public:
     Clipboard& clipboard() { return m_clipboard; }
     FontCache& fonts() { return m_fonts; }
     ImageCache& images() { return m_images; }
-    // Pictures kept from one run to the next (off until given a folder).
-    PictureFiles& pictureFiles() { return m_pictureFiles; }
+    // Pictures kept from one run to the next (none until the host installs
+    // a cache).
+    PictureCacheSlot& pictures() { return m_pictures; }
     Director& director() { return *m_director; }
     MessageBox& messages() { return m_messages; }
 
@@ -82,7 +83,7 @@ private:
     Clipboard m_clipboard;
     FontCache m_fonts;
     ImageCache m_images;
-    PictureFiles m_pictureFiles;  // before the director, whose renderer reads it
+    PictureCacheSlot m_pictures;  // before the director, whose renderer reads it
     std::unique_ptr<Director> m_director;
     MessageBox m_messages;
 };

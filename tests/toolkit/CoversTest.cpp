@@ -17,7 +17,7 @@
 #include "toolkit/Renderer.h"
 #include "toolkit/ScrollView.h"
 #include "toolkit/Sprite.h"
-#include "toolkit/TestDriver.h"
+#include "testdriver/TestDriver.h"
 #include "toolkit/render/Covers.h"
 
 using namespace tk;

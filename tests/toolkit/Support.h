@@ -9,24 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "toolkit/Director.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Runtime.h"
 
 namespace tktest {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "nm-test-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-};
 
 // A w × h PNG whose left half is `left` and right half `right`, with the top
 // quarter `top` (so orientation and mirroring show in a screenshot).

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "toolkit/ImageFile.h"
-#include "toolkit/PictureFiles.h"
+#include "toolkit/PictureCache.h"
 
 namespace tk {
 namespace {
@@ -46,8 +46,8 @@ bool DecodePool::scaleInto(SDL_Surface* source, const SDL_Rect* src, void* pixel
 }
 
 bool DecodePool::fill(const PictureRequest& r, void* pixels, int pitch, Coverage& coverage,
-                      const PictureFiles* files) {
-    PictureFiles::Coverage kept;
+                      const PictureCache* files) {
+    PictureCache::Coverage kept;
     if (files && files->load(r.key, r.path, pixels, pitch, r.width, r.height, kept)) {
         coverage.opaque = kept.opaque;
         coverage.core = kept.core;
@@ -58,7 +58,7 @@ bool DecodePool::fill(const PictureRequest& r, void* pixels, int pitch, Coverage
     return filled;
 }
 
-void DecodePool::makeAll(const std::vector<PictureRequest>& requests, const PictureFiles* files,
+void DecodePool::makeAll(const std::vector<PictureRequest>& requests, const PictureCache* files,
                          const NewTexture& newTexture, const Made& madeOne) {
     struct Job {
         const PictureRequest* request = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // DecodePool: makes the pixels of pictures, one on the calling thread or
 // many side by side on short-lived helper threads. A picture is read from
-// the files it was kept in on an earlier run (PictureFiles) or decoded at
+// the files it was kept in on an earlier run (PictureCache) or decoded at
 // the size it is drawn at (a JPEG shown smaller decodes at a fraction of
 // its size), stretched with the software renderer's own linear filter, and
 // kept in those files for the next run.
@@ -15,7 +15,7 @@
 //
 // Threading: makeAll() is called on the UI thread and returns when every
 // helper has been joined; the helpers touch only their own job's pixels,
-// the image files and PictureFiles (which takes loads and saves from any
+// the image files and PictureCache (which takes loads and saves from any
 // thread). fill() and scaleInto() run on any thread.
 #include <functional>
 #include <string>
@@ -30,7 +30,7 @@ struct SDL_Texture;
 
 namespace tk {
 
-class PictureFiles;
+class PictureCache;
 
 // A picture to make: the part `part` of an image file (all of it when
 // `whole`) at `width` × `height` pixels, known by `key`.
@@ -51,7 +51,7 @@ public:
     // Fills a request's pixels and finds what their alpha tells a copy;
     // `files` may be null (nothing kept).
     static bool fill(const PictureRequest& request, void* pixels, int pitch, Coverage& coverage,
-                     const PictureFiles* files);
+                     const PictureCache* files);
 
     // A locked texture of `width` × `height` for pixels to be written into,
     // made on the calling thread; null when it cannot be made.
@@ -59,7 +59,7 @@ public:
     // Hands each made texture back, still locked, on the calling thread;
     // `filled` false when its pixels could not be made.
     using Made = std::function<void(const PictureRequest&, SDL_Texture*, bool filled, const Coverage&)>;
-    static void makeAll(const std::vector<PictureRequest>& requests, const PictureFiles* files,
+    static void makeAll(const std::vector<PictureRequest>& requests, const PictureCache* files,
                         const NewTexture& newTexture, const Made& made);
 };
 

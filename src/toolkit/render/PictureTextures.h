@@ -35,7 +35,7 @@ struct SDL_Texture;
 namespace tk {
 
 struct Image;
-class PictureFiles;
+class PictureCache;
 
 class PictureTextures {
 public:
@@ -54,7 +54,7 @@ public:
 
     // Pictures are read from these files when kept there, and kept there
     // when made (null: always decoded).
-    void keepPicturesIn(const PictureFiles* files) { m_files = files; }
+    void keepPicturesIn(const PictureCache* files) { m_files = files; }
 
     // A frame's drawing goes between these; the end trims the textures kept
     // to their budget.
@@ -90,7 +90,7 @@ private:
     void trim();
 
     SDL_Renderer* m_sdl;
-    const PictureFiles* m_files = nullptr;
+    const PictureCache* m_files = nullptr;
     std::unordered_map<std::string, Picture> m_pictures;
     std::size_t m_cachedBytes = 0;
     std::size_t m_budgetBytes;

@@ -7,8 +7,11 @@
 //
 // A file is used only when everything matches: the picture's key (image
 // path, part and pixel size), the image file's size and modification time,
-// and a checksum of the pixels; anything else (an updated asset, a file cut
-// short or damaged) is decoded as if no file were kept, and written anew.
+// the file's own size, and a hash over its header, key and pixels; anything
+// else (an updated asset, a file cut short or damaged, a header from another
+// version, something that is not a plain file under the name) is a miss, and
+// the picture is decoded and written anew. Only regular files are opened,
+// never through a link, and never so that a pipe could hold the read up.
 // Files are written under a temporary name and renamed into place, so a
 // run stopped half-way leaves no half file under the real name.
 //
@@ -19,13 +22,12 @@
 // Off until given a folder (tests and tools keep nothing).
 //
 // Threading: load and save from any threads at once (the renderer decodes
-// on helper threads); setFolder on the UI thread before any drawing.
+// on helper threads); setFolder before any load or save.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
-#include <SDL_rect.h>
-
-namespace tk {
+namespace nm {
 
 class PictureFiles {
 public:
@@ -36,24 +38,48 @@ public:
     const std::string& folder() const { return m_folder; }
     bool enabled() const { return !m_folder.empty(); }
 
-    // What the renderer knows of a picture besides its pixels.
+    // What the renderer knows of a picture besides its pixels: whether every
+    // pixel is opaque, and the opaque rectangle inside it.
     struct Coverage {
         bool opaque = false;
-        SDL_Rect core{0, 0, 0, 0};
+        struct {
+            int x = 0, y = 0, w = 0, h = 0;
+        } core;
     };
 
     // Fills `width` × `height` ARGB8888 pixels (pitch in bytes) with the
     // picture kept for `key`, made from the image file `source`; false,
-    // leaving the pixels to be decoded, when there is none that matches.
+    // leaving the pixels to be decoded, when there is none that matches
+    // (the pixels may then hold anything).
     bool load(const std::string& key, const std::string& source, void* pixels, int pitch, int width, int height,
               Coverage& coverage) const;
     // Keeps the picture for the next run; a failure only costs that run a decode.
     void save(const std::string& key, const std::string& source, const void* pixels, int pitch, int width,
               int height, const Coverage& coverage) const;
 
-private:
+    // The name the picture for `key` is kept under.
     std::string fileFor(const std::string& key) const;
+
+private:
     std::string m_folder;
 };
 
-}  // namespace tk
+// A 64-bit hash for telling a sound file from a damaged one (not against
+// anyone who means harm): four lanes each take every fourth 8-byte word, and
+// every bit of a word reaches every bit of its lane, so a changed, missing
+// or moved stretch changes the value. Fed in pieces of any length it gives
+// what one call over the same bytes end to end gives. Several times quicker
+// than reading the bytes from the page cache.
+class FileHash {
+public:
+    void add(const void* data, std::size_t bytes);
+    std::uint64_t value() const;
+
+private:
+    std::uint64_t m_lanes[4] = {0x60EA27EEADC0B5D6ull, 0xC2B2AE3D27D4EB4Full, 0, 0x61C8864E7A143579ull};
+    unsigned char m_carry[32]{};
+    std::size_t m_carried = 0;
+    std::uint64_t m_bytes = 0;
+};
+
+}  // namespace nm

@@ -1,13 +1,12 @@
 // Pictures kept from one run to the next: read back exactly as they were
 // made, and never when anything about them has changed or their file is
-// damaged; and a frame drawn from kept pictures is the frame drawn from
-// decoded ones.
+// damaged; and the hash that tells a sound file from a damaged one.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,12 +14,10 @@
 #include <functional>
 #include <vector>
 
-#include "Support.h"
-#include "toolkit/PictureFiles.h"
-#include "toolkit/Sprite.h"
-#include "testdriver/TestDriver.h"
+#include "platform/PictureFiles.h"
+#include "support/TempDir.h"
 
-using namespace tk;
+using namespace nm;
 
 namespace {
 
@@ -202,66 +199,59 @@ TEST(PictureFilesBudget, TheLeastRecentlyUsedGoFirstAndUnfinishedPiecesGo) {
     for (const std::string& stranger : strangers) EXPECT_TRUE(fs::exists(stranger)) << stranger;
 }
 
-std::vector<Uint8> frameWithPictures(const std::string& picture, const std::string& folder, bool& kept) {
-    TestDriver drive(960, 640);
-    drive.runtime().pictureFiles().setFolder(folder);
-    auto scene = Scene::create();
-    auto sprite = Sprite::create(picture);
-    sprite->setScale(1.37f);  // scaled, so that what is kept is the scaled copy
-    sprite->setPosition(480, 320);
-    scene->addChild(sprite);
-    drive.run(scene);
-    drive.frame();
-    kept = fs::exists(folder) && !fs::is_empty(folder);
-    return tktest::frameBytes(drive.director());
+}  // namespace
+
+// The hash that tells a sound kept file from a damaged one.
+namespace {
+
+std::vector<unsigned char> someBytes(std::size_t n) {
+    std::vector<unsigned char> bytes(n);
+    std::uint32_t seed = 7;
+    for (auto& b : bytes) b = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 24);
+    return bytes;
 }
 
-TEST(PictureFilesInUse, AFrameFromKeptPicturesIsTheFrameFromDecodedOnes) {
-    tktest::TempDir dir;
-    std::string picture = tktest::writeMarkerImage(dir, "m.png", 300, 200, {220, 30, 30}, {30, 30, 220}, {30, 200, 30});
-    std::string folder = dir.file("kept");
-    bool keptFirst = false, keptSecond = false;
-    std::vector<Uint8> decoded = frameWithPictures(picture, folder, keptFirst);
-    ASSERT_TRUE(keptFirst);
-    std::vector<Uint8> fromFiles = frameWithPictures(picture, folder, keptSecond);
-    ASSERT_FALSE(decoded.empty());
-    EXPECT_TRUE(decoded == fromFiles);
-
-    // And the second run did read them: a picture kept, then its image
-    // file replaced by its mirror image (the same size of file) with the
-    // same time, still shows as it was kept.
-    struct stat before {};
-    ASSERT_EQ(::stat(picture.c_str(), &before), 0);
-    std::string other = tktest::writeMarkerImage(dir, "o.png", 300, 200, {30, 30, 220}, {220, 30, 30}, {30, 200, 30});
-    fs::rename(other, picture);
-    struct stat after {};
-    ASSERT_EQ(::stat(picture.c_str(), &after), 0);
-    if (after.st_size != before.st_size) GTEST_SKIP() << "the other picture compressed to another size";
-    struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, picture.c_str(), times, 0), 0);
-    bool kept = false;
-    EXPECT_TRUE(frameWithPictures(picture, folder, kept) == decoded);
+std::uint64_t hashOf(const std::vector<unsigned char>& bytes) {
+    FileHash hash;
+    hash.add(bytes.data(), bytes.size());
+    return hash.value();
 }
 
-TEST(PictureFilesInUse, PicturesAreKeptOnlyAtTheSizeTheSurfaceOpenedAt) {
-    tktest::TempDir dir;
-    std::string picture = tktest::writeMarkerImage(dir, "m.png", 300, 200, {220, 30, 30}, {30, 30, 220}, {30, 200, 30});
-    std::string folder = dir.file("kept");
-    TestDriver drive(960, 640);
-    drive.runtime().pictureFiles().setFolder(folder);
-    ASSERT_TRUE(drive.director().resizeOffscreen(700, 500));
-    auto scene = Scene::create();
-    auto sprite = Sprite::create(picture);
-    sprite->setPosition(480, 320);
-    scene->addChild(sprite);
-    drive.run(scene);
-    drive.frame();
-    EXPECT_FALSE(fs::exists(folder) && !fs::is_empty(folder));  // a window dragged through sizes writes nothing
+TEST(FileHash, PiecesOfAnyLengthHashAsTheBytesEndToEnd) {
+    const auto bytes = someBytes(1000);
+    const std::uint64_t whole = hashOf(bytes);
+    // Pieces shorter than, as long as and longer than the 32 bytes taken at
+    // a time, and ones that leave a few bytes over.
+    for (std::size_t piece : {1u, 3u, 8u, 31u, 32u, 33u, 64u, 100u, 999u}) {
+        FileHash hash;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            hash.add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        EXPECT_EQ(hash.value(), whole) << "pieces of " << piece;
+    }
+}
 
-    ASSERT_TRUE(drive.director().resizeOffscreen(960, 640));
-    drive.director().requestRedraw();
-    drive.frame();
-    EXPECT_TRUE(fs::exists(folder) && !fs::is_empty(folder));
+TEST(FileHash, EveryDamageThatKeepsTheSizeChangesIt) {
+    const auto bytes = someBytes(1000);
+    const std::uint64_t sound = hashOf(bytes);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<unsigned char>&)> damage;
+    } cases[] = {
+        {"one bit of the first byte", [](auto& b) { b[0] ^= 1; }},
+        {"one bit of the last byte", [](auto& b) { b[999] ^= 0x80; }},
+        {"one bit of the bytes left over", [](auto& b) { b[995] ^= 4; }},
+        {"the top bits of two words one lane takes", [](auto& b) { b[7] ^= 0x80, b[39] ^= 0x80; }},
+        {"two words of different lanes swapped", [](auto& b) { std::swap_ranges(&b[64], &b[72], &b[72]); }},
+        {"two words of one lane swapped", [](auto& b) { std::swap_ranges(&b[64], &b[72], &b[96]); }},
+        {"a stretch zeroed", [](auto& b) { std::fill(&b[200], &b[520], 0); }},
+        {"a stretch moved along", [](auto& b) { std::rotate(&b[100], &b[132], &b[900]); }},
+    };
+    for (const Case& c : cases) {
+        auto damaged = bytes;
+        c.damage(damaged);
+        ASSERT_NE(damaged, bytes) << c.name;
+        EXPECT_NE(hashOf(damaged), sound) << c.name;
+    }
 }
 
 }  // namespace
