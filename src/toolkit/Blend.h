@@ -15,6 +15,9 @@
 //
 // The unused top byte of the target is not kept: nothing reads it.
 //
+// Eight pixels at a time where the processor has AVX2, four with SSE2, one
+// by one for the rest of a row: the same arithmetic on every path.
+//
 // Threading: pure functions over the pixels they are given; any thread.
 #include <cstdint>
 
