@@ -132,14 +132,19 @@ Result PostgresStore::withConnection(const std::function<Result(pqxx::connection
     }
 }
 
-bool PostgresStore::createAccount(const std::string& email, const std::string& name,
-                                  const std::string& passwordHash, std::int64_t now) {
+template <typename... Values>
+bool PostgresStore::changesOneRow(Query query, const Values&... values) {
     return withConnection<bool>([&](pqxx::connection& c) {
         pqxx::work work(c);
-        auto result = work.exec_prepared(queryName(Query::CreateAccount), email, name, passwordHash, now);
+        auto result = work.exec_prepared(queryName(query), values...);
         work.commit();
         return result.affected_rows() == 1;
     });
+}
+
+bool PostgresStore::createAccount(const std::string& email, const std::string& name,
+                                  const std::string& passwordHash, std::int64_t now) {
+    return changesOneRow(Query::CreateAccount, email, name, passwordHash, now);
 }
 
 std::optional<Account> PostgresStore::findAccount(const std::string& email) {
@@ -154,13 +159,7 @@ std::optional<Account> PostgresStore::findAccount(const std::string& email) {
 }
 
 bool PostgresStore::addSession(const std::string& token, const Session& session) {
-    return withConnection<bool>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        auto result = work.exec_prepared(queryName(Query::AddSession), token, session.accountId,
-                                         session.address, session.expiresAt);
-        work.commit();
-        return result.affected_rows() == 1;
-    });
+    return changesOneRow(Query::AddSession, token, session.accountId, session.address, session.expiresAt);
 }
 
 std::optional<Session> PostgresStore::findSession(const std::string& token) {
@@ -176,13 +175,8 @@ std::optional<Session> PostgresStore::findSession(const std::string& token) {
 
 bool PostgresStore::addHandle(const std::string& dataId, const Handle& handle,
                               std::int64_t expiresAt) {
-    return withConnection<bool>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        auto result = work.exec_prepared(queryName(Query::AddHandle), dataId, handle.sessionToken,
-                                         handle.backupId, static_cast<int>(handle.kind), expiresAt);
-        work.commit();
-        return result.affected_rows() == 1;
-    });
+    return changesOneRow(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
+                         static_cast<int>(handle.kind), expiresAt);
 }
 
 std::optional<Handle> PostgresStore::findHandle(const std::string& dataId, std::int64_t now) {
@@ -275,12 +269,7 @@ void PostgresStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
 }
 
 bool PostgresStore::setExtra(std::int64_t backupId, const std::string& key, const std::string& value) {
-    return withConnection<bool>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        auto result = work.exec_prepared(queryName(Query::SetExtra), key, value, backupId);
-        work.commit();
-        return result.affected_rows() == 1;
-    });
+    return changesOneRow(Query::SetExtra, key, value, backupId);
 }
 
 std::vector<StoredExtra> PostgresStore::extrasOf(std::int64_t backupId) {

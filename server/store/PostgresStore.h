@@ -18,6 +18,7 @@
 #include <pqxx/transaction_base>
 
 #include "store/GroupCommit.h"
+#include "store/Queries.h"
 #include "store/Store.h"
 
 
@@ -60,6 +61,10 @@ private:
     // StoreError and drops a connection that broke.
     template <typename Result>
     Result withConnection(const std::function<Result(pqxx::connection&)>& work);
+    // Runs one write in its own transaction; true when it changed one row
+    // (an insert that found its key taken changes none).
+    template <typename... Values>
+    bool changesOneRow(Query query, const Values&... values);
 
     std::string m_url;
     std::mutex m_mutex;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace nm::service {
 
@@ -146,6 +147,13 @@ struct Texts {
             if (static_cast<std::size_t>(d.query) != i) {
                 std::fprintf(stderr, "ninemoons-service: the statement table is out of order at %s\n", d.name);
                 std::abort();
+            }
+            // PostgreSQL finds a prepared statement by its name alone.
+            for (std::size_t j = 0; j < i; ++j) {
+                if (std::strcmp(kDefinitions[j].name, d.name) == 0) {
+                    std::fprintf(stderr, "ninemoons-service: two statements are named %s\n", d.name);
+                    std::abort();
+                }
             }
             sqlite[i] = d.sql;
             postgres[i] = numbered(d.postgres ? d.postgres : d.sql);

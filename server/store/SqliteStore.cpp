@@ -118,13 +118,16 @@ void SqliteStore::write(const std::function<void(SqliteConnection&)>& work) {
     });
 }
 
+template <typename... Values>
+bool SqliteStore::changesOneRow(Query query, const Values&... values) {
+    bool changed = false;
+    write([&](SqliteConnection& db) { changed = db.run(query, values...) == 1; });
+    return changed;
+}
+
 bool SqliteStore::createAccount(const std::string& email, const std::string& name,
                                 const std::string& passwordHash, std::int64_t now) {
-    bool created = false;
-    write([&](SqliteConnection& db) {
-        created = db.run(Query::CreateAccount, email, name, passwordHash, now) == 1;
-    });
-    return created;
+    return changesOneRow(Query::CreateAccount, email, name, passwordHash, now);
 }
 
 std::optional<Account> SqliteStore::findAccount(const std::string& email) {
@@ -135,11 +138,7 @@ std::optional<Account> SqliteStore::findAccount(const std::string& email) {
 }
 
 bool SqliteStore::addSession(const std::string& token, const Session& session) {
-    bool added = false;
-    write([&](SqliteConnection& db) {
-        added = db.run(Query::AddSession, token, session.accountId, session.address, session.expiresAt) == 1;
-    });
-    return added;
+    return changesOneRow(Query::AddSession, token, session.accountId, session.address, session.expiresAt);
 }
 
 std::optional<Session> SqliteStore::findSession(const std::string& token) {
@@ -151,12 +150,8 @@ std::optional<Session> SqliteStore::findSession(const std::string& token) {
 
 bool SqliteStore::addHandle(const std::string& dataId, const Handle& handle,
                             std::int64_t expiresAt) {
-    bool added = false;
-    write([&](SqliteConnection& db) {
-        added = db.run(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
-                       static_cast<int>(handle.kind), expiresAt) == 1;
-    });
-    return added;
+    return changesOneRow(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
+                         static_cast<int>(handle.kind), expiresAt);
 }
 
 std::optional<Handle> SqliteStore::findHandle(const std::string& dataId, std::int64_t now) {
@@ -252,9 +247,7 @@ void SqliteStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
 }
 
 bool SqliteStore::setExtra(std::int64_t backupId, const std::string& key, const std::string& value) {
-    bool stored = false;
-    write([&](SqliteConnection& db) { stored = db.run(Query::SetExtra, key, value, backupId) == 1; });
-    return stored;
+    return changesOneRow(Query::SetExtra, key, value, backupId);
 }
 
 std::vector<StoredExtra> SqliteStore::extrasOf(std::int64_t backupId) {

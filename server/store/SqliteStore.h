@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "store/GroupCommit.h"
+#include "store/Queries.h"
 #include "store/Store.h"
 
 namespace nm::service {
@@ -57,6 +58,10 @@ private:
     ReaderLease reader();
     // Runs `work` on the writer in a savepoint of the next group commit.
     void write(const std::function<void(SqliteConnection&)>& work);
+    // One write in the next group commit; true when it changed one row (an
+    // insert that found its key taken changes none).
+    template <typename... Values>
+    bool changesOneRow(Query query, const Values&... values);
     using Writes = GroupCommit<SqliteConnection>;
 
     std::string m_path;
