@@ -9,6 +9,13 @@ namespace nm::service {
 
 namespace {
 
+// A row read the way the statement table's readers read rows.
+struct PostgresRow {
+    const pqxx::row& row;
+    std::int64_t integer(int column) const { return row[column].as<std::int64_t>(); }
+    std::string text(int column) const { return row[column].as<std::string>(); }
+};
+
 // Serialises schema upgrades between service processes starting together.
 constexpr std::int64_t kMigrationLock = 0x4E4D5356;
 
@@ -142,20 +149,23 @@ bool PostgresStore::changesOneRow(Query query, const Values&... values) {
     });
 }
 
+template <typename Answer, typename Read, typename... Values>
+std::optional<Answer> PostgresStore::firstRow(Query query, Read read, const Values&... values) {
+    return withConnection<std::optional<Answer>>([&](pqxx::connection& c) {
+        pqxx::read_transaction work(c);
+        auto result = work.exec_prepared(queryName(query), values...);
+        if (result.empty()) return std::optional<Answer>();
+        return std::optional<Answer>(read(PostgresRow{result[0]}));
+    });
+}
+
 bool PostgresStore::createAccount(const std::string& email, const std::string& name,
                                   const std::string& passwordHash, std::int64_t now) {
     return changesOneRow(Query::CreateAccount, email, name, passwordHash, now);
 }
 
 std::optional<Account> PostgresStore::findAccount(const std::string& email) {
-    return withConnection<std::optional<Account>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(Query::FindAccount), email);
-        if (result.empty()) return std::optional<Account>();
-        return std::optional<Account>(Account{result[0][0].as<std::int64_t>(),
-                                              result[0][1].as<std::string>(),
-                                              result[0][2].as<std::string>()});
-    });
+    return firstRow<Account>(Query::FindAccount, accountOf<PostgresRow>, email);
 }
 
 bool PostgresStore::addSession(const std::string& token, const Session& session) {
@@ -163,14 +173,7 @@ bool PostgresStore::addSession(const std::string& token, const Session& session)
 }
 
 std::optional<Session> PostgresStore::findSession(const std::string& token) {
-    return withConnection<std::optional<Session>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(Query::FindSession), token);
-        if (result.empty()) return std::optional<Session>();
-        return std::optional<Session>(Session{result[0][0].as<std::int64_t>(),
-                                              result[0][1].as<std::string>(),
-                                              result[0][2].as<std::int64_t>()});
-    });
+    return firstRow<Session>(Query::FindSession, sessionOf<PostgresRow>, token);
 }
 
 bool PostgresStore::addHandle(const std::string& dataId, const Handle& handle,
@@ -180,14 +183,7 @@ bool PostgresStore::addHandle(const std::string& dataId, const Handle& handle,
 }
 
 std::optional<Handle> PostgresStore::findHandle(const std::string& dataId, std::int64_t now) {
-    return withConnection<std::optional<Handle>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(Query::FindHandle), dataId, now);
-        if (result.empty()) return std::optional<Handle>();
-        return std::optional<Handle>(Handle{result[0][0].as<std::int64_t>(),
-                                            result[0][1].as<std::string>(),
-                                            static_cast<HandleKind>(result[0][2].as<int>())});
-    });
+    return firstRow<Handle>(Query::FindHandle, handleOf<PostgresRow>, dataId, now);
 }
 
 std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::string& index,
@@ -246,14 +242,7 @@ DayOutcome PostgresStore::addDay(std::int64_t backupId, const std::string& dayKe
 }
 
 std::optional<Backup> PostgresStore::newestCompleteBackup(std::int64_t accountId) {
-    return withConnection<std::optional<Backup>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(Query::NewestComplete), accountId);
-        if (result.empty()) return std::optional<Backup>();
-        return std::optional<Backup>(Backup{
-            result[0][0].as<std::int64_t>(), result[0][1].as<std::string>(),
-            result[0][2].as<std::int64_t>(), result[0][3].as<int>(), result[0][4].as<std::string>()});
-    });
+    return firstRow<Backup>(Query::NewestComplete, backupOf<PostgresRow>, accountId);
 }
 
 void PostgresStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
@@ -277,7 +266,7 @@ std::vector<StoredExtra> PostgresStore::extrasOf(std::int64_t backupId) {
         pqxx::read_transaction work(c);
         std::vector<StoredExtra> extras;
         for (const auto& row : work.exec_prepared(queryName(Query::ExtrasOf), backupId)) {
-            extras.push_back({row[0].as<std::string>(), row[1].as<std::string>()});
+            extras.push_back(extraOf(PostgresRow{row}));
         }
         return extras;
     });
@@ -296,8 +285,7 @@ std::vector<ChatEntry> PostgresStore::latestChats(int limit) {
         pqxx::read_transaction work(c);
         std::vector<ChatEntry> entries;
         for (const auto& row : work.exec_prepared(queryName(Query::LatestChats), limit)) {
-            entries.push_back(
-                {row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::int64_t>()});
+            entries.push_back(chatEntryOf(PostgresRow{row}));
         }
         return entries;
     });

@@ -65,6 +65,10 @@ private:
     // (an insert that found its key taken changes none).
     template <typename... Values>
     bool changesOneRow(Query query, const Values&... values);
+    // Runs one read; `read` makes the answer of its first row, none when it
+    // has no row.
+    template <typename Answer, typename Read, typename... Values>
+    std::optional<Answer> firstRow(Query query, Read read, const Values&... values);
 
     std::string m_url;
     std::mutex m_mutex;

@@ -9,7 +9,8 @@
 //   work.exec_prepared(queryName(Query::FindAccount), email);  // PostgreSQL
 //
 // A new column of a table (the backups row, say) means a migration in
-// Schema.cpp and the statements here that read or write it.
+// Schema.cpp, the statements here that read or write it and, for a read, the
+// function below that takes its row apart.
 //
 // Pure data; any thread.
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "store/Schema.h"
+#include "store/Store.h"
 
 namespace nm::service {
 
@@ -68,6 +70,33 @@ inline constexpr std::size_t kQueryCount = static_cast<std::size_t>(Query::Rollb
 const char* queryName(Query query);
 // Its text in `dialect`; empty when the dialect has no use for it.
 const std::string& queryText(Query query, schema::Dialect dialect);
+
+// How the rows of the reads are taken apart, in the order their statements
+// name the columns; `Row` is either store's row (integer(i), text(i)).
+template <typename Row>
+Account accountOf(const Row& row) {  // FindAccount
+    return {row.integer(0), row.text(1), row.text(2)};
+}
+template <typename Row>
+Session sessionOf(const Row& row) {  // FindSession
+    return {row.integer(0), row.text(1), row.integer(2)};
+}
+template <typename Row>
+Handle handleOf(const Row& row) {  // FindHandle
+    return {row.integer(0), row.text(1), static_cast<HandleKind>(row.integer(2))};
+}
+template <typename Row>
+Backup backupOf(const Row& row) {  // NewestComplete
+    return {row.integer(0), row.text(1), row.integer(2), static_cast<int>(row.integer(3)), row.text(4)};
+}
+template <typename Row>
+StoredExtra extraOf(const Row& row) {  // ExtrasOf
+    return {row.text(0), row.text(1)};
+}
+template <typename Row>
+ChatEntry chatEntryOf(const Row& row) {  // LatestChats
+    return {row.text(0), row.text(1), row.integer(2)};
+}
 
 // A JSON array of the given strings, for AddBackupDays.
 std::string jsonArrayOf(const std::vector<std::string>& items);

@@ -10,6 +10,8 @@
 
 namespace nm::service {
 
+using Rows = SqliteConnection::Rows;
+
 namespace {
 
 // Written into the file header so that a later start tells our file from any
@@ -125,16 +127,21 @@ bool SqliteStore::changesOneRow(Query query, const Values&... values) {
     return changed;
 }
 
+template <typename Answer, typename Read, typename... Values>
+std::optional<Answer> SqliteStore::firstRow(Query query, Read read, const Values&... values) {
+    auto db = reader();
+    auto rows = db->query(query, values...);
+    if (!rows.next()) return std::nullopt;
+    return read(rows);
+}
+
 bool SqliteStore::createAccount(const std::string& email, const std::string& name,
                                 const std::string& passwordHash, std::int64_t now) {
     return changesOneRow(Query::CreateAccount, email, name, passwordHash, now);
 }
 
 std::optional<Account> SqliteStore::findAccount(const std::string& email) {
-    auto db = reader();
-    auto rows = db->query(Query::FindAccount, email);
-    if (!rows.next()) return std::nullopt;
-    return Account{rows.integer(0), rows.text(1), rows.text(2)};
+    return firstRow<Account>(Query::FindAccount, accountOf<Rows>, email);
 }
 
 bool SqliteStore::addSession(const std::string& token, const Session& session) {
@@ -142,10 +149,7 @@ bool SqliteStore::addSession(const std::string& token, const Session& session) {
 }
 
 std::optional<Session> SqliteStore::findSession(const std::string& token) {
-    auto db = reader();
-    auto rows = db->query(Query::FindSession, token);
-    if (!rows.next()) return std::nullopt;
-    return Session{rows.integer(0), rows.text(1), rows.integer(2)};
+    return firstRow<Session>(Query::FindSession, sessionOf<Rows>, token);
 }
 
 bool SqliteStore::addHandle(const std::string& dataId, const Handle& handle,
@@ -155,10 +159,7 @@ bool SqliteStore::addHandle(const std::string& dataId, const Handle& handle,
 }
 
 std::optional<Handle> SqliteStore::findHandle(const std::string& dataId, std::int64_t now) {
-    auto db = reader();
-    auto rows = db->query(Query::FindHandle, dataId, now);
-    if (!rows.next()) return std::nullopt;
-    return Handle{rows.integer(0), rows.text(1), static_cast<HandleKind>(rows.integer(2))};
+    return firstRow<Handle>(Query::FindHandle, handleOf<Rows>, dataId, now);
 }
 
 namespace {
@@ -232,10 +233,7 @@ DayOutcome SqliteStore::addDay(std::int64_t backupId, const std::string& dayKey,
 }
 
 std::optional<Backup> SqliteStore::newestCompleteBackup(std::int64_t accountId) {
-    auto db = reader();
-    auto rows = db->query(Query::NewestComplete, accountId);
-    if (!rows.next()) return std::nullopt;
-    return Backup{rows.integer(0), rows.text(1), rows.integer(2), static_cast<int>(rows.integer(3)), rows.text(4)};
+    return firstRow<Backup>(Query::NewestComplete, backupOf<Rows>, accountId);
 }
 
 void SqliteStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
@@ -254,7 +252,7 @@ std::vector<StoredExtra> SqliteStore::extrasOf(std::int64_t backupId) {
     auto db = reader();
     auto rows = db->query(Query::ExtrasOf, backupId);
     std::vector<StoredExtra> extras;
-    while (rows.next()) extras.push_back({rows.text(0), rows.text(1)});
+    while (rows.next()) extras.push_back(extraOf(rows));
     return extras;
 }
 
@@ -266,7 +264,7 @@ std::vector<ChatEntry> SqliteStore::latestChats(int limit) {
     auto db = reader();
     auto rows = db->query(Query::LatestChats, limit);
     std::vector<ChatEntry> entries;
-    while (rows.next()) entries.push_back({rows.text(0), rows.text(1), rows.integer(2)});
+    while (rows.next()) entries.push_back(chatEntryOf(rows));
     return entries;
 }
 

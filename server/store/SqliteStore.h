@@ -62,6 +62,10 @@ private:
     // insert that found its key taken changes none).
     template <typename... Values>
     bool changesOneRow(Query query, const Values&... values);
+    // One read on a reader; `read` makes the answer of its first row, none
+    // when it has no row.
+    template <typename Answer, typename Read, typename... Values>
+    std::optional<Answer> firstRow(Query query, Read read, const Values&... values);
     using Writes = GroupCommit<SqliteConnection>;
 
     std::string m_path;
