@@ -14,6 +14,7 @@ struct PostgresRow {
     const pqxx::row& row;
     std::int64_t integer(int column) const { return row[column].as<std::int64_t>(); }
     std::string text(int column) const { return row[column].as<std::string>(); }
+    std::string_view textView(int column) const { return {row[column].c_str(), row[column].size()}; }
 };
 
 // Serialises schema upgrades between service processes starting together.
@@ -140,50 +141,44 @@ Result PostgresStore::withConnection(const std::function<Result(pqxx::connection
 }
 
 template <typename... Values>
-bool PostgresStore::changesOneRow(Query query, const Values&... values) {
-    return withConnection<bool>([&](pqxx::connection& c) {
+int PostgresStore::changedRows(Query query, const Values&... values) {
+    return withConnection<int>([&](pqxx::connection& c) {
         pqxx::work work(c);
         auto result = work.exec_prepared(queryName(query), values...);
         work.commit();
-        return result.affected_rows() == 1;
+        return static_cast<int>(result.affected_rows());
     });
 }
 
-template <typename Answer, typename Read, typename... Values>
-std::optional<Answer> PostgresStore::firstRow(Query query, Read read, const Values&... values) {
-    return withConnection<std::optional<Answer>>([&](pqxx::connection& c) {
+template <typename Visit, typename... Values>
+void PostgresStore::readRows(Query query, Visit visit, const Values&... values) {
+    withConnection<void>([&](pqxx::connection& c) {
         pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(query), values...);
-        if (result.empty()) return std::optional<Answer>();
-        return std::optional<Answer>(read(PostgresRow{result[0]}));
+        for (const auto& row : work.exec_prepared(queryName(query), values...)) {
+            if (!visit(PostgresRow{row})) break;
+        }
     });
 }
 
-bool PostgresStore::createAccount(const std::string& email, const std::string& name,
-                                  const std::string& passwordHash, std::int64_t now) {
-    return changesOneRow(Query::CreateAccount, email, name, passwordHash, now);
+template <typename Visit, typename... Values>
+void PostgresStore::writeRows(Query query, Visit visit, const Values&... values) {
+    withConnection<void>([&](pqxx::connection& c) {
+        pqxx::work work(c);
+        auto result = work.exec_prepared(queryName(query), values...);
+        work.commit();
+        for (const auto& row : result) {
+            if (!visit(PostgresRow{row})) break;
+        }
+    });
 }
 
-std::optional<Account> PostgresStore::findAccount(const std::string& email) {
-    return firstRow<Account>(Query::FindAccount, accountOf<PostgresRow>, email);
-}
-
-bool PostgresStore::addSession(const std::string& token, const Session& session) {
-    return changesOneRow(Query::AddSession, token, session.accountId, session.address, session.expiresAt);
-}
-
-std::optional<Session> PostgresStore::findSession(const std::string& token) {
-    return firstRow<Session>(Query::FindSession, sessionOf<PostgresRow>, token);
-}
-
-bool PostgresStore::addHandle(const std::string& dataId, const Handle& handle,
-                              std::int64_t expiresAt) {
-    return changesOneRow(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
-                         static_cast<int>(handle.kind), expiresAt);
-}
-
-std::optional<Handle> PostgresStore::findHandle(const std::string& dataId, std::int64_t now) {
-    return firstRow<Handle>(Query::FindHandle, handleOf<PostgresRow>, dataId, now);
+template <typename Steps>
+void PostgresStore::inOneWrite(Steps steps) {
+    withConnection<void>([&](pqxx::connection& c) {
+        pqxx::work work(c);
+        steps([&](Query query, const auto&... values) { work.exec_prepared(queryName(query), values...); });
+        work.commit();
+    });
 }
 
 std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::string& index,
@@ -241,110 +236,6 @@ DayOutcome PostgresStore::addDay(std::int64_t backupId, const std::string& dayKe
     return outcome;
 }
 
-std::optional<Backup> PostgresStore::newestCompleteBackup(std::int64_t accountId) {
-    return firstRow<Backup>(Query::NewestComplete, backupOf<PostgresRow>, accountId);
-}
-
-void PostgresStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
-    withConnection<void>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        for (const auto& row : work.exec_prepared(queryName(Query::DaysOf), backupId)) {
-            if (!visit(std::string_view(row[0].c_str(), row[0].size()),
-                       std::string_view(row[1].c_str(), row[1].size()))) {
-                break;
-            }
-        }
-    });
-}
-
-bool PostgresStore::setExtra(std::int64_t backupId, const std::string& key, const std::string& value) {
-    return changesOneRow(Query::SetExtra, key, value, backupId);
-}
-
-std::vector<StoredExtra> PostgresStore::extrasOf(std::int64_t backupId) {
-    return withConnection<std::vector<StoredExtra>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        std::vector<StoredExtra> extras;
-        for (const auto& row : work.exec_prepared(queryName(Query::ExtrasOf), backupId)) {
-            extras.push_back(extraOf(PostgresRow{row}));
-        }
-        return extras;
-    });
-}
-
-void PostgresStore::addChat(const ChatEntry& entry) {
-    withConnection<void>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        work.exec_prepared(queryName(Query::AddChat), entry.sender, entry.text, entry.postedAt);
-        work.commit();
-    });
-}
-
-std::vector<ChatEntry> PostgresStore::latestChats(int limit) {
-    return withConnection<std::vector<ChatEntry>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        std::vector<ChatEntry> entries;
-        for (const auto& row : work.exec_prepared(queryName(Query::LatestChats), limit)) {
-            entries.push_back(chatEntryOf(PostgresRow{row}));
-        }
-        return entries;
-    });
-}
-
-int PostgresStore::countEvent(const std::string& bucket, std::int64_t windowStart) {
-    return withConnection<int>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        int count = work.exec_prepared1(queryName(Query::CountEvent), bucket, windowStart)[0].as<int>();
-        work.commit();
-        return count;
-    });
-}
-
-bool PostgresStore::takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) {
-    return withConnection<bool>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        bool taken = !work.exec_prepared(queryName(Query::TakeEvent), bucket, windowStart, limit).empty();
-        work.commit();
-        return taken;
-    });
-}
-
-void PostgresStore::returnEvent(const std::string& bucket, std::int64_t windowStart) {
-    withConnection<void>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        work.exec_prepared(queryName(Query::ReturnEvent), bucket, windowStart);
-        work.commit();
-    });
-}
-
-int PostgresStore::eventsIn(const std::string& bucket, std::int64_t windowStart) {
-    return withConnection<int>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(Query::EventsIn), bucket, windowStart);
-        return result.empty() ? 0 : result[0][0].as<int>();
-    });
-}
-
-std::int64_t PostgresStore::databaseNow() {
-    return withConnection<std::int64_t>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        return work.exec_prepared1(queryName(Query::DatabaseNow))[0].as<std::int64_t>();
-    });
-}
-
-void PostgresStore::sweep(const SweepBefore& before) {
-    withConnection<void>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        work.exec_prepared(queryName(Query::SweepSessions), before.now);
-        work.exec_prepared(queryName(Query::SweepHandles), before.now);
-        work.exec_prepared(queryName(Query::SweepCounters), before.counters, before.knownAddresses);
-        work.exec_prepared(queryName(Query::SweepAbandonedDays), before.abandoned);
-        work.exec_prepared(queryName(Query::SweepAbandonedExtras), before.abandoned);
-        work.exec_prepared(queryName(Query::SweepAbandonedBackups), before.abandoned);
-        work.exec_prepared(queryName(Query::SweepAbandonedProgress));
-        work.exec_prepared(queryName(Query::SweepChat));
-        work.commit();
-    });
-}
+template class SqlStore<PostgresStore>;
 
 }  // namespace nm::service

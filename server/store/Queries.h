@@ -73,30 +73,38 @@ const std::string& queryText(Query query, schema::Dialect dialect);
 
 // How the rows of the reads are taken apart, in the order their statements
 // name the columns; `Row` is either store's row (integer(i), text(i)).
-template <typename Row>
-Account accountOf(const Row& row) {  // FindAccount
-    return {row.integer(0), row.text(1), row.text(2)};
-}
-template <typename Row>
-Session sessionOf(const Row& row) {  // FindSession
-    return {row.integer(0), row.text(1), row.integer(2)};
-}
-template <typename Row>
-Handle handleOf(const Row& row) {  // FindHandle
-    return {row.integer(0), row.text(1), static_cast<HandleKind>(row.integer(2))};
-}
-template <typename Row>
-Backup backupOf(const Row& row) {  // NewestComplete
-    return {row.integer(0), row.text(1), row.integer(2), static_cast<int>(row.integer(3)), row.text(4)};
-}
-template <typename Row>
-StoredExtra extraOf(const Row& row) {  // ExtrasOf
-    return {row.text(0), row.text(1)};
-}
-template <typename Row>
-ChatEntry chatEntryOf(const Row& row) {  // LatestChats
-    return {row.text(0), row.text(1), row.integer(2)};
-}
+struct AccountOf {  // FindAccount
+    template <typename Row>
+    Account operator()(const Row& row) const { return {row.integer(0), row.text(1), row.text(2)}; }
+};
+struct SessionOf {  // FindSession
+    template <typename Row>
+    Session operator()(const Row& row) const { return {row.integer(0), row.text(1), row.integer(2)}; }
+};
+struct HandleOf {  // FindHandle
+    template <typename Row>
+    Handle operator()(const Row& row) const {
+        return {row.integer(0), row.text(1), static_cast<HandleKind>(row.integer(2))};
+    }
+};
+struct BackupOf {  // NewestComplete
+    template <typename Row>
+    Backup operator()(const Row& row) const {
+        return {row.integer(0), row.text(1), row.integer(2), static_cast<int>(row.integer(3)), row.text(4)};
+    }
+};
+struct ExtraOf {  // ExtrasOf
+    template <typename Row>
+    StoredExtra operator()(const Row& row) const { return {row.text(0), row.text(1)}; }
+};
+struct ChatEntryOf {  // LatestChats
+    template <typename Row>
+    ChatEntry operator()(const Row& row) const { return {row.text(0), row.text(1), row.integer(2)}; }
+};
+struct CountOf {  // EventsIn
+    template <typename Row>
+    int operator()(const Row& row) const { return static_cast<int>(row.integer(0)); }
+};
 
 // A JSON array of the given strings, for AddBackupDays.
 std::string jsonArrayOf(const std::vector<std::string>& items);

@@ -10,7 +10,6 @@
 
 namespace nm::service {
 
-using Rows = SqliteConnection::Rows;
 
 namespace {
 
@@ -121,45 +120,38 @@ void SqliteStore::write(const std::function<void(SqliteConnection&)>& work) {
 }
 
 template <typename... Values>
-bool SqliteStore::changesOneRow(Query query, const Values&... values) {
-    bool changed = false;
-    write([&](SqliteConnection& db) { changed = db.run(query, values...) == 1; });
+int SqliteStore::changedRows(Query query, const Values&... values) {
+    int changed = 0;
+    write([&](SqliteConnection& db) { changed = db.run(query, values...); });
     return changed;
 }
 
-template <typename Answer, typename Read, typename... Values>
-std::optional<Answer> SqliteStore::firstRow(Query query, Read read, const Values&... values) {
+template <typename Visit, typename... Values>
+void SqliteStore::readRows(Query query, Visit visit, const Values&... values) {
     auto db = reader();
     auto rows = db->query(query, values...);
-    if (!rows.next()) return std::nullopt;
-    return read(rows);
+    while (rows.next() && visit(rows)) {
+    }
 }
 
-bool SqliteStore::createAccount(const std::string& email, const std::string& name,
-                                const std::string& passwordHash, std::int64_t now) {
-    return changesOneRow(Query::CreateAccount, email, name, passwordHash, now);
+template <typename Visit, typename... Values>
+void SqliteStore::writeRows(Query query, Visit visit, const Values&... values) {
+    write([&](SqliteConnection& db) {
+        auto rows = db.query(query, values...);
+        bool more = true;
+        while (rows.next()) {
+            // Stepped to its end even when the rest is not wanted: the write
+            // is done only then.
+            if (more) more = visit(rows);
+        }
+    });
 }
 
-std::optional<Account> SqliteStore::findAccount(const std::string& email) {
-    return firstRow<Account>(Query::FindAccount, accountOf<Rows>, email);
-}
-
-bool SqliteStore::addSession(const std::string& token, const Session& session) {
-    return changesOneRow(Query::AddSession, token, session.accountId, session.address, session.expiresAt);
-}
-
-std::optional<Session> SqliteStore::findSession(const std::string& token) {
-    return firstRow<Session>(Query::FindSession, sessionOf<Rows>, token);
-}
-
-bool SqliteStore::addHandle(const std::string& dataId, const Handle& handle,
-                            std::int64_t expiresAt) {
-    return changesOneRow(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
-                         static_cast<int>(handle.kind), expiresAt);
-}
-
-std::optional<Handle> SqliteStore::findHandle(const std::string& dataId, std::int64_t now) {
-    return firstRow<Handle>(Query::FindHandle, handleOf<Rows>, dataId, now);
+template <typename Steps>
+void SqliteStore::inOneWrite(Steps steps) {
+    write([&](SqliteConnection& db) {
+        steps([&](Query query, const auto&... values) { db.run(query, values...); });
+    });
 }
 
 namespace {
@@ -232,92 +224,6 @@ DayOutcome SqliteStore::addDay(std::int64_t backupId, const std::string& dayKey,
     return outcome;
 }
 
-std::optional<Backup> SqliteStore::newestCompleteBackup(std::int64_t accountId) {
-    return firstRow<Backup>(Query::NewestComplete, backupOf<Rows>, accountId);
-}
-
-void SqliteStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
-    auto db = reader();
-    auto rows = db->query(Query::DaysOf, backupId);
-    while (rows.next()) {
-        if (!visit(rows.textView(0), rows.textView(1))) break;
-    }
-}
-
-bool SqliteStore::setExtra(std::int64_t backupId, const std::string& key, const std::string& value) {
-    return changesOneRow(Query::SetExtra, key, value, backupId);
-}
-
-std::vector<StoredExtra> SqliteStore::extrasOf(std::int64_t backupId) {
-    auto db = reader();
-    auto rows = db->query(Query::ExtrasOf, backupId);
-    std::vector<StoredExtra> extras;
-    while (rows.next()) extras.push_back(extraOf(rows));
-    return extras;
-}
-
-void SqliteStore::addChat(const ChatEntry& entry) {
-    write([&](SqliteConnection& db) { db.run(Query::AddChat, entry.sender, entry.text, entry.postedAt); });
-}
-
-std::vector<ChatEntry> SqliteStore::latestChats(int limit) {
-    auto db = reader();
-    auto rows = db->query(Query::LatestChats, limit);
-    std::vector<ChatEntry> entries;
-    while (rows.next()) entries.push_back(chatEntryOf(rows));
-    return entries;
-}
-
-int SqliteStore::countEvent(const std::string& bucket, std::int64_t windowStart) {
-    int count = 0;
-    write([&](SqliteConnection& db) {
-        auto rows = db.query(Query::CountEvent, bucket, windowStart);
-        count = rows.next() ? static_cast<int>(rows.integer(0)) : 0;
-        while (rows.next()) {
-        }
-    });
-    return count;
-}
-
-bool SqliteStore::takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) {
-    bool taken = false;
-    write([&](SqliteConnection& db) {
-        auto rows = db.query(Query::TakeEvent, bucket, windowStart, limit);
-        taken = rows.next();
-        while (rows.next()) {
-        }
-    });
-    return taken;
-}
-
-void SqliteStore::returnEvent(const std::string& bucket, std::int64_t windowStart) {
-    write([&](SqliteConnection& db) { db.run(Query::ReturnEvent, bucket, windowStart); });
-}
-
-int SqliteStore::eventsIn(const std::string& bucket, std::int64_t windowStart) {
-    auto db = reader();
-    auto rows = db->query(Query::EventsIn, bucket, windowStart);
-    return rows.next() ? static_cast<int>(rows.integer(0)) : 0;
-}
-
-std::int64_t SqliteStore::databaseNow() {
-    auto db = reader();
-    auto rows = db->query(Query::DatabaseNow);
-    if (!rows.next()) throw StoreError("SQLite gave no time");
-    return rows.integer(0);
-}
-
-void SqliteStore::sweep(const SweepBefore& before) {
-    write([&](SqliteConnection& db) {
-        db.run(Query::SweepSessions, before.now);
-        db.run(Query::SweepHandles, before.now);
-        db.run(Query::SweepCounters, before.counters, before.knownAddresses);
-        db.run(Query::SweepAbandonedDays, before.abandoned);
-        db.run(Query::SweepAbandonedExtras, before.abandoned);
-        db.run(Query::SweepAbandonedBackups, before.abandoned);
-        db.run(Query::SweepAbandonedProgress);
-        db.run(Query::SweepChat);
-    });
-}
+template class SqlStore<SqliteStore>;
 
 }  // namespace nm::service

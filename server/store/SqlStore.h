@@ -1,0 +1,220 @@
+#pragma once
+// SqlStore: the operations of Store that both databases run alike, written
+// once: which statements of the table (Queries.h) run, with which values, in
+// what order, and how a read's row becomes the answer. Each store says only
+// how it reaches its database, in four members this template calls:
+//
+//   int changedRows(Query, values...);        one write in its own transaction: the rows it changed
+//   void readRows(Query, visit, values...);   one read: visit(row) for each row until it says false
+//   void writeRows(Query, visit, values...);  one write that returns rows, each visited likewise
+//   void inOneWrite(steps);                   steps(run) in one transaction; run(Query, values...)
+//
+// A row answers integer(i), text(i) and textView(i), the last valid only
+// during the visit.
+//
+//   class SqliteStore final : public SqlStore<SqliteStore> {
+//       friend class SqlStore<SqliteStore>;
+//       ...
+//   };
+//
+// A new backup and the days of a backup (a group commit on each database of
+// its own kind) stay in each store.
+//
+// Threading: as Store; the four members keep each store's own rule.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/Queries.h"
+#include "store/Store.h"
+
+namespace nm::service {
+
+template <typename Database>
+class SqlStore : public Store {
+public:
+    bool createAccount(const std::string& email, const std::string& name, const std::string& passwordHash,
+                       std::int64_t now) override;
+    std::optional<Account> findAccount(const std::string& email) override;
+    bool addSession(const std::string& token, const Session& session) override;
+    std::optional<Session> findSession(const std::string& token) override;
+    bool addHandle(const std::string& dataId, const Handle& handle, std::int64_t expiresAt) override;
+    std::optional<Handle> findHandle(const std::string& dataId, std::int64_t now) override;
+    std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override;
+    void forEachDay(std::int64_t backupId, const DayVisitor& visit) override;
+    bool setExtra(std::int64_t backupId, const std::string& key, const std::string& value) override;
+    std::vector<StoredExtra> extrasOf(std::int64_t backupId) override;
+    void addChat(const ChatEntry& entry) override;
+    std::vector<ChatEntry> latestChats(int limit) override;
+    int countEvent(const std::string& bucket, std::int64_t windowStart) override;
+    bool takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) override;
+    void returnEvent(const std::string& bucket, std::int64_t windowStart) override;
+    int eventsIn(const std::string& bucket, std::int64_t windowStart) override;
+    std::int64_t databaseNow() override;
+    void sweep(const SweepBefore& before) override;
+
+private:
+    Database& self() { return static_cast<Database&>(*this); }
+    template <typename Answer, typename Read, typename... Values>
+    std::optional<Answer> firstRow(Query query, Read read, const Values&... values);
+    template <typename Answer, typename Read, typename... Values>
+    std::vector<Answer> allRows(Query query, Read read, const Values&... values);
+};
+
+// Out of the class, so that only the store's own file, which makes the
+// template for its database (SqliteStore.cpp, PostgresStore.cpp), compiles
+// them against the members it keeps there.
+
+template <typename Database>
+template <typename Answer, typename Read, typename... Values>
+std::optional<Answer> SqlStore<Database>::firstRow(Query query, Read read, const Values&... values) {
+    std::optional<Answer> answer;
+    self().readRows(
+        query,
+        [&](const auto& row) {
+            answer = read(row);
+            return false;
+        },
+        values...);
+    return answer;
+}
+
+template <typename Database>
+template <typename Answer, typename Read, typename... Values>
+std::vector<Answer> SqlStore<Database>::allRows(Query query, Read read, const Values&... values) {
+    std::vector<Answer> all;
+    self().readRows(
+        query,
+        [&](const auto& row) {
+            all.push_back(read(row));
+            return true;
+        },
+        values...);
+    return all;
+}
+
+template <typename Database>
+bool SqlStore<Database>::createAccount(const std::string& email, const std::string& name,
+                                       const std::string& passwordHash, std::int64_t now) {
+    // An account already under this e-mail changes no row.
+    return self().changedRows(Query::CreateAccount, email, name, passwordHash, now) == 1;
+}
+
+template <typename Database>
+std::optional<Account> SqlStore<Database>::findAccount(const std::string& email) {
+    return firstRow<Account>(Query::FindAccount, AccountOf{}, email);
+}
+
+template <typename Database>
+bool SqlStore<Database>::addSession(const std::string& token, const Session& session) {
+    return self().changedRows(Query::AddSession, token, session.accountId, session.address, session.expiresAt) == 1;
+}
+
+template <typename Database>
+std::optional<Session> SqlStore<Database>::findSession(const std::string& token) {
+    return firstRow<Session>(Query::FindSession, SessionOf{}, token);
+}
+
+template <typename Database>
+bool SqlStore<Database>::addHandle(const std::string& dataId, const Handle& handle, std::int64_t expiresAt) {
+    return self().changedRows(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
+                              static_cast<int>(handle.kind), expiresAt) == 1;
+}
+
+template <typename Database>
+std::optional<Handle> SqlStore<Database>::findHandle(const std::string& dataId, std::int64_t now) {
+    return firstRow<Handle>(Query::FindHandle, HandleOf{}, dataId, now);
+}
+
+template <typename Database>
+std::optional<Backup> SqlStore<Database>::newestCompleteBackup(std::int64_t accountId) {
+    return firstRow<Backup>(Query::NewestComplete, BackupOf{}, accountId);
+}
+
+template <typename Database>
+void SqlStore<Database>::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
+    self().readRows(
+        Query::DaysOf, [&](const auto& row) { return visit(row.textView(0), row.textView(1)); }, backupId);
+}
+
+template <typename Database>
+bool SqlStore<Database>::setExtra(std::int64_t backupId, const std::string& key, const std::string& value) {
+    // No row when the backup is no longer kept.
+    return self().changedRows(Query::SetExtra, key, value, backupId) == 1;
+}
+
+template <typename Database>
+std::vector<StoredExtra> SqlStore<Database>::extrasOf(std::int64_t backupId) {
+    return allRows<StoredExtra>(Query::ExtrasOf, ExtraOf{}, backupId);
+}
+
+template <typename Database>
+void SqlStore<Database>::addChat(const ChatEntry& entry) {
+    self().changedRows(Query::AddChat, entry.sender, entry.text, entry.postedAt);
+}
+
+template <typename Database>
+std::vector<ChatEntry> SqlStore<Database>::latestChats(int limit) {
+    return allRows<ChatEntry>(Query::LatestChats, ChatEntryOf{}, limit);
+}
+
+template <typename Database>
+int SqlStore<Database>::countEvent(const std::string& bucket, std::int64_t windowStart) {
+    int count = 0;
+    self().writeRows(
+        Query::CountEvent,
+        [&](const auto& row) {
+            count = CountOf{}(row);
+            return false;
+        },
+        bucket, windowStart);
+    return count;
+}
+
+template <typename Database>
+bool SqlStore<Database>::takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) {
+    // A full window returns no row.
+    bool taken = false;
+    self().writeRows(
+        Query::TakeEvent,
+        [&](const auto&) {
+            taken = true;
+            return false;
+        },
+        bucket, windowStart, limit);
+    return taken;
+}
+
+template <typename Database>
+void SqlStore<Database>::returnEvent(const std::string& bucket, std::int64_t windowStart) {
+    self().changedRows(Query::ReturnEvent, bucket, windowStart);
+}
+
+template <typename Database>
+int SqlStore<Database>::eventsIn(const std::string& bucket, std::int64_t windowStart) {
+    return firstRow<int>(Query::EventsIn, CountOf{}, bucket, windowStart).value_or(0);
+}
+
+template <typename Database>
+std::int64_t SqlStore<Database>::databaseNow() {
+    auto now = firstRow<std::int64_t>(Query::DatabaseNow, [](const auto& row) { return row.integer(0); });
+    if (!now) throw StoreError("the database gave no time");
+    return *now;
+}
+
+template <typename Database>
+void SqlStore<Database>::sweep(const SweepBefore& before) {
+    self().inOneWrite([&](auto&& run) {
+        run(Query::SweepSessions, before.now);
+        run(Query::SweepHandles, before.now);
+        run(Query::SweepCounters, before.counters, before.knownAddresses);
+        run(Query::SweepAbandonedDays, before.abandoned);
+        run(Query::SweepAbandonedExtras, before.abandoned);
+        run(Query::SweepAbandonedBackups, before.abandoned);
+        run(Query::SweepAbandonedProgress);
+        run(Query::SweepChat);
+    });
+}
+
+}  // namespace nm::service
