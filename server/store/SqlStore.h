@@ -21,6 +21,7 @@
 // its own kind) stay in each store.
 //
 // Threading: as Store; the four members keep each store's own rule.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,11 +56,13 @@ public:
     void sweep(const SweepBefore& before) override;
 
 private:
+    static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
     Database& self() { return static_cast<Database&>(*this); }
     template <typename Answer, typename Read, typename... Values>
     std::optional<Answer> firstRow(Query query, Read read, const Values&... values);
+    // The answers of the first `most` rows.
     template <typename Answer, typename Read, typename... Values>
-    std::vector<Answer> allRows(Query query, Read read, const Values&... values);
+    std::vector<Answer> allRows(std::size_t most, Query query, Read read, const Values&... values);
 };
 
 // Out of the class, so that only the store's own file, which makes the
@@ -68,30 +71,24 @@ private:
 
 template <typename Database>
 template <typename Answer, typename Read, typename... Values>
-std::optional<Answer> SqlStore<Database>::firstRow(Query query, Read read, const Values&... values) {
-    std::optional<Answer> answer;
-    self().readRows(
-        query,
-        [&](const auto& row) {
-            answer = read(row);
-            return false;
-        },
-        values...);
-    return answer;
-}
-
-template <typename Database>
-template <typename Answer, typename Read, typename... Values>
-std::vector<Answer> SqlStore<Database>::allRows(Query query, Read read, const Values&... values) {
+std::vector<Answer> SqlStore<Database>::allRows(std::size_t most, Query query, Read read, const Values&... values) {
     std::vector<Answer> all;
     self().readRows(
         query,
         [&](const auto& row) {
             all.push_back(read(row));
-            return true;
+            return all.size() < most;
         },
         values...);
     return all;
+}
+
+template <typename Database>
+template <typename Answer, typename Read, typename... Values>
+std::optional<Answer> SqlStore<Database>::firstRow(Query query, Read read, const Values&... values) {
+    std::vector<Answer> first = allRows<Answer>(1, query, read, values...);
+    if (first.empty()) return std::nullopt;
+    return std::move(first.front());
 }
 
 template <typename Database>
@@ -146,7 +143,7 @@ bool SqlStore<Database>::setExtra(std::int64_t backupId, const std::string& key,
 
 template <typename Database>
 std::vector<StoredExtra> SqlStore<Database>::extrasOf(std::int64_t backupId) {
-    return allRows<StoredExtra>(Query::ExtrasOf, ExtraOf{}, backupId);
+    return allRows<StoredExtra>(kAll, Query::ExtrasOf, ExtraOf{}, backupId);
 }
 
 template <typename Database>
@@ -156,7 +153,7 @@ void SqlStore<Database>::addChat(const ChatEntry& entry) {
 
 template <typename Database>
 std::vector<ChatEntry> SqlStore<Database>::latestChats(int limit) {
-    return allRows<ChatEntry>(Query::LatestChats, ChatEntryOf{}, limit);
+    return allRows<ChatEntry>(kAll, Query::LatestChats, ChatEntryOf{}, limit);
 }
 
 template <typename Database>
