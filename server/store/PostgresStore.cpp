@@ -20,11 +20,20 @@ struct PostgresRow {
 // Serialises schema upgrades between service processes starting together.
 constexpr std::int64_t kMigrationLock = 0x4E4D5356;
 
-void dropOlderBackups(pqxx::transaction_base& work, std::int64_t accountId, std::int64_t backupId) {
-    work.exec_prepared(queryName(Query::DropOlderDays), accountId, backupId);
-    work.exec_prepared(queryName(Query::DropOlderExtras), accountId, backupId);
-    work.exec_prepared(queryName(Query::DropOlderBackups), accountId, backupId);
-}
+// The table's statements in one transaction, for the backup writes.
+struct PostgresStatements {
+    pqxx::transaction_base& work;
+    template <typename... Values>
+    void run(Query query, const Values&... values) {
+        work.exec_prepared(queryName(query), values...);
+    }
+    template <typename... Values>
+    std::optional<std::int64_t> first(Query query, const Values&... values) {
+        pqxx::result result = work.exec_prepared(queryName(query), values...);
+        if (result.empty()) return std::nullopt;
+        return result[0][0].as<std::int64_t>();
+    }
+};
 
 void prepareAll(pqxx::connection& connection) {
     for (std::size_t i = 0; i < kQueryCount; ++i) {
@@ -32,22 +41,6 @@ void prepareAll(pqxx::connection& connection) {
         const std::string& text = queryText(query, schema::Dialect::Postgres);
         if (!text.empty()) connection.prepare(queryName(query), text);
     }
-}
-
-// The first of two writes of one day counts it; see DaySlot.
-DayOutcome writeDay(pqxx::transaction_base& work, std::int64_t backupId, const std::string& dayKey,
-                    const std::string& value) {
-    auto slot = work.exec_prepared(queryName(Query::DaySlot), backupId, dayKey);
-    if (slot.empty()) return DayOutcome::NotListed;
-    bool first = slot[0][0].as<bool>();
-    work.exec_prepared(queryName(Query::SetDay), value, backupId, dayKey);
-    if (!first) return DayOutcome::Stored;
-    auto counted = work.exec_prepared(queryName(Query::CountDay), backupId);
-    if (counted.empty() || counted[0][0].as<int>() == 0) return DayOutcome::Stored;
-    auto accountId = work.exec_prepared1(queryName(Query::MarkComplete), backupId)[0].as<std::int64_t>();
-    work.exec_prepared(queryName(Query::DropProgress), backupId);
-    dropOlderBackups(work, accountId, backupId);
-    return DayOutcome::Completed;
 }
 
 void migrate(pqxx::connection& connection) {
@@ -186,15 +179,8 @@ std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::stri
                                          const std::string& headerPieces, std::int64_t now) {
     return withConnection<std::int64_t>([&](pqxx::connection& c) {
         pqxx::work work(c);
-        int expected = static_cast<int>(dayKeys.size());
-        auto id = work.exec_prepared1(queryName(Query::CreateBackup), accountId, index, now, expected,
-                                      expected == 0 ? 1 : 0, headerPieces)[0]
-                      .as<std::int64_t>();
-        if (expected > 0) {
-            work.exec_prepared(queryName(Query::AddBackupDays), id, jsonArrayOf(dayKeys));
-            work.exec_prepared(queryName(Query::AddBackupProgress), id, expected);
-        }
-        if (expected == 0) dropOlderBackups(work, accountId, id);
+        PostgresStatements statements{work};
+        std::int64_t id = writeNewBackup(statements, accountId, index, dayKeys, headerPieces, now);
         work.commit();
         return id;
     });
@@ -204,7 +190,10 @@ DayOutcome PostgresStore::addDay(std::int64_t backupId, const std::string& dayKe
                                  const std::string& value) {
     using Days = GroupCommit<pqxx::transaction_base>;
     DayOutcome outcome = DayOutcome::NotListed;
-    auto thisDay = [&](pqxx::transaction_base& t) { outcome = writeDay(t, backupId, dayKey, value); };
+    auto thisDay = [&](pqxx::transaction_base& t) {
+        PostgresStatements statements{t};
+        outcome = writeBackupDay(statements, backupId, dayKey, value);
+    };
     m_days.run(thisDay, [this](const std::vector<Days::Pending*>& batch) {
         // Another instance writing days of the same backup at the same time
         // may take the row locks in the other order; PostgreSQL then rolls

@@ -40,9 +40,11 @@ constexpr Definition kDefinitions[] = {
      "FROM json_array_elements_text(CAST(? AS json)) WITH ORDINALITY AS k(key, position)"},
     // PostgreSQL runs day writes of one backup side by side: the row lock
     // makes the first of two writes of a day the one that counts it.
+    // 1 while the day has no value yet (an integer in both dialects).
     {Query::DaySlot, "day_slot",
-     "SELECT value IS NULL FROM backup_days WHERE backup_id = ? AND day_key = ?",
-     "SELECT value IS NULL FROM backup_days WHERE backup_id = ? AND day_key = ? FOR UPDATE"},
+     "SELECT CASE WHEN value IS NULL THEN 1 ELSE 0 END FROM backup_days WHERE backup_id = ? AND day_key = ?",
+     "SELECT CASE WHEN value IS NULL THEN 1 ELSE 0 END FROM backup_days WHERE backup_id = ? AND day_key = ? "
+     "FOR UPDATE"},
     {Query::SetDay, "set_day", "UPDATE backup_days SET value = ? WHERE backup_id = ? AND day_key = ?"},
     {Query::AddBackupProgress, "add_backup_progress",
      "INSERT INTO backup_progress(backup_id, expected, received) VALUES (?, ?, 0)"},

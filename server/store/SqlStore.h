@@ -214,4 +214,51 @@ void SqlStore<Database>::sweep(const SweepBefore& before) {
     });
 }
 
+// The writes of a backup, inside a transaction each store opens its own way
+// (a new backup on its own, the days in a group commit). `Statements` runs
+// the table's statements in that transaction:
+//   void run(Query, values...);                           rows, if any, passed over
+//   std::optional<std::int64_t> first(Query, values...);  the first column of the first row
+
+template <typename Statements>
+void dropOlderBackups(Statements& s, std::int64_t accountId, std::int64_t backupId) {
+    s.run(Query::DropOlderDays, accountId, backupId);
+    s.run(Query::DropOlderExtras, accountId, backupId);
+    s.run(Query::DropOlderBackups, accountId, backupId);
+}
+
+// A backup without days is complete at once and replaces the older ones.
+template <typename Statements>
+std::int64_t writeNewBackup(Statements& s, std::int64_t accountId, const std::string& index,
+                            const std::vector<std::string>& dayKeys, const std::string& headerPieces,
+                            std::int64_t now) {
+    int expected = static_cast<int>(dayKeys.size());
+    auto id = s.first(Query::CreateBackup, accountId, index, now, expected, expected == 0 ? 1 : 0, headerPieces);
+    if (!id) throw StoreError("the database gave no id for a new backup");
+    if (expected > 0) {
+        s.run(Query::AddBackupDays, *id, jsonArrayOf(dayKeys));
+        s.run(Query::AddBackupProgress, *id, expected);
+    } else {
+        dropOlderBackups(s, accountId, *id);
+    }
+    return *id;
+}
+
+// The first of two writes of one day counts it (see DaySlot); the last day
+// the backup awaited completes it and drops the older backups.
+template <typename Statements>
+DayOutcome writeBackupDay(Statements& s, std::int64_t backupId, const std::string& dayKey, const std::string& value) {
+    auto slot = s.first(Query::DaySlot, backupId, dayKey);
+    if (!slot) return DayOutcome::NotListed;
+    s.run(Query::SetDay, value, backupId, dayKey);
+    if (*slot == 0) return DayOutcome::Stored;
+    auto last = s.first(Query::CountDay, backupId);
+    if (!last || *last == 0) return DayOutcome::Stored;
+    auto accountId = s.first(Query::MarkComplete, backupId);
+    if (!accountId) throw StoreError("the database lost a backup being completed");
+    s.run(Query::DropProgress, backupId);
+    dropOlderBackups(s, *accountId, backupId);
+    return DayOutcome::Completed;
+}
+
 }  // namespace nm::service

@@ -156,41 +156,24 @@ void SqliteStore::inOneWrite(Steps steps) {
 
 namespace {
 
-void dropOlderBackups(SqliteConnection& db, std::int64_t accountId, std::int64_t backupId) {
-    db.run(Query::DropOlderDays, accountId, backupId);
-    db.run(Query::DropOlderExtras, accountId, backupId);
-    db.run(Query::DropOlderBackups, accountId, backupId);
-}
-
-DayOutcome writeDay(SqliteConnection& db, std::int64_t backupId, const std::string& dayKey,
-                    const std::string& value) {
-    bool first = false;
-    {
-        auto rows = db.query(Query::DaySlot, backupId, dayKey);
-        if (!rows.next()) return DayOutcome::NotListed;
-        first = rows.integer(0) != 0;
+// The table's statements on the writer, for the backup writes.
+struct SqliteStatements {
+    SqliteConnection& db;
+    template <typename... Values>
+    void run(Query query, const Values&... values) {
+        db.run(query, values...);
     }
-    db.run(Query::SetDay, value, backupId, dayKey);
-    if (!first) return DayOutcome::Stored;
-    {
-        auto rows = db.query(Query::CountDay, backupId);
-        bool last = rows.next() && rows.integer(0) != 0;
+    template <typename... Values>
+    std::optional<std::int64_t> first(Query query, const Values&... values) {
+        auto rows = db.query(query, values...);
+        std::optional<std::int64_t> value;
+        if (rows.next()) value = rows.integer(0);
+        // A write is done only when stepped to its end.
         while (rows.next()) {
         }
-        if (!last) return DayOutcome::Stored;
+        return value;
     }
-    std::int64_t accountId = 0;
-    {
-        auto rows = db.query(Query::MarkComplete, backupId);
-        if (!rows.next()) throw StoreError("SQLite lost a backup being completed");
-        accountId = rows.integer(0);
-        while (rows.next()) {
-        }
-    }
-    db.run(Query::DropProgress, backupId);
-    dropOlderBackups(db, accountId, backupId);
-    return DayOutcome::Completed;
-}
+};
 
 }  // namespace
 
@@ -199,20 +182,8 @@ std::int64_t SqliteStore::createBackup(std::int64_t accountId, const std::string
                                        const std::string& headerPieces, std::int64_t now) {
     std::int64_t id = 0;
     write([&](SqliteConnection& db) {
-        int expected = static_cast<int>(dayKeys.size());
-        {
-            auto rows = db.query(Query::CreateBackup, accountId, index, now, expected, expected == 0 ? 1 : 0,
-                                 headerPieces);
-            if (!rows.next()) throw StoreError("SQLite gave no id for a new backup");
-            id = rows.integer(0);
-            while (rows.next()) {
-            }
-        }
-        if (expected > 0) {
-            db.run(Query::AddBackupDays, id, jsonArrayOf(dayKeys));
-            db.run(Query::AddBackupProgress, id, expected);
-        }
-        if (expected == 0) dropOlderBackups(db, accountId, id);
+        SqliteStatements statements{db};
+        id = writeNewBackup(statements, accountId, index, dayKeys, headerPieces, now);
     });
     return id;
 }
@@ -220,7 +191,10 @@ std::int64_t SqliteStore::createBackup(std::int64_t accountId, const std::string
 DayOutcome SqliteStore::addDay(std::int64_t backupId, const std::string& dayKey,
                                const std::string& value) {
     DayOutcome outcome = DayOutcome::NotListed;
-    write([&](SqliteConnection& db) { outcome = writeDay(db, backupId, dayKey, value); });
+    write([&](SqliteConnection& db) {
+        SqliteStatements statements{db};
+        outcome = writeBackupDay(statements, backupId, dayKey, value);
+    });
     return outcome;
 }
 
