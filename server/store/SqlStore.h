@@ -17,8 +17,9 @@
 //       ...
 //   };
 //
-// A new backup and the days of a backup (a group commit on each database of
-// its own kind) stay in each store.
+// A new backup and a backup's day run in a transaction each store opens its
+// own way (the days in a group commit), so those two writes are free
+// functions below, over the statements of that transaction.
 //
 // Threading: as Store; the four members keep each store's own rule.
 #include <cstddef>
