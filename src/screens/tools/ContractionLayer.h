@@ -56,7 +56,7 @@ private:
     // above the running time while one does.
     float m_captionIdleY = 0, m_captionRunningY = 0;
     std::shared_ptr<tk::Label> m_bigCaption, m_running, m_hourCount, m_hourLength, m_hourGap, m_notice;
-    std::vector<std::shared_ptr<tk::Label>> m_lines;
+    ToolList m_list;  // the last contractions, newest first
 };
 
 }  // namespace nm
