@@ -7,14 +7,17 @@ cmake_minimum_required(VERSION 3.25)
 
 # file it is planted in | line planted | what the failure must say
 set(cases
-  "src/model/DayFormat.h|#include \"ui/AppContext.h\"|src/model/DayFormat.h: model/ -> ui/ is not an allowed arrow"
+  "src/model/DayFormat.h|#include \"ui/LayoutFrame.h\"|src/model/DayFormat.h: model/ -> ui/ is not an allowed arrow"
   "server/Service.cpp|#include \"toolkit/Node.h\"|server/Service.cpp: server/ -> toolkit/ is not an allowed arrow"
   "server/Metrics.h|#include \"screens/home/MainScreen.h\"|server/Metrics.h: server/ -> screens/home/ is not an allowed arrow"
   "server/store/Queries.cpp|#include \"HttpServer.h\"|server/store/Queries.cpp: server/store/ -> server/ is not an allowed arrow"
   "server/store/Schema.cpp|#include \"net/Protocol.h\"|server/store/Schema.cpp: server/store/ -> net/ is not an allowed arrow"
   "src/screens/reminders/ReminderLayer.cpp|  #  include \"screens/online/ChatLayer.h\"|screens/reminders/ -> screens/online/ is not an allowed arrow"
   "src/net/Protocol.h|#include \"server/Service.h\"|src/net/Protocol.h: net/ -> server/ is not an allowed arrow"
-  "src/toolkit/Node.h|#include \"ui/AppContext.h\"|src/toolkit/Node.h: toolkit/ -> ui/ is not an allowed arrow"
+  "src/toolkit/Node.h|#include \"ui/LayoutFrame.h\"|src/toolkit/Node.h: toolkit/ -> ui/ is not an allowed arrow"
+  "src/toolkit/render/Covers.h|#include \"platform/HttpClient.h\"|src/toolkit/render/Covers.h: toolkit/render/ -> platform/ is not an allowed arrow"
+  "src/ui/DateStepper.h|#include \"context/AppContext.h\"|src/ui/DateStepper.h: ui/ -> context/ is not an allowed arrow"
+  "src/platform/desktop/CurlHttpClient.cpp|#include \"platform/web/WebFetch.h\"|platform/desktop/ -> platform/web/ is not an allowed arrow"
   "src/model/DayFormat.h|#include \"store/KeyValueStore.h\"|server/Service.h: server/ -> store/ is not an allowed arrow, reached through server/Service.h -> src/model/DayFormat.h -> src/store/KeyValueStore.h"
   "src/extras/Thing.h|#include \"base/Result.h\"|src/extras/Thing.h: folder extras/ has no row"
 )
