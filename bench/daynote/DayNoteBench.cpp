@@ -52,7 +52,7 @@ void OpenDay(benchmark::State& state) {
     }
     tk::TestDriver drive(ctx, 1080, 2340);
     for (auto _ : state) {
-        drive.run(nm::ListNote::createScene(march14()));
+        drive.run(nm::ListNote::createScene(ctx, march14()));
         drive.frame();
     }
 }

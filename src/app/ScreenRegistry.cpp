@@ -18,19 +18,19 @@ namespace nm {
 
 void registerAllScreens(AppContext& ctx) {
     Navigator& nav = ctx.navigation();
-    nav.registerScreen(ScreenId::PassLogin, [] { return PassLogin::createScene(); });
-    nav.registerScreen(ScreenId::Home, [] { return MainScreen::createScene(); });
-    nav.registerScreen(ScreenId::Setup, [] { return GameStart::createScene(); });
-    nav.registerScreen(ScreenId::Chart, [] { return ShowChart::createScene(); });
-    nav.registerScreen(ScreenId::Settings, [] { return SettingLayer::createScene(); });
-    nav.registerScreen(ScreenId::Backup, [] { return SaveData::createScene(); });
-    nav.registerScreen(ScreenId::SignUp, [] { return SignUpLayer::createScene(); });
-    nav.registerScreen(ScreenId::Chat, [] { return ChatLayer::createScene(); });
-    nav.registerScreen(ScreenId::KickCounter, [] { return KickLayer::createScene(); });
-    nav.registerScreen(ScreenId::Contractions, [] { return ContractionLayer::createScene(); });
+    nav.registerScreen(ScreenId::PassLogin, [&ctx] { return PassLogin::createScene(ctx); });
+    nav.registerScreen(ScreenId::Home, [&ctx] { return MainScreen::createScene(ctx); });
+    nav.registerScreen(ScreenId::Setup, [&ctx] { return GameStart::createScene(ctx); });
+    nav.registerScreen(ScreenId::Chart, [&ctx] { return ShowChart::createScene(ctx); });
+    nav.registerScreen(ScreenId::Settings, [&ctx] { return SettingLayer::createScene(ctx); });
+    nav.registerScreen(ScreenId::Backup, [&ctx] { return SaveData::createScene(ctx); });
+    nav.registerScreen(ScreenId::SignUp, [&ctx] { return SignUpLayer::createScene(ctx); });
+    nav.registerScreen(ScreenId::Chat, [&ctx] { return ChatLayer::createScene(ctx); });
+    nav.registerScreen(ScreenId::KickCounter, [&ctx] { return KickLayer::createScene(ctx); });
+    nav.registerScreen(ScreenId::Contractions, [&ctx] { return ContractionLayer::createScene(ctx); });
 
-    nav.registerScreen(ScreenId::Reminders, [] { return ReminderLayer::createScene(); });
-    nav.registerDayNote([](const std::tm& date) { return ListNote::createScene(date); });
+    nav.registerScreen(ScreenId::Reminders, [&ctx] { return ReminderLayer::createScene(ctx); });
+    nav.registerDayNote([&ctx](const std::tm& date) { return ListNote::createScene(ctx, date); });
 }
 
 }  // namespace nm

@@ -7,7 +7,7 @@
 // to replace the running one. Screens hand nothing to each other in memory,
 // except the calendar date of the day note screen.
 //
-//   ctx.navigation().registerScreen(ScreenId::Home, [] { return MainScreen::createScene(); });
+//   ctx.navigation().registerScreen(ScreenId::Home, [&ctx] { return MainScreen::createScene(ctx); });
 //   ctx.navigation().goTo(ScreenId::Home);
 #include <ctime>
 #include <functional>

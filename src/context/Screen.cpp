@@ -20,7 +20,7 @@ std::shared_ptr<tk::Sprite> makeCoverSprite(const char* image, tk::Size visible)
 bool Screen::initScreen(const ScreenSetup& setup) {
     m_id = setup.id;
     m_advertScreen = setup.advertWhenBuilt;
-    m_ctx = &AppContext::current();
+    // The context was given by make(), before init.
     m_store = &m_ctx->store();
     m_visibleSize = m_ctx->director().visibleSize();
     setContentSize(m_visibleSize);

@@ -2,8 +2,9 @@
 // Screen: the pattern every screen follows, written once.
 //
 // A screen is a full-screen layer, the only child of its own scene. Building
-// it (`initScreen`, called from the subclass's init) does, in order: take the
-// application context (and through it the store), read the visible size, add
+// it (`make`, with the application context it is for, then `initScreen`,
+// called from the subclass's init) does, in order: take that context (and
+// through it the store), read the visible size, add
 // the background sprite scaled to cover the visible area, register the key
 // listener (the back key runs `onBackKey`, which follows the back-key table
 // unless the screen overrides it), optionally a swallowing touch listener
@@ -19,8 +20,8 @@
 //
 //   class PassLogin : public Screen {
 //   public:
-//       static std::shared_ptr<PassLogin> create() { return Screen::make<PassLogin>(); }
-//       static tk::ScenePtr createScene() { return Screen::makeScene<PassLogin>(); }
+//       static std::shared_ptr<PassLogin> create(AppContext& ctx) { return Screen::make<PassLogin>(ctx); }
+//       static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<PassLogin>(ctx); }
 //       bool init() override { return initScreen({ScreenId::PassLogin, "img/bg2.jpg"}); }
 //   };
 #include <memory>
@@ -49,18 +50,19 @@ struct ScreenSetup {
 
 class Screen : public tk::Layer {
 public:
-    // Allocates and initialises; null when init fails.
+    // Allocates and initialises a screen of `ctx`; null when init fails.
     template <class T, class... Args>
-    static std::shared_ptr<T> make(Args&&... args) {
+    static std::shared_ptr<T> make(AppContext& ctx, Args&&... args) {
         auto screen = std::make_shared<T>();
+        screen->m_ctx = &ctx;
         if (!screen->init(std::forward<Args>(args)...)) return nullptr;
         return screen;
     }
     // An empty scene with the screen as its only child; null when the screen
     // cannot be built.
     template <class T, class... Args>
-    static tk::ScenePtr makeScene(Args&&... args) {
-        auto screen = make<T>(std::forward<Args>(args)...);
+    static tk::ScenePtr makeScene(AppContext& ctx, Args&&... args) {
+        auto screen = make<T>(ctx, std::forward<Args>(args)...);
         if (!screen) return nullptr;
         auto scene = tk::Scene::create();
         scene->addChild(screen);

@@ -82,7 +82,7 @@ WeekGuidance weekGuidance(std::time_t now, int startDate);
 
 // The time from `now` to `endDate` in 30-day months, days and hours (each
 // rounded down); all zero once the due instant has passed. The home screen
-// writes it out in the current language (ui/DateText.h).
+// writes it out in the current language (context/DateText.h).
 struct TimeLeft {
     long long months = 0;
     long long days = 0;

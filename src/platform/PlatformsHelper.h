@@ -6,7 +6,7 @@
 // nothing and isConnectedInternet answers true, the same answer as a host
 // that lacks the method, so that a request is still attempted.
 //
-// One lives in the application context (ui/AppContext.h):
+// One lives in the application context (context/AppContext.h):
 //   ctx.platform().install(std::make_unique<nm::RecordingHost>());
 //   ctx.platform().showBannerAds();
 //

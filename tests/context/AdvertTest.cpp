@@ -123,7 +123,7 @@ TEST_F(AdvertFixture, ChartBackKeyGoesHomeFirstSoTheChanceAppliesEvenAfterTheFla
     });
     int full = 0;
     for (int i = 0; i < 40; ++i) {
-        drive.run(Screen::makeScene<ProbeScreen>(ScreenId::Chart, AdScreen::Chart));
+        drive.run(Screen::makeScene<ProbeScreen>(ctx, ScreenId::Chart, AdScreen::Chart));
         EXPECT_FALSE(settings::adAllowed(*store));  // the chart cleared it
         host->clear();
         drive.back();
@@ -135,7 +135,7 @@ TEST_F(AdvertFixture, ChartBackKeyGoesHomeFirstSoTheChanceAppliesEvenAfterTheFla
 TEST_F(AdvertFixture, BackKeyOnTheLockSetupAndHomeScreensAsksTheHostToLeave) {
     tk::TestDriver drive(ctx, 960, 640);
     for (ScreenId id : {ScreenId::PassLogin, ScreenId::Setup, ScreenId::Home}) {
-        drive.run(Screen::makeScene<ProbeScreen>(id, AdScreen::Home));
+        drive.run(Screen::makeScene<ProbeScreen>(ctx, id, AdScreen::Home));
         host->clear();
         drive.back();
         EXPECT_EQ(host->names(), std::vector<std::string>{"quitGame"});
@@ -144,7 +144,7 @@ TEST_F(AdvertFixture, BackKeyOnTheLockSetupAndHomeScreensAsksTheHostToLeave) {
 
 TEST_F(AdvertFixture, BackKeyOnPanelScreensRunsCloseLayer) {
     tk::TestDriver drive(ctx, 960, 640);
-    auto screen = Screen::make<ProbeScreen>(ScreenId::DayNote, AdScreen::DayNote);
+    auto screen = Screen::make<ProbeScreen>(ctx, ScreenId::DayNote, AdScreen::DayNote);
     auto scene = tk::Scene::create();
     scene->addChild(screen);
     drive.run(scene);

@@ -64,7 +64,7 @@ protected:
 
     // A scene holding one chart of these entries, running.
     ExpLineChart& show(const Strings& entries) {
-        m_chart = ExpLineChart::create();
+        m_chart = ExpLineChart::create(ctx().director());
         m_chart->setLook(m_look);
         m_chart->setData(entries);
         m_chart->setPosition(kOrigin);

@@ -82,7 +82,7 @@ struct ListNoteTest : ::testing::Test {
 
     // Runs a fresh day note screen for 14 March 2016 and returns it.
     std::shared_ptr<ListNote> open(tk::TestDriver& drive) {
-        auto scene = ListNote::createScene(march14());
+        auto scene = ListNote::createScene(ctx(), march14());
         EXPECT_TRUE(scene);
         drive.run(scene);
         return std::dynamic_pointer_cast<ListNote>(scene->getChildren().front());
@@ -591,7 +591,7 @@ TEST_F(ListNoteTest, ADayOpenedFromTheHomeCalendarIsMarkedThereAfterItsFirstNote
     registerAllScreens(context);  // the real home this time
 
     tk::TestDriver drive(context, 1080, 2340);
-    drive.run(MainScreen::createScene());
+    drive.run(MainScreen::createScene(ctx()));
     drive.frame();
     auto cell = [&] {
         for (auto& n : drive.findAllByTag(14))
@@ -631,7 +631,7 @@ TEST(ListNoteWrites, AChangeThatCannotBeStoredIsReportedAndTheScreenShowsWhatIsS
         context.resources().setSearchPaths({"fonts", "lang"});
         registerAllScreens(context);
         tk::TestDriver drive(context, 1080, 2340);
-        drive.run(ListNote::createScene(march14()));
+        drive.run(ListNote::createScene(context, march14()));
 
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
@@ -688,7 +688,7 @@ TEST(ListNoteReads, ADayThatCouldNotBeReadIsSaidSoAndNothingIsWrittenOverIt) {
             sqlite3_close(other);
         }
         vfs.failReads(true);
-        drive.run(ListNote::createScene(march14()));
+        drive.run(ListNote::createScene(context, march14()));
         vfs.failReads(false);
         ASSERT_EQ(drive.messages().size(), 1u);
         EXPECT_EQ(drive.messages()[0].text, LocalizedString(std::string("wReadFail")));

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,8 @@ protected:
             m_drive = std::make_unique<tk::TestDriver>(*m_ctx, size.width, size.height);
             m_drive->watchReplies(m_ctx->http());
         }
-        m_drive->run(makeScene());
+        if constexpr (std::is_invocable_v<MakeScene, nm::AppContext&>) m_drive->run(makeScene(*m_ctx));
+        else m_drive->run(makeScene());
         m_drive->frame();
         return *m_drive;
     }
@@ -107,7 +109,7 @@ protected:
     void recordDayNotes() {
         m_ctx->navigation().registerDayNote([this](const std::tm& date) {
             m_dayNotes.push_back(date);
-            return nm::ListNote::createScene(date);
+            return nm::ListNote::createScene(*m_ctx, date);
         });
     }
 

@@ -83,7 +83,7 @@ public:
     }
     void showDayNote(PixelSize size) {
         storeSomeNotes(*m_store);
-        run([] { return nm::ListNote::createScene(march5()); }, size);
+        run([](nm::AppContext& c) { return nm::ListNote::createScene(c, march5()); }, size);
     }
     void showLock(PixelSize size) {
         EXPECT_TRUE(nm::SetPasscode(*m_store, "123456"));

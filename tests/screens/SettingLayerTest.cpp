@@ -423,9 +423,9 @@ TEST_F(Settings, TheMenuOpensSettingsFromHomeTheDayNoteAndSettings) {
     storePregnancyStartedDaysAgo(40);
     std::tm day = ctx().clock().localNow();
     const std::function<tk::ScenePtr()> starts[] = {
-        [] { return nm::MainScreen::createScene(); },
-        [day] { return nm::ListNote::createScene(day); },
-        [] { return SettingLayer::createScene(); },
+        [this] { return nm::MainScreen::createScene(ctx()); },
+        [this, day] { return nm::ListNote::createScene(ctx(), day); },
+        [this] { return SettingLayer::createScene(ctx()); },
     };
     for (const auto& start : starts) {
         run(start);
@@ -461,7 +461,7 @@ TEST(SettingsWrites, ARefusedChoiceOrDeletionIsReportedAndChangesNothingShown) {
         ASSERT_TRUE(nm::settings::setStartDate(context.store(), 1457000000));
         ASSERT_TRUE(nm::settings::setListNote(context.store(), "14-3-2016,"));
         tk::TestDriver drive(context, 1080, 2340);
-        drive.run(SettingLayer::createScene());
+        drive.run(SettingLayer::createScene(context));
         auto* shown = dynamic_cast<SettingLayer*>(context.director().runningScene()->getChildren().front().get());
         ASSERT_NE(shown, nullptr);
         auto tapTag = [&](int tag) {

@@ -175,9 +175,9 @@ TEST_F(ChartScreen, TheBackKeyGoesHomeWhereTheAdvertChanceStillApplies) {
 TEST_F(ChartScreen, TheMenusChartButtonOpensTheChartFromEveryScreenThatCarriesTheMenu) {
     storeSomeMonths();
     const std::pair<const char*, std::function<tk::ScenePtr()>> starts[] = {
-        {"home", nm::MainScreen::createScene},
-        {"day note", [] { return nm::ListNote::createScene(march14()); }},
-        {"chart", ShowChart::createScene},
+        {"home", [this] { return nm::MainScreen::createScene(ctx()); }},
+        {"day note", [this] { return nm::ListNote::createScene(ctx(), march14()); }},
+        {"chart", [this] { return ShowChart::createScene(ctx()); }},
     };
     for (const auto& [name, makeScene] : starts) {
         run(makeScene);

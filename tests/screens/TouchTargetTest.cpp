@@ -101,7 +101,7 @@ TEST_F(TouchTargets, HomeItsOpenDrawerAndTheFirstRunSetupAreTappedOverAtLeast48P
 TEST_F(TouchTargets, TheDayNoteAndItsDialogAreTappedOverAtLeast48Pixels) {
     std::tm day{};
     day.tm_mday = 14, day.tm_mon = 2, day.tm_year = 116, day.tm_hour = 9;
-    run([&] { return nm::ListNote::createScene(day); });
+    run([&](nm::AppContext& c) { return nm::ListNote::createScene(c, day); });
     check("day note");
     drive().tap(*drive().findByTag(nm::ListNote::kTemperature));
     check("temperature dialog");

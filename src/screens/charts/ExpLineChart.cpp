@@ -9,7 +9,6 @@
 #include "model/Pieces.h"
 #include "toolkit/Director.h"
 #include "toolkit/Renderer.h"
-#include "toolkit/Runtime.h"
 #include "ui/Theme.h"
 
 namespace nm {
@@ -39,8 +38,9 @@ private:
     float m_left = 0, m_right = 0;
 };
 
-std::shared_ptr<ExpLineChart> ExpLineChart::create() {
+std::shared_ptr<ExpLineChart> ExpLineChart::create(tk::Director& director) {
     auto chart = std::make_shared<ExpLineChart>();
+    chart->m_director = &director;
     if (!chart->init()) return nullptr;
     return chart;
 }
@@ -242,8 +242,10 @@ void ExpLineChart::drawLine(tk::DrawContext& dc) {
 }
 
 void ExpLineChart::setFrameInterval(double seconds) {
+    // Before it joins a scene the chart has no director of its own yet: it
+    // sets the one it was made for.
     if (tk::Director* d = director()) d->setAnimationInterval(seconds);
-    else if (tk::Runtime::exists()) tk::Runtime::current().director().setAnimationInterval(seconds);
+    else if (m_director) m_director->setAnimationInterval(seconds);
 }
 
 void ExpLineChart::onEnter() {

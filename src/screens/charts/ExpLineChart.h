@@ -31,7 +31,7 @@
 // kChartFrameInterval; when the chart leaves the scene it goes back to
 // kFrameInterval.
 //
-//   auto chart = ExpLineChart::create();
+//   auto chart = ExpLineChart::create(ctx().director());
 //   chart->setLook({"kg", 4, LocalizedString("chartNoWeight")});
 //   chart->setData(series.weight);
 //   chart->setPosition(0, 0.18f * h);
@@ -87,7 +87,8 @@ public:
     // A finger that moves farther than this is dragging the plot.
     static constexpr float kDragSlop = 12;
 
-    static std::shared_ptr<ExpLineChart> create();
+    // For the screens of `director` (whose frame interval it sets).
+    static std::shared_ptr<ExpLineChart> create(tk::Director& director);
     bool init() override;
 
     // Replaces the series: one point and one label per entry, in order
@@ -145,6 +146,7 @@ private:
     int m_passes = 0;
     float m_minOffset = 0;
     bool m_dragging = false;
+    tk::Director* m_director = nullptr;  // the one it was made for
 
     std::shared_ptr<tk::CustomDraw> m_grid;
     std::vector<std::shared_ptr<tk::Label>> m_axisLabels;

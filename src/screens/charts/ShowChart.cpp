@@ -67,7 +67,7 @@ std::shared_ptr<ExpLineChart> ShowChart::addChart(const char* layerName, const s
     layer = tk::Layer::create();
     layer->setName(layerName);
     m_frameLayer->addChild(layer);
-    auto chart = ExpLineChart::create();
+    auto chart = ExpLineChart::create(ctx().director());
     chart->setLook(look);
     chart->setData(series);
     chart->setPosition(0, kChartBottom * m_frame.size.height);

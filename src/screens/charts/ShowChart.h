@@ -49,8 +49,8 @@ public:
     static constexpr double kLeastWeightSpan = 4;
     static constexpr double kLeastTemperatureSpan = 1;
 
-    static std::shared_ptr<ShowChart> create() { return Screen::make<ShowChart>(); }
-    static tk::ScenePtr createScene() { return Screen::makeScene<ShowChart>(); }
+    static std::shared_ptr<ShowChart> create(AppContext& ctx) { return Screen::make<ShowChart>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<ShowChart>(ctx); }
     bool init() override;
     const char* className() const override { return "ShowChart"; }
 

@@ -27,8 +27,8 @@ public:
     // 0-5 are the stepper's arrows (DateStepper::Tag).
     enum Tag { kConfirm = 6, kStartDateOption = 7, kDueDateOption = 8 };
 
-    static std::shared_ptr<GameStart> create() { return Screen::make<GameStart>(); }
-    static tk::ScenePtr createScene() { return Screen::makeScene<GameStart>(); }
+    static std::shared_ptr<GameStart> create(AppContext& ctx) { return Screen::make<GameStart>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<GameStart>(ctx); }
 
     bool init() override;
     void addControlFirst();

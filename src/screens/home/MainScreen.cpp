@@ -66,10 +66,10 @@ struct MonthShape {
 };
 
 // The day cell as shown (scaled), or its intended size while the image is missing.
-tk::Size cellSize() {
+tk::Size cellSize(tk::ImageCache& images) {
     // Read from the shared image, not a throwaway sprite: it is asked for
     // every cell of a page.
-    auto image = tk::Runtime::current().images().get(kCellImage);
+    auto image = images.get(kCellImage);
     tk::Size s = image ? tk::Size(float(image->width), float(image->height)) : tk::Size(100, 74);
     return {s.width * kCellScale, s.height * kCellScale};
 }
@@ -232,7 +232,7 @@ void MainScreen::AddCalenderM(int month) {
         if (d == m_today.tm_mday && month == m_todayMonth && m_year == m_todayYear) {
             if (auto ring = tk::Sprite::create(kTodayImage)) {
                 tk::Vec2 cell = m_grid[d + shape.first - g];
-                tk::Size size = cellSize();
+                tk::Size size = cellSize(ctx().images());
                 ring->setScale(0.8f);
                 ring->setPosition(cell - tk::Vec2(0.3f * size.width, 0.3f * size.height));
                 ring->setName("todayRing");
@@ -263,7 +263,7 @@ void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number,
     if (gridIndex < 0 || gridIndex >= int(m_grid.size())) return;
     const char* marker = checkEvent(day.day, day.month);
     tk::Vec2 at = m_grid[gridIndex];
-    float cellHeight = cellSize().height;
+    float cellHeight = cellSize(ctx().images()).height;
     if (auto cell = tk::Button::create(kCellImage)) {
         if (marker) {
             cell->loadTextureNormal(marker);

@@ -54,8 +54,8 @@ public:
     // dragging: the day cell under it no longer counts the touch as a tap.
     static constexpr float kDragSlop = 12;
 
-    static std::shared_ptr<MainScreen> create() { return Screen::make<MainScreen>(); }
-    static tk::ScenePtr createScene() { return Screen::makeScene<MainScreen>(); }
+    static std::shared_ptr<MainScreen> create(AppContext& ctx) { return Screen::make<MainScreen>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<MainScreen>(ctx); }
 
     bool init() override;
     void onEnterTransitionDidFinish() override;

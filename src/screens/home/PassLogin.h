@@ -26,8 +26,8 @@ public:
     enum Tag { kClose = 0, kLogin = 1 };
     static constexpr int kPasscodeLength = 6;
 
-    static std::shared_ptr<PassLogin> create() { return Screen::make<PassLogin>(); }
-    static tk::ScenePtr createScene() { return Screen::makeScene<PassLogin>(); }
+    static std::shared_ptr<PassLogin> create(AppContext& ctx) { return Screen::make<PassLogin>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<PassLogin>(ctx); }
 
     bool init() override;
     void onEnterTransitionDidFinish() override;

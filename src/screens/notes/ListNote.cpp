@@ -98,9 +98,13 @@ tk::Vec2 ListNote::rowReference() const {
     return {imageSize("img/bannerBT.png", {800, 130}).width / 2 + 80, bannerCentreY() - 1.5f * bannerHeight};
 }
 
-std::shared_ptr<ListNote> ListNote::create(const std::tm& date) { return Screen::make<ListNote>(date); }
+std::shared_ptr<ListNote> ListNote::create(AppContext& ctx, const std::tm& date) {
+    return Screen::make<ListNote>(ctx, date);
+}
 
-tk::ScenePtr ListNote::createScene(const std::tm& date) { return Screen::makeScene<ListNote>(date); }
+tk::ScenePtr ListNote::createScene(AppContext& ctx, const std::tm& date) {
+    return Screen::makeScene<ListNote>(ctx, date);
+}
 
 bool ListNote::init(const std::tm& date) {
     if (!Layer::init()) return false;

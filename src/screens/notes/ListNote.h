@@ -5,7 +5,7 @@
 // to the store at once (DayRecord.h), so leaving the screen loses nothing.
 //
 //   goToDayNote(date);                              // via the navigation, or
-//   director.replaceScene(ListNote::createScene(date));
+//   director.replaceScene(ListNote::createScene(ctx, date));
 //
 // The date is the one value a screen receives from another; it is fixed for
 // the life of the screen and names the day key and the title. The screen
@@ -83,8 +83,8 @@ public:
     static const std::array<NoteRow, kDialogCount>& noteRows();
 
     // Null when the screen cannot be built.
-    static std::shared_ptr<ListNote> create(const std::tm& date);
-    static tk::ScenePtr createScene(const std::tm& date);
+    static std::shared_ptr<ListNote> create(AppContext& ctx, const std::tm& date);
+    static tk::ScenePtr createScene(AppContext& ctx, const std::tm& date);
     bool init(const std::tm& date);
     const char* className() const override { return "ListNote"; }
 

@@ -46,8 +46,8 @@ public:
     static constexpr long kAccepted = 200;
     static constexpr long kTooMany = 429;
 
-    static std::shared_ptr<ChatLayer> create() { return Screen::make<ChatLayer>(); }
-    static tk::ScenePtr createScene() { return Screen::makeScene<ChatLayer>(); }
+    static std::shared_ptr<ChatLayer> create(AppContext& ctx) { return Screen::make<ChatLayer>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<ChatLayer>(ctx); }
     bool init() override;
     const char* className() const override { return "ChatLayer"; }
 

@@ -71,8 +71,8 @@ public:
     static constexpr int kDayAttempts = 4;
     static constexpr float kFirstRetryDelay = 0.5f;
 
-    static std::shared_ptr<SaveData> create() { return Screen::make<SaveData>(); }
-    static tk::ScenePtr createScene() { return Screen::makeScene<SaveData>(); }
+    static std::shared_ptr<SaveData> create(AppContext& ctx) { return Screen::make<SaveData>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<SaveData>(ctx); }
     bool init() override;
     const char* className() const override { return "SaveData"; }
 

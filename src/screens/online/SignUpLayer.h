@@ -22,8 +22,8 @@ public:
     enum Tag { kContinue = 0, kHome = 1 };
     static constexpr int kMaxNameLength = 10;
 
-    static std::shared_ptr<SignUpLayer> create() { return Screen::make<SignUpLayer>(); }
-    static tk::ScenePtr createScene() { return Screen::makeScene<SignUpLayer>(); }
+    static std::shared_ptr<SignUpLayer> create(AppContext& ctx) { return Screen::make<SignUpLayer>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<SignUpLayer>(ctx); }
     bool init() override;
     const char* className() const override { return "SignUpLayer"; }
 

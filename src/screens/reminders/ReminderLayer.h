@@ -56,8 +56,8 @@ public:
     };
     static constexpr int kMinuteStep = 5;
 
-    static std::shared_ptr<ReminderLayer> create() { return Screen::make<ReminderLayer>(); }
-    static tk::ScenePtr createScene() { return Screen::makeScene<ReminderLayer>(); }
+    static std::shared_ptr<ReminderLayer> create(AppContext& ctx) { return Screen::make<ReminderLayer>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<ReminderLayer>(ctx); }
 
     bool init() override;
     void onEnterTransitionDidFinish() override;

@@ -68,8 +68,8 @@ public:
     // Characters the passcode box takes.
     static constexpr int kPasscodeLength = 6;
 
-    static std::shared_ptr<SettingLayer> create() { return Screen::make<SettingLayer>(); }
-    static tk::ScenePtr createScene() { return Screen::makeScene<SettingLayer>(); }
+    static std::shared_ptr<SettingLayer> create(AppContext& ctx) { return Screen::make<SettingLayer>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<SettingLayer>(ctx); }
 
     bool init() override;
     void onEnterTransitionDidFinish() override;

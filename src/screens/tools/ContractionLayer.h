@@ -32,8 +32,8 @@ public:
     enum Tag { kBig = 1 };
     static constexpr std::size_t kShownContractions = 6;
 
-    static std::shared_ptr<ContractionLayer> create() { return Screen::make<ContractionLayer>(); }
-    static tk::ScenePtr createScene() { return Screen::makeScene<ContractionLayer>(); }
+    static std::shared_ptr<ContractionLayer> create(AppContext& ctx) { return Screen::make<ContractionLayer>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<ContractionLayer>(ctx); }
     bool init() override;
     const char* className() const override { return "ContractionLayer"; }
 

@@ -40,8 +40,8 @@ public:
     // How many of the last sessions are listed.
     static constexpr std::size_t kShownSessions = 5;
 
-    static std::shared_ptr<KickLayer> create() { return Screen::make<KickLayer>(); }
-    static tk::ScenePtr createScene() { return Screen::makeScene<KickLayer>(); }
+    static std::shared_ptr<KickLayer> create(AppContext& ctx) { return Screen::make<KickLayer>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<KickLayer>(ctx); }
     bool init() override;
     void onExit() override;
     const char* className() const override { return "KickLayer"; }
