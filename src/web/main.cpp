@@ -28,6 +28,7 @@
 #include "toolkit/SceneDump.h"
 #include "toolkit/web/WebFetch.h"
 #include "ui/AppContext.h"
+#include "ui/LocalizedString.h"
 #include "ui/ReminderWatch.h"
 #include "web/WebHost.h"
 
@@ -125,6 +126,9 @@ void perform(AppContext& ctx, const std::string& line) {
         int id = 0;
         in >> id;
         nm_page_answer(id, tk::dumpScene(d).c_str());
+    } else if (word == "pdfFailed") {
+        // The page could not draw the PDF report it was handed (WebDownload.cpp).
+        ctx.messages().show(LocalizedString("Message"), LocalizedString("exportPdfFailed"));
     } else if (word == "played") {
         int id = 0;
         in >> id;
