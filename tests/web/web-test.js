@@ -68,6 +68,17 @@ async function noteOn(page, day) {
   return t.until(page, `home marking day ${day}`, (nodes) => t.has('MainScreen')(nodes) && marked(nodes, day));
 }
 
+// True once the service worker controls the page (within 5 s of its being ready).
+function controlled(page) {
+  return page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    return !!navigator.serviceWorker.controller || (await new Promise((r) => {
+      navigator.serviceWorker.addEventListener('controllerchange', () => r(true));
+      setTimeout(() => r(false), 5000);
+    }));
+  });
+}
+
 async function withSite(fn) {
   const work = t.tempDir('nm-web-');
   const service = await t.startService(serviceProgram, site, path.join(work, 'service'));
@@ -156,6 +167,7 @@ const tests = {
         nodes.some((n) => n.name === 'value.symptoms' && /^Đau lưng/.test(n.text || '')));
       await b.page.evaluate(() => window.ninemoons.back());
 
+      assert(await controlled(b.page), 'the service worker controls the page');
       const downloads = [];
       b.page.on('download', (d) => downloads.push(d));
       const row = await settingsRow(b.page, 21);
@@ -203,10 +215,17 @@ const tests = {
       assert.strictEqual(pdf.subarray(0, 5).toString('latin1'), '%PDF-');
       const text = execFileSync('pdftotext', ['-enc', 'UTF-8', pdfFile, '-']).toString().replace(/\s+/g, ' ');
       assert(text.includes(MIDWIFE_NOTE.replace(/\s+/g, ' ')), `the PDF's text: ${text.slice(0, 800)}`);
+      // The service worker kept the module it was not told to keep at install.
+      const kept = await b.page.evaluate(async () => {
+        const urls = [];
+        for (const name of await caches.keys()) urls.push(...(await (await caches.open(name)).keys()).map((r) => r.url));
+        return urls.filter((u) => /ninemoons-report\./.test(u)).map((u) => u.replace(/.*\./, '')).sort();
+      });
+      assert.deepStrictEqual(kept, ['js', 'wasm']);
       // The page's store keeps the CSV alone; the report's text form was
       // only on its way to the module.
-      const kept = await b.page.evaluate(() => Module.FS.readdir('/data/exports').filter((n) => n[0] !== '.'));
-      assert.deepStrictEqual(kept, [names[0]]);
+      const stored = await b.page.evaluate(() => Module.FS.readdir('/data/exports').filter((n) => n[0] !== '.'));
+      assert.deepStrictEqual(stored, [names[0]]);
     } finally { await b.close(); }
   }),
 
@@ -299,14 +318,7 @@ const tests = {
     try {
       await t.open(b.page, service.url);
       await firstRun(b.page);
-      const controlled = await b.page.evaluate(async () => {
-        await navigator.serviceWorker.ready;
-        return !!navigator.serviceWorker.controller || (await new Promise((r) => {
-          navigator.serviceWorker.addEventListener('controllerchange', () => r(true));
-          setTimeout(() => r(false), 5000);
-        }));
-      });
-      assert(controlled, 'the service worker controls the page');
+      assert(await controlled(b.page), 'the service worker controls the page');
       await b.context.setOffline(true);
       await b.page.reload();
       await b.page.evaluate(() => window.ninemoons.ready);
@@ -400,6 +412,8 @@ const tests = {
     }
     const sw = (await get(service.url + 'sw.js')).body.toString();
     const listed = JSON.parse(/var FILES = (\[.*\]);/.exec(sw)[1]);
+    // The report module is fetched when a PDF is asked for, not at install.
+    assert(!listed.some((f) => /ninemoons-report/.test(f)), `precached: ${listed}`);
     for (const f of listed) assert.strictEqual((await get(new URL(f, service.url).href)).status, 200, f);
   }),
 
