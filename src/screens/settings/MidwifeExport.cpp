@@ -15,11 +15,11 @@
 #include "model/NotesExport.h"
 #include "model/Pregnancy.h"
 #include "model/Settings.h"
+#include "report/ReportText.h"
 #include "ui/AppContext.h"
 #include "ui/DateText.h"
 #include "ui/LocalizedString.h"
 #include "ui/Theme.h"
-#include "report/ReportText.h"
 #ifdef NM_HAS_PDF_REPORT
 #include "report/PdfReport.h"
 #endif

@@ -3,7 +3,9 @@
 // language: a CSV of every day's notes (NotesExport.h) and, where the build
 // has the PDF report (NM_HAS_PDF_REPORT), a printable report of the
 // pregnancy dates, the weight and temperature charts, the symptom, mood and
-// medicine notes by week, and the kick and contraction sessions.
+// medicine notes by week, and the kick and contraction sessions. The
+// browser's build composes the same report and hands it, in its text form,
+// to the page, whose report module draws it.
 //
 //   Status s = writeMidwifeExport(ctx, "notes.pdf");        // --export
 //   auto files = exportIntoFolder(ctx, "/data/exports");     // settings
