@@ -59,7 +59,7 @@ EM_JS(int, nm_host_download, (const char* pathPtr, const char* typePtr, const ch
     var files = (window.ninemoons && window.ninemoons.files) || {};
     // The module is fetched once a page visit and kept for the next report.
     if (!Module.nmReport) {
-        Module.nmReport = new Promise(function(resolve, reject) {
+        var loading = Module.nmReport = new Promise(function(resolve, reject) {
             var src = files['ninemoons-report.js'];
             if (!src) return reject(new Error('this site has no report module'));
             var script = document.createElement('script');
@@ -71,7 +71,7 @@ EM_JS(int, nm_host_download, (const char* pathPtr, const char* typePtr, const ch
             document.body.appendChild(script);
         });
         // A failed fetch (offline) is tried again at the next export.
-        Module.nmReport.catch(function() { Module.nmReport = null; });
+        loading.catch(function() { if (Module.nmReport === loading) Module.nmReport = null; });
     }
     Module.nmReport.then(function(report) {
         report.FS.writeFile('/in.report', bytes);
