@@ -33,6 +33,7 @@ set(rows
   "toolkit/render:    toolkit base"
   "testdriver:        toolkit platform base"
   "report:            base"
+  "report/web:        report base"
   "ui:                toolkit model base"
   "context:           ui toolkit model store platform base"
   "screens/charts:    context ui toolkit model net report platform base"

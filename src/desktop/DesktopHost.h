@@ -4,7 +4,8 @@
 // and says so; leaving asks first in the app's own message box (with a
 // window) and ends the loop when the user says leave;
 // connectivity is read from the system's routing table (`--offline` forces
-// no); a due reminder becomes a desktop notification.
+// no); a due reminder becomes a desktop notification; an exported file
+// stays where it was written.
 #include <functional>
 #include <string>
 
@@ -34,6 +35,10 @@ public:
     bool isConnectedInternet() override;
     // A desktop notification over D-Bus (DesktopNotifier.h).
     void showReminder(const std::string& title, const std::string& text) override;
+    // The file stays in the data folder's exports/, whose path the caller shows.
+    FileHandOff shareFile(const std::string&, const std::string&, const std::string&) override {
+        return FileHandOff::Kept;
+    }
 
 private:
     AppContext& m_ctx;

@@ -7,6 +7,13 @@
 
 namespace nm {
 
+// What became of a file handed to the host to share.
+enum class FileHandOff {
+    Kept,        // it stays where it was written; the caller shows that place
+    Downloaded,  // it went to the browser's downloads
+    Shared,      // the system's share sheet has it
+};
+
 class HostActivity {
 public:
     virtual ~HostActivity() = default;
@@ -23,6 +30,10 @@ public:
     // A reminder that is due now, as the system's own notification where
     // the host can show one (title and text in the current language).
     virtual void showReminder(const std::string& title, const std::string& text) = 0;
+    // An exported file, handed to the user the host's way: `path` where it
+    // was written, its MIME type, and `title`, the name the user sees it by
+    // (a download's file name, the share sheet's subject).
+    virtual FileHandOff shareFile(const std::string& path, const std::string& mimeType, const std::string& title) = 0;
 };
 
 }  // namespace nm

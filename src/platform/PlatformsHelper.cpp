@@ -23,6 +23,10 @@ void PlatformsHelper::showReminder(const std::string& title, const std::string& 
     if (m_host) m_host->showReminder(title, text);
 }
 
+FileHandOff PlatformsHelper::shareFile(const std::string& path, const std::string& mimeType, const std::string& title) {
+    return m_host ? m_host->shareFile(path, mimeType, title) : FileHandOff::Kept;
+}
+
 bool PlatformsHelper::isConnectedInternet() { return m_host ? m_host->isConnectedInternet() : true; }
 
 }  // namespace nm

@@ -38,6 +38,9 @@ public:
     bool isConnectedInternet();
     // A due reminder as a system notification; nothing without a host.
     void showReminder(const std::string& title, const std::string& text);
+    // An exported file to the user (HostActivity::shareFile); without a
+    // host it stays where it is (Kept).
+    FileHandOff shareFile(const std::string& path, const std::string& mimeType, const std::string& title);
 
 private:
     std::unique_ptr<HostActivity> m_host;

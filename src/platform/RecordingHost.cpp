@@ -25,6 +25,11 @@ void RecordingHost::showReminder(const std::string& title, const std::string& te
     record("showReminder", {title, text});
 }
 
+FileHandOff RecordingHost::shareFile(const std::string& path, const std::string& mimeType, const std::string& title) {
+    record("shareFile", {path, mimeType, title});
+    return m_handOff;
+}
+
 bool RecordingHost::isConnectedInternet() {
     record("isConnectedInternet");
     return m_connected;

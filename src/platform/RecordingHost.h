@@ -35,6 +35,7 @@ public:
     void callNotice() override;
     bool isConnectedInternet() override;  // recorded too; answers connectedAnswer()
     void showReminder(const std::string& title, const std::string& text) override;
+    FileHandOff shareFile(const std::string& path, const std::string& mimeType, const std::string& title) override;
 
     const std::vector<Call>& calls() const { return m_calls; }
     std::vector<std::string> names() const;     // the names of calls(), in order
@@ -43,12 +44,15 @@ public:
 
     void setConnected(bool online) { m_connected = online; }
     bool connectedAnswer() const { return m_connected; }
+    // What shareFile answers (Kept until set).
+    void setHandOff(FileHandOff answer) { m_handOff = answer; }
 
 private:
     void record(std::string name, std::vector<std::string> args = {});
 
     std::vector<Call> m_calls;
     bool m_connected = true;
+    FileHandOff m_handOff = FileHandOff::Kept;
 };
 
 }  // namespace nm

@@ -13,43 +13,19 @@
 //   doc.blocks.push_back(ReportBlock::paragraph("Due date: 5 March 2016"));
 //   Status written = writePdfReport(doc, "report.pdf", {regularTtf, boldTtf});
 //
-// The library is built only where cairo is (the desktop build); a build
-// without it leaves these files out and has no PDF export.
+// The library is built only where cairo is: the desktop build and the
+// browser's separate report module (ReportModule.cpp), which the page loads
+// when the user asks for the PDF; the browser's app itself hands the
+// document over in its text form (ReportText.h).
 //
 // Any thread; one report at a time per thread (FreeType's library handle is
 // made per call).
 #include <string>
-#include <vector>
 
 #include "base/Result.h"
+#include "report/ReportDocument.h"
 
 namespace nm {
-
-struct ReportPoint {
-    double x = 0;         // e.g. a day number; points are drawn in the order given
-    double value = 0;
-    std::string label;    // shown under the first and the last point
-};
-
-struct ReportBlock {
-    enum class Kind { Title, Heading, Subheading, Text, Chart };
-    Kind kind = Kind::Text;
-    std::string text;                 // the words; a chart's caption
-    std::vector<ReportPoint> points;  // a chart's points
-
-    static ReportBlock title(std::string t) { return {Kind::Title, std::move(t), {}}; }
-    static ReportBlock heading(std::string t) { return {Kind::Heading, std::move(t), {}}; }
-    static ReportBlock subheading(std::string t) { return {Kind::Subheading, std::move(t), {}}; }
-    static ReportBlock paragraph(std::string t) { return {Kind::Text, std::move(t), {}}; }
-    static ReportBlock chart(std::string caption, std::vector<ReportPoint> p) {
-        return {Kind::Chart, std::move(caption), std::move(p)};
-    }
-};
-
-struct ReportDocument {
-    std::string pdfTitle;  // the file's title (shown by viewers)
-    std::vector<ReportBlock> blocks;
-};
 
 struct ReportFonts {
     std::string regular;  // TrueType file paths

@@ -5,7 +5,9 @@
 // gestures close a tab); connectivity is navigator.onLine, which follows the
 // online and offline events; a reminder is a system notification when the
 // user has allowed the page to show them, and nothing otherwise (the page
-// never asks on its own: a prompt nobody expects is refused).
+// never asks on its own: a prompt nobody expects is refused); an exported
+// file is downloaded (WebDownload.cpp), the report's text form as the PDF
+// that the page's report module draws from it.
 #include <string>
 
 #include "platform/HostActivity.h"
@@ -30,6 +32,7 @@ public:
     void callNotice() override {}
     bool isConnectedInternet() override;
     void showReminder(const std::string& title, const std::string& text) override;
+    FileHandOff shareFile(const std::string& path, const std::string& mimeType, const std::string& title) override;
 
 private:
     AppContext& m_ctx;

@@ -29,6 +29,7 @@
 #include "platform/web/WebFetch.h"
 #include "context/AppContext.h"
 #include "context/ReminderWatch.h"
+#include "context/LocalizedString.h"
 #include "web/WebHost.h"
 
 using namespace nm;
@@ -125,6 +126,9 @@ void perform(AppContext& ctx, const std::string& line) {
         int id = 0;
         in >> id;
         nm_page_answer(id, tk::dumpScene(d).c_str());
+    } else if (word == "pdfFailed") {
+        // The page could not draw the PDF report it was handed (WebDownload.cpp).
+        ctx.messages().show(LocalizedString("Message"), LocalizedString("exportPdfFailed"));
     } else if (word == "played") {
         int id = 0;
         in >> id;

@@ -35,6 +35,11 @@ const std::vector<Operation>& everyOperation() {
          {u"getConnectivityStatus"}},
         {"showReminder", [](nm::JniHostActivity& h) { h.showReminder("Giờ uống thuốc", "08:00 viên sắt 🤰"); },
          {u"showReminder", u"Giờ uống thuốc", u"08:00 viên sắt 🤰"}},
+        {"shareFile",
+         [](nm::JniHostActivity& h) {
+             h.shareFile("/data/exports/ninemoons-2026-12-25.pdf", "application/pdf", "Báo cáo cho nữ hộ sinh");
+         },
+         {u"shareFile", u"/data/exports/ninemoons-2026-12-25.pdf", u"application/pdf", u"Báo cáo cho nữ hộ sinh"}},
     };
     return ops;
 }
@@ -103,6 +108,29 @@ TEST_F(JniHostActivityTest, ConnectivityIsTheHostsAnswer) {
     EXPECT_FALSE(host.isConnectedInternet());
     nm::test::setHostConnected(true);
     EXPECT_TRUE(host.isConnectedInternet());
+}
+
+// The caller shows where the file is unless the phone really took it.
+TEST_F(JniHostActivityTest, AFileIsSharedOnlyWhenTheHostsMethodReturned) {
+    struct Case {
+        const char* className;
+        bool throwing;
+        nm::FileHandOff expected;
+    };
+    const Case cases[] = {
+        {nm::test::kHostClass, false, nm::FileHandOff::Shared},
+        {nm::test::kHostClass, true, nm::FileHandOff::Kept},
+        {"org/ninemoons/app/HostActivityLacking", false, nm::FileHandOff::Kept},
+        {"org/ninemoons/app/NoSuchHost", false, nm::FileHandOff::Kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.className) + (c.throwing ? " throwing" : ""));
+        nm::JniHostActivity host(nm::test::jvm(), c.className);
+        nm::test::setHostThrowing(c.throwing);
+        EXPECT_EQ(host.shareFile("/data/exports/a.csv", "text/csv", "a.csv"), c.expected);
+        expectNothingPending("shareFile");
+        nm::test::drainHostCalls();
+    }
 }
 
 TEST_F(JniHostActivityTest, AMissingClassOrMethodDoesNothingAndReportsOnline) {

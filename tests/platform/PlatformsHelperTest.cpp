@@ -26,6 +26,7 @@ protected:
         bridge.share("Tuần 12 🤰");
         bridge.CallNotice("Nhắc nhở", "Uống thuốc", 3, "not for the host");
         bridge.showReminder("Lịch khám", "09:30 Bác sĩ");
+        bridge.shareFile("/d/exports/ninemoons-2026-12-25.csv", "text/csv", "ninemoons-2026-12-25.csv");
     }
 
     nm::PlatformsHelper bridge;
@@ -50,9 +51,19 @@ TEST_F(PlatformsHelperTest, EveryOperationReachesTheHostWithItsArgumentsInOrder)
         {"share", {"Tuần 12 🤰"}},
         {"callNotice", {"Nhắc nhở", "Uống thuốc", "3"}},  // the extra stays behind
         {"showReminder", {"Lịch khám", "09:30 Bác sĩ"}},
+        {"shareFile", {"/d/exports/ninemoons-2026-12-25.csv", "text/csv", "ninemoons-2026-12-25.csv"}},
         {"isConnectedInternet", {}},
     };
     EXPECT_EQ(host->calls(), expected);
+}
+
+TEST_F(PlatformsHelperTest, AFileStaysWhereItIsWithoutAHostAndGoesTheHostsWayWithOne) {
+    EXPECT_EQ(bridge.shareFile("/d/a.pdf", "application/pdf", "a.pdf"), nm::FileHandOff::Kept);
+    auto* host = installRecorder();
+    for (nm::FileHandOff answer : {nm::FileHandOff::Downloaded, nm::FileHandOff::Shared, nm::FileHandOff::Kept}) {
+        host->setHandOff(answer);
+        EXPECT_EQ(bridge.shareFile("/d/a.pdf", "application/pdf", "a.pdf"), answer);
+    }
 }
 
 TEST_F(PlatformsHelperTest, ConnectivityIsTheHostsAnswer) {

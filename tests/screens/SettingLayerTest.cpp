@@ -382,6 +382,51 @@ TEST_F(Settings, RateOpensTheStorePageAndShareCallsTheHostAndTheListStays) {
     EXPECT_TRUE(drive().findByName("content")->isVisibleInTree());
 }
 
+// Each exported file goes to the host; the box says, in the user's words,
+// where each went: the folder's path for what stayed there, the file names
+// for what was downloaded or handed to the phone's share menu.
+TEST_F(Settings, TheExportHandsEveryFileToTheHostAndSaysWhereEachWent) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("nm-export-" + std::to_string(::getpid()));
+    struct Case {
+        nm::FileHandOff answer;
+        const char* wording;
+        bool showsFolder;
+    };
+    const Case cases[] = {
+        {nm::FileHandOff::Kept, "exportDone", true},
+        {nm::FileHandOff::Downloaded, "exportDownloaded", false},
+        {nm::FileHandOff::Shared, "exportShared", false},
+    };
+    ctx().setExportFolder(folder.string());
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wording);
+        m_host->clear();
+        m_host->setHandOff(c.answer);
+        ctx().messages().clear();
+        tapVisible(SettingLayer::kExportRow);
+        ASSERT_FALSE(m_host->calls().empty());
+        std::vector<std::string> names;
+        for (const auto& call : m_host->calls()) {
+            if (call.name != "shareFile") continue;
+            ASSERT_EQ(call.args.size(), 3u);
+            EXPECT_TRUE(std::filesystem::exists(call.args[0])) << call.args[0];
+            EXPECT_EQ(std::filesystem::path(call.args[0]).parent_path(), folder);
+            names.push_back(call.args[2]);
+            EXPECT_EQ(call.args[1], call.args[2].ends_with(".csv") ? "text/csv" : "application/pdf") << call.args[2];
+        }
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.front(), "ninemoons-2016-03-15.csv");
+        ASSERT_EQ(ctx().messages().history().size(), 1u);
+        const std::string& text = ctx().messages().history().front().text;
+        EXPECT_EQ(text.rfind(nm::LocalizedString(c.wording), 0), 0u) << text;
+        EXPECT_EQ(text.find(folder.string()) != std::string::npos, c.showsFolder) << text;
+        for (const std::string& name : names) EXPECT_NE(text.find("\n" + name), std::string::npos) << text;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(Settings, TheBackupRowOpensTheBackupScreenWhoseBackKeyReturnsHere) {
     open();
     tapVisible(SettingLayer::kBackupRow);

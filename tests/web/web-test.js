@@ -9,6 +9,7 @@ const assert = require('assert');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const { execFileSync } = require('child_process');
 const t = require('./lib');
 
 const [serviceProgram, site, ...only] = process.argv.slice(2);
@@ -45,6 +46,18 @@ const dayCell = (nodes, day) => t.find(nodes, (n) => n.class === 'Button' && n.t
 const marked = (nodes, day) => nodes.some((n) => n.class === 'Button' && n.tag === day &&
   n.image === 'img/bt/btExPreiods.png');
 
+// From a first run to the symptoms box of `day`'s notes, tapped to take the
+// focus.
+async function symptomsBox(page, url, day) {
+  await t.open(page, url);
+  const home = await firstRun(page);
+  await t.tap(page, dayCell(home, day));
+  await t.until(page, 'the day\'s notes', t.has('ListNote'));
+  await t.tapAt(page, 480, 1476);  // the symptoms row opens its dialog
+  await page.waitForTimeout(300);
+  await t.tapAt(page, 480, 1411);  // its box takes the focus
+}
+
 // A note on `day` (the intercourse row ticked), left with the back key.
 async function noteOn(page, day) {
   const home = await t.until(page, 'home', t.has('MainScreen'));
@@ -53,6 +66,17 @@ async function noteOn(page, day) {
   await t.tapAt(page, 480, 1632);
   await page.evaluate(() => window.ninemoons.back());
   return t.until(page, `home marking day ${day}`, (nodes) => t.has('MainScreen')(nodes) && marked(nodes, day));
+}
+
+// True once the service worker controls the page (within 5 s of its being ready).
+function controlled(page) {
+  return page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    return !!navigator.serviceWorker.controller || (await new Promise((r) => {
+      navigator.serviceWorker.addEventListener('controllerchange', () => r(true));
+      setTimeout(() => r(false), 5000);
+    }));
+  });
 }
 
 async function withSite(fn) {
@@ -77,6 +101,26 @@ async function openBackup(page) {
   const settings = await t.until(page, 'the settings', t.has('SettingLayer'));
   await t.tap(page, t.find(settings, (n) => n.tag === 18, 'backup item'));
   return t.until(page, 'the backup screen', t.has('SaveData'));
+}
+
+// The settings, through the drawer, scrolled until the row tagged `tag`
+// stands clear of the title bar and the bottom edge; gives that row.
+async function settingsRow(page, tag) {
+  const home = await t.until(page, 'home', t.has('MainScreen'));
+  await t.tap(page, t.find(home, (n) => n.name === 'menuLeft', 'menu button'));
+  await page.waitForTimeout(600);  // the drawer slides in
+  const drawer = await t.until(page, 'the drawer', (nodes) => nodes.some((n) => n.image === 'img/menu/btSt.png'));
+  await t.tap(page, t.find(drawer, (n) => n.image === 'img/menu/btSt.png', 'settings item'));
+  const visibleH = t.PHONE.height * 960 / t.PHONE.width;
+  for (let i = 0; i < 8; i++) {
+    const nodes = await t.until(page, 'the settings', t.has('SettingLayer'));
+    const row = t.find(nodes, (n) => n.tag === tag && n.class !== 'Label', `settings row ${tag}`);
+    const y = row.y + row.h / 2;
+    if (y > 200 && y < visibleH - 400) return row;
+    await page.evaluate(() => window.ninemoons.drag(480, 500, 480, 1300));
+    await page.waitForTimeout(800);  // the list settles
+  }
+  throw new Error(`settings row ${tag} never came into view`);
 }
 
 async function account(page, nodes) {
@@ -121,7 +165,82 @@ function rawGet(port, target) {
   });
 }
 
+// A note with everything a CSV must quote, and Vietnamese letters.
+const MIDWIFE_NOTE = 'Đau lưng, "nhẹ"\nvà mệt mỏi';
+
 const tests = {
+  'the notes for the midwife download from settings as a CSV that reads back and a PDF holding the note, the PDF only once online': () => withSite(async (service, work) => {
+    const b = await t.startBrowser(path.join(work, 'profile'));
+    try {
+      await symptomsBox(b.page, service.url, 15);
+      await b.page.evaluate((text) => window.ninemoons.type(text), MIDWIFE_NOTE);
+      await t.tapAt(b.page, 720, 1141);  // save
+      await t.until(b.page, 'the symptom shown', (nodes) =>
+        nodes.some((n) => n.name === 'value.symptoms' && /^Đau lưng/.test(n.text || '')));
+      await b.page.evaluate(() => window.ninemoons.back());
+
+      assert(await controlled(b.page), 'the service worker controls the page');
+      const downloads = [];
+      b.page.on('download', (d) => downloads.push(d));
+      const row = await settingsRow(b.page, 21);
+      // Offline, the report module cannot be fetched: the CSV still comes,
+      // and the app says the PDF did not.
+      await b.context.setOffline(true);
+      await t.tap(b.page, row);
+      const first = await t.until(b.page, 'the downloaded message', (nodes) =>
+        nodes.some((n) => /^Downloaded for your midwife/.test(n.text || '')));
+      await t.tap(b.page, t.find(first, (n) => n.name === 'messagebox.ok', 'OK button'));
+      await t.until(b.page, 'the PDF failure', (nodes) => nodes.some((n) => /PDF report could not be made/.test(n.text || '')));
+      await t.tap(b.page, t.find(await t.dump(b.page), (n) => n.name === 'messagebox.ok', 'OK button'));
+      assert.deepStrictEqual(downloads.map((d) => d.suggestedFilename().replace(/.*\./, '')), ['csv']);
+      downloads.length = 0;
+      // Online again, the next export fetches the module and brings both.
+      await b.context.setOffline(false);
+      await t.tap(b.page, row);
+      const told = await t.until(b.page, 'the downloaded message', (nodes) =>
+        nodes.some((n) => /^Downloaded for your midwife/.test(n.text || '')));
+      const deadline = Date.now() + 30000;  // the first PDF fetches the report module
+      while (downloads.length < 2 && Date.now() < deadline) await b.page.waitForTimeout(100);
+      const byName = Object.fromEntries(downloads.map((d) => [d.suggestedFilename(), d]));
+      const names = Object.keys(byName).sort();
+      assert.strictEqual(names.length, 2, `downloads: ${names}`);
+      assert.match(names[0], /^ninemoons-\d{4}-\d{2}-\d{2}\.csv$/);
+      assert.strictEqual(names[1], names[0].replace(/csv$/, 'pdf'));
+      await b.page.screenshot({ path: path.join(process.env.NM_WEB_SHOTS || work, 'export.png') });
+      const message = told.map((n) => n.text || '').join('\n');
+      for (const name of names) assert(message.includes(name), `the message names ${name}: ${message}`);
+
+      const csvFile = path.join(process.env.NM_WEB_SHOTS || work, names[0]);
+      const pdfFile = path.join(process.env.NM_WEB_SHOTS || work, names[1]);
+      await byName[names[0]].saveAs(csvFile);
+      await byName[names[1]].saveAs(pdfFile);
+      // As a spreadsheet reads it: Python's csv module.
+      const rows = JSON.parse(execFileSync('python3', ['-c',
+        'import csv, json, sys\nwith open(sys.argv[1], newline="", encoding="utf-8") as f: print(json.dumps(list(csv.reader(f))))',
+        csvFile]).toString());
+      assert.deepStrictEqual(rows[0].slice(0, 3), ['Date', 'Intercourse', 'Symptoms'], `header ${rows[0]}`);
+      assert.strictEqual(rows.length, 2, `rows ${JSON.stringify(rows)}`);
+      assert.match(rows[1][0], /^\d{4}-\d{2}-15$/);
+      assert.strictEqual(rows[1][2], MIDWIFE_NOTE);
+
+      const pdf = fs.readFileSync(pdfFile);
+      assert.strictEqual(pdf.subarray(0, 5).toString('latin1'), '%PDF-');
+      const text = execFileSync('pdftotext', ['-enc', 'UTF-8', pdfFile, '-']).toString().replace(/\s+/g, ' ');
+      assert(text.includes(MIDWIFE_NOTE.replace(/\s+/g, ' ')), `the PDF's text: ${text.slice(0, 800)}`);
+      // The service worker kept the module it was not told to keep at install.
+      const kept = await b.page.evaluate(async () => {
+        const urls = [];
+        for (const name of await caches.keys()) urls.push(...(await (await caches.open(name)).keys()).map((r) => r.url));
+        return urls.filter((u) => /ninemoons-report\./.test(u)).map((u) => u.replace(/.*\./, '')).sort();
+      });
+      assert.deepStrictEqual(kept, ['js', 'wasm']);
+      // The page's store keeps the CSV alone; the report's text form was
+      // only on its way to the module.
+      const stored = await b.page.evaluate(() => Module.FS.readdir('/data/exports').filter((n) => n[0] !== '.'));
+      assert.deepStrictEqual(stored, [names[0]]);
+    } finally { await b.close(); }
+  }),
+
   'a first run goes from the setup to home with the countdown': () => withSite(async (service, work) => {
     const b = await t.startBrowser(path.join(work, 'profile'));
     try {
@@ -159,13 +278,7 @@ const tests = {
   'the phone keyboard types into the focused box, composed Vietnamese letters whole, and back is the back key': () => withSite(async (service, work) => {
     const b = await t.startBrowser(path.join(work, 'profile'));
     try {
-      await t.open(b.page, service.url);
-      const home = await firstRun(b.page);
-      await t.tap(b.page, dayCell(home, 15));
-      await t.until(b.page, 'the day\'s notes', t.has('ListNote'));
-      await t.tapAt(b.page, 480, 1476);  // the symptoms row opens its dialog
-      await b.page.waitForTimeout(300);
-      await t.tapAt(b.page, 480, 1411);  // its box takes the focus
+      await symptomsBox(b.page, service.url, 15);
       await b.page.waitForFunction(() => document.activeElement && document.activeElement.id === 'keys');
       // As a phone's keyboard sends it: a word typed, then a letter composed
       // in steps and committed, then one deleted.
@@ -217,14 +330,7 @@ const tests = {
     try {
       await t.open(b.page, service.url);
       await firstRun(b.page);
-      const controlled = await b.page.evaluate(async () => {
-        await navigator.serviceWorker.ready;
-        return !!navigator.serviceWorker.controller || (await new Promise((r) => {
-          navigator.serviceWorker.addEventListener('controllerchange', () => r(true));
-          setTimeout(() => r(false), 5000);
-        }));
-      });
-      assert(controlled, 'the service worker controls the page');
+      assert(await controlled(b.page), 'the service worker controls the page');
       await b.context.setOffline(true);
       await b.page.reload();
       await b.page.evaluate(() => window.ninemoons.ready);
@@ -318,6 +424,8 @@ const tests = {
     }
     const sw = (await get(service.url + 'sw.js')).body.toString();
     const listed = JSON.parse(/var FILES = (\[.*\]);/.exec(sw)[1]);
+    // The report module is fetched when a PDF is asked for, not at install.
+    assert(!listed.some((f) => /ninemoons-report/.test(f)), `precached: ${listed}`);
     for (const f of listed) assert.strictEqual((await get(new URL(f, service.url).href)).status, 200, f);
   }),
 

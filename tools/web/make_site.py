@@ -46,6 +46,14 @@ def main():
 
     for name in ("ninemoons.wasm", "ninemoons.data", "ninemoons.js"):
         put(name, (app / name).read_bytes())
+    # The PDF report's module, where the build has one: fetched by the page
+    # only when the user asks for a report, so the service worker keeps it
+    # after that first use instead of at install.
+    on_demand = set()
+    for name in ("ninemoons-report.js", "ninemoons-report.wasm"):
+        if (app / name).exists():
+            put(name, (app / name).read_bytes())
+            on_demand.add(files[name])
     for name in ("icon-192.png", "icon-512.png", "site.css"):
         put(name, (page / name).read_bytes())
 
@@ -66,7 +74,7 @@ def main():
     index = fill((page / "index.html").read_text()).replace("@BOOT@", files["boot.js"])
     (out / "index.html").write_text(index)
     version = digest(json.dumps(files, sort_keys=True).encode() + manifest.encode() + index.encode())
-    cached = ["./", "manifest.webmanifest"] + sorted(files.values())
+    cached = ["./", "manifest.webmanifest"] + sorted(n for n in files.values() if n not in on_demand)
     sw = (page / "sw.js").read_text().replace("@VERSION@", version).replace("@FILES@", json.dumps(cached))
     (out / "sw.js").write_text(sw)
 

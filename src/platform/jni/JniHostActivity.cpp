@@ -92,7 +92,7 @@ jstring newString(JNIEnv* env, const std::string& utf8) {
     return s;
 }
 
-// Room for the class, two strings and a thrown exception, with a margin.
+// Room for the class, three strings and a thrown exception, with a margin.
 constexpr jint kFrameCapacity = 8;
 
 // An argument as Java takes it: a text as a new string (null when it cannot
@@ -146,6 +146,25 @@ void JniHostActivity::callNotice(const std::string& title, const std::string& te
 
 void JniHostActivity::showReminder(const std::string& title, const std::string& text) {
     callStaticVoid(m_vm, m_className, "showReminder", "(Ljava/lang/String;Ljava/lang/String;)V", title, text);
+}
+
+FileHandOff JniHostActivity::shareFile(const std::string& path, const std::string& mimeType,
+                                       const std::string& title) {
+    ThreadEnv env(m_vm);
+    if (!env.get()) return FileHandOff::Kept;
+    LocalFrame frame(env.get(), kFrameCapacity);
+    if (!frame.ok()) return FileHandOff::Kept;
+    Target t = findTarget(env.get(), m_className, "shareFile",
+                          "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    if (!t) return FileHandOff::Kept;
+    jstring jpath = newString(env.get(), path);
+    if (!jpath) return FileHandOff::Kept;
+    jstring jmime = newString(env.get(), mimeType);
+    if (!jmime) return FileHandOff::Kept;
+    jstring jtitle = newString(env.get(), title);
+    if (!jtitle) return FileHandOff::Kept;
+    env.get()->CallStaticVoidMethod(t.cls, t.method, jpath, jmime, jtitle);
+    return cleared(env.get()) ? FileHandOff::Kept : FileHandOff::Shared;
 }
 
 bool JniHostActivity::isConnectedInternet() {

@@ -18,6 +18,7 @@
 #include "context/AppContext.h"
 #include "context/DateText.h"
 #include "context/LocalizedString.h"
+#include "report/ReportText.h"
 #include "ui/Theme.h"
 #ifdef NM_HAS_PDF_REPORT
 #include "report/PdfReport.h"
@@ -27,6 +28,14 @@ namespace fs = std::filesystem;
 
 namespace nm {
 namespace {
+
+// A build without the PDF report hands the browser's page the report's text
+// form instead, where the page has its report module to draw it.
+#ifdef NM_HOST_DRAWS_REPORTS
+constexpr bool kHostDrawsReports = true;
+#else
+constexpr bool kHostDrawsReports = false;
+#endif
 
 std::string text(const char* key) { return LocalizedString(key); }
 
@@ -68,8 +77,6 @@ CsvTexts csvTexts() {
             text("rpYes"),
             text("rpNo")};
 }
-
-#ifdef NM_HAS_PDF_REPORT
 
 std::tm localOf(std::int64_t instant) {
     std::time_t t = std::time_t(instant);
@@ -197,8 +204,6 @@ ReportDocument reportOf(AppContext& ctx) {
     return doc;
 }
 
-#endif
-
 }  // namespace
 
 bool canWritePdfReport() {
@@ -229,7 +234,7 @@ Status writeMidwifeExport(AppContext& ctx, const std::string& path) {
 #endif
 }
 
-Result<std::vector<std::string>> exportIntoFolder(AppContext& ctx, const std::string& folder) {
+Result<std::vector<ExportedFile>> exportIntoFolder(AppContext& ctx, const std::string& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         if (::mkdir(folder.c_str(), 0700) != 0 && !fs::is_directory(folder, ec))
@@ -238,13 +243,22 @@ Result<std::vector<std::string>> exportIntoFolder(AppContext& ctx, const std::st
     std::tm today = ctx.clock().localNow();
     char name[64];
     std::snprintf(name, sizeof name, "ninemoons-%04d-%02d-%02d", today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
-    std::vector<std::string> written;
-    std::vector<std::string> endings{".csv"};
-    if (canWritePdfReport()) endings.push_back(".pdf");
-    for (const std::string& ending : endings) {
-        std::string path = (fs::path(folder) / (name + ending)).string();
-        if (Status s = writeMidwifeExport(ctx, path); !s) return Failure{s.error()};
-        written.push_back(path);
+    const std::string base = name;
+    auto at = [&](const std::string& fileName) { return (fs::path(folder) / fileName).string(); };
+    std::vector<ExportedFile> written;
+    ExportedFile csv{at(base + ".csv"), "text/csv", base + ".csv"};
+    if (Status s = writeMidwifeExport(ctx, csv.path); !s) return Failure{s.error()};
+    written.push_back(csv);
+    if (canWritePdfReport()) {
+        ExportedFile pdf{at(base + ".pdf"), "application/pdf", base + ".pdf"};
+        if (Status s = writeMidwifeExport(ctx, pdf.path); !s) return Failure{s.error()};
+        written.push_back(pdf);
+    } else if (kHostDrawsReports) {
+        ExportedFile report{at(base + ".report"), kReportTextType, base + ".pdf"};
+        const std::string contents = reportText(reportOf(ctx));
+        if (Status s = replaceFile(report.path, [&](const std::string& p) { return writeText(p, contents); }); !s)
+            return Failure{s.error()};
+        written.push_back(report);
     }
     return written;
 }

@@ -329,15 +329,28 @@ void SettingLayer::exportForMidwife() {
         ctx().messages().show(LocalizedString("Message"), LocalizedString("exportFailed"));
         return;
     }
-    // The folder once, then the file names: a path broken across lines in
-    // the middle of a name is hard to read back.
-    std::string shown = LocalizedString("exportDone");
-    shown += '\n';
-    shown += folder;
-    for (const std::string& path : *written) {
-        shown += '\n';
-        shown += std::filesystem::path(path).filename().string();
+    // Each file goes to the user the host's way; what stays in the folder
+    // is named with the folder once, then the file names: a path broken
+    // across lines in the middle of a name is hard to read back.
+    std::string kept, downloaded, shared;
+    for (const ExportedFile& file : *written) {
+        switch (ctx().platform().shareFile(file.path, file.mimeType, file.name)) {
+            case FileHandOff::Kept: kept += '\n' + std::filesystem::path(file.path).filename().string(); break;
+            case FileHandOff::Downloaded: downloaded += '\n' + file.name; break;
+            case FileHandOff::Shared: shared += '\n' + file.name; break;
+        }
     }
+    std::string shown;
+    auto part = [&](const char* key, const std::string& names, const std::string& where) {
+        if (names.empty()) return;
+        if (!shown.empty()) shown += '\n';
+        shown += LocalizedString(key);
+        if (!where.empty()) shown += '\n' + where;
+        shown += names;
+    };
+    part("exportDone", kept, folder);
+    part("exportDownloaded", downloaded, "");
+    part("exportShared", shared, "");
     ctx().messages().show(LocalizedString("Message"), shown);
 }
 

@@ -2,7 +2,9 @@
 // Every file of this version is kept at install; files with a version in
 // their name come from the cache, the page itself from the network when it
 // answers (so that a new version is found) and from the cache otherwise.
-// The service's own requests (POSTs) pass by untouched.
+// The service's own requests (POSTs) pass by untouched. The report module
+// is not kept at install (most visits never ask for a PDF): it is kept in
+// this version's cache the first time it is fetched.
 var VERSION = '@VERSION@';
 var FILES = @FILES@;
 var CACHE = 'ninemoons-' + VERSION;
@@ -31,6 +33,14 @@ self.addEventListener('fetch', function (e) {
     return;
   }
   e.respondWith(caches.match(request, {ignoreSearch: true}).then(function (cached) {
-    return cached || fetch(request);
+    if (cached) return cached;
+    if (url.pathname.indexOf('/ninemoons-report.') < 0) return fetch(request);
+    return fetch(request).then(function (response) {
+      if (response.ok) {
+        var copy = response.clone();
+        caches.open(CACHE).then(function (c) { return c.put(request, copy); });
+      }
+      return response;
+    });
   }));
 });

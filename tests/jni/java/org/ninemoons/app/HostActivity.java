@@ -37,6 +37,10 @@ public final class HostActivity {
 
     public static void showReminder(String title, String text) { record("showReminder", title, text); }
 
+    public static void shareFile(String path, String mimeType, String title) {
+        record("shareFile", path, mimeType, title);
+    }
+
     public static boolean getConnectivityStatus() {
         record("getConnectivityStatus");
         return connected;
