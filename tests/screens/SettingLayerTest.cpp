@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -424,6 +425,34 @@ TEST_F(Settings, TheExportHandsEveryFileToTheHostAndSaysWhereEachWent) {
         EXPECT_EQ(text.find(folder.string()) != std::string::npos, c.showsFolder) << text;
         for (const std::string& name : names) EXPECT_NE(text.find("\n" + name), std::string::npos) << text;
     }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(Settings, DeletionRemovesTheFilesExportedForTheMidwifeAndNothingElseOfTheFolder) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("nm-export-delete-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    storePregnancyStartedDaysAgo(40);
+    ctx().setExportFolder(folder.string());
+    open();
+    tapVisible(SettingLayer::kExportRow);
+    ctx().messages().clear();
+    // An export of another day, and files that are not exports.
+    const char* const others[] = {"ninemoons-2016-02-01.csv", "ninemoons-2016-02-01.pdf"};
+    const char* const foreign[] = {"scan.pdf", "ninemoons-notes.csv", "ninemoons-2016-02-01.csv.bak"};
+    for (const char* name : others) std::ofstream(folder / name) << "x";
+    for (const char* name : foreign) std::ofstream(folder / name) << "x";
+    std::filesystem::create_directory(folder / "ninemoons-2016-02-02.csv");  // a folder, not a file
+
+    tapVisible(SettingLayer::kDeleteRow);
+    tapVisible(SettingLayer::kConfirm);
+    drive().advance(0.1);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ninemoons-2016-02-01.csv.bak", "ninemoons-2016-02-02.csv",
+                                              "ninemoons-notes.csv", "scan.pdf"}));
+    EXPECT_TRUE(ctx().messages().history().empty());
     std::filesystem::remove_all(folder);
 }
 

@@ -263,4 +263,35 @@ Result<std::vector<ExportedFile>> exportIntoFolder(AppContext& ctx, const std::s
     return written;
 }
 
+namespace {
+
+// "ninemoons-YYYY-MM-DD" and one of the endings an export writes.
+bool isExportName(const std::string& name) {
+    static constexpr std::string_view kStart = "ninemoons-";
+    if (name.rfind(kStart, 0) != 0) return false;
+    const std::string_view rest = std::string_view(name).substr(kStart.size());
+    const std::size_t dot = rest.find('.');
+    if (dot != 10) return false;
+    for (std::size_t i = 0; i < 10; ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? rest[i] != '-' : (rest[i] < '0' || rest[i] > '9')) return false;
+    }
+    const std::string_view ending = rest.substr(dot);
+    return ending == ".csv" || ending == ".pdf" || ending == ".report";
+}
+
+}  // namespace
+
+Status removeExportsIn(const std::string& folder) {
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) return {};
+    bool failed = false;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec) || !isExportName(entry.path().filename().string())) continue;
+        if (!fs::remove(entry.path(), ec)) failed = true;
+    }
+    if (ec || failed) return Failure{"the exported files could not all be removed"};
+    return {};
+}
+
 }  // namespace nm

@@ -48,4 +48,9 @@ struct ExportedFile {
 // ".pdf"), and the CSV alone otherwise.
 Result<std::vector<ExportedFile>> exportIntoFolder(AppContext& ctx, const std::string& folder);
 
+// Removes from `folder` every file an export wrote there (the names above,
+// of any day), and nothing else: the exports hold every note, and "Delete
+// all data" must not leave them behind. A missing folder is nothing to do.
+Status removeExportsIn(const std::string& folder);
+
 }  // namespace nm

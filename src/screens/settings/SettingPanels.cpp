@@ -6,6 +6,7 @@
 
 #include "model/Passcode.h"
 #include "model/Settings.h"
+#include "screens/settings/MidwifeExport.h"
 #include "screens/settings/SettingLayer.h"
 #include "screens/settings/SettingsPanel.h"
 #include "toolkit/Button.h"
@@ -180,7 +181,12 @@ bool SettingLayer::confirm() {
     if (panel(Panel::Delete) && panel(Panel::Delete)->isOpen()) {
         // Home, with no pregnancy start left, hands over to the first-run
         // setup. A deletion that failed has removed nothing: the list stays.
-        if (saved(settings::deleteAllData(store()))) goTo(ScreenId::Home);
+        if (saved(settings::deleteAllData(store()))) {
+            // The files exported for the midwife hold every note too.
+            if (!removeExportsIn(ctx().exportFolder()))
+                ctx().messages().show(LocalizedString("Message"), LocalizedString("exportsNotRemoved"));
+            goTo(ScreenId::Home);
+        }
     }
     return true;
 }
