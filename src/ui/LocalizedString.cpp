@@ -17,15 +17,9 @@ bool isPlainFileName(const std::string& name) {
 
 }  // namespace
 
-std::string LocalizedTexts::currentLanguage() {
-    std::string name = settings::language(m_store);
-    if (name.empty()) {
-        name = kLanguageEnglish;
-        // Writing the default is a courtesy; English is used either way.
-        (void)settings::setLanguage(m_store, name);
-    }
-    return name;
-}
+// English where none is stored; nothing is written for it, so a first
+// start makes no synced write before its first frame.
+std::string LocalizedTexts::currentLanguage() { return settings::language(m_store); }
 
 const char* LocalizedTexts::lookup(const char* key) {
     if (key == nullptr) return "";
