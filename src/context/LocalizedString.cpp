@@ -19,18 +19,14 @@ bool isPlainFileName(const std::string& name) {
 
 std::string LocalizedTexts::currentLanguage() {
     // Every text on a screen is looked up; the store is read again only
-    // when something in it may have changed.
+    // when something in it may have changed. English where none is stored;
+    // nothing is written for it, so a first start makes no synced write
+    // before its first frame.
     if (m_languageKnown && m_languageRead == m_store.changeCount()) return m_language;
-    std::string name = settings::language(m_store);
-    if (name.empty()) {
-        name = kLanguageEnglish;
-        // Writing the default is a courtesy; English is used either way.
-        (void)settings::setLanguage(m_store, name);
-    }
-    m_language = name;
+    m_language = settings::language(m_store);
     m_languageRead = m_store.changeCount();
     m_languageKnown = true;
-    return name;
+    return m_language;
 }
 
 const char* LocalizedTexts::lookup(const char* key) {

@@ -30,7 +30,10 @@ Status setMonFirst(KeyValueStore& store, bool mondayFirst) {
 bool isAbs(const KeyValueStore& store) { return store.getBool(keys::kIsAbs, false); }
 Status setAbs(KeyValueStore& store, bool abstinence) { return store.setBool(keys::kIsAbs, abstinence); }
 
-std::string language(const KeyValueStore& store) { return store.getString(keys::kLanguage, ""); }
+std::string language(const KeyValueStore& store) {
+    std::string name = store.getString(keys::kLanguage, "");
+    return name.empty() ? kLanguageEnglish : name;
+}
 Status setLanguage(KeyValueStore& store, const std::string& fileName) {
     return store.setString(keys::kLanguage, fileName);
 }
@@ -78,7 +81,16 @@ std::string userId(const KeyValueStore& store) { return store.getString(keys::kU
 Status setUserId(KeyValueStore& store, const std::string& id) { return store.setString(keys::kUId, id); }
 
 bool adAllowed(const KeyValueStore& store) { return store.getInt(keys::kAd, 0) != 0; }
-Status setAdAllowed(KeyValueStore& store, bool allowed) { return store.setBool(keys::kAd, allowed); }
+Status setAdAllowed(KeyValueStore& store, bool allowed) {
+    // The setup screen clears the flag on every first run; where it already
+    // reads as off (absent above all) that would be a synced write of a
+    // default before the first frame.
+    if (!allowed) {
+        auto held = store.tryGetString(keys::kAd, "0");
+        if (held && *held == "0") return {};
+    }
+    return store.setBool(keys::kAd, allowed);
+}
 
 std::vector<Appointment> appointments(const KeyValueStore& store) {
     return readAppointments(store.getString(keys::kAppointments, ""));

@@ -76,8 +76,8 @@ Status setMonFirst(KeyValueStore& store, bool mondayFirst);
 bool isAbs(const KeyValueStore& store);
 Status setAbs(KeyValueStore& store, bool abstinence);
 
-// The language file in use; "" when absent (the text lookup then writes
-// kLanguageEnglish). Any other value is kept as it is and names no file.
+// The language file in use; kLanguageEnglish when absent or empty (nothing
+// is written for it). Any other value is kept as it is and names no file.
 std::string language(const KeyValueStore& store);
 Status setLanguage(KeyValueStore& store, const std::string& fileName);
 // True when "language" holds kLanguageVietnamese: dates put the day before
@@ -114,7 +114,8 @@ std::string userId(const KeyValueStore& store);
 Status setUserId(KeyValueStore& store, const std::string& id);
 
 // Adverts allowed. Written as a boolean, read as an integer (any non-zero is
-// true); false when absent.
+// true); false when absent, so turning it off where it already reads as off
+// writes nothing.
 bool adAllowed(const KeyValueStore& store);
 Status setAdAllowed(KeyValueStore& store, bool allowed);
 

@@ -3,6 +3,9 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -11,9 +14,99 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace nm {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser's report module has cairo linked into it: nothing to open.
+const std::string& openCairo() {
+    static const std::string none;
+    return none;
+}
+#else
+// libcairo is opened with the first report, not linked: it and the
+// libraries it brings (pixman, fontconfig, the X11 render and shared-memory
+// clients) cost every start about as much as a fifth of a bare SDL frame, for
+// a report few starts write. The pointers below carry cairo's own names, so
+// the drawing code reads as plain cairo; they hide the declarations of
+// cairo.h inside this namespace and are set once, under the once-flag, before
+// any report uses them.
+decltype(&::cairo_arc) cairo_arc = nullptr;
+decltype(&::cairo_create) cairo_create = nullptr;
+decltype(&::cairo_destroy) cairo_destroy = nullptr;
+decltype(&::cairo_fill) cairo_fill = nullptr;
+decltype(&::cairo_font_face_destroy) cairo_font_face_destroy = nullptr;
+decltype(&::cairo_font_face_set_user_data) cairo_font_face_set_user_data = nullptr;
+decltype(&::cairo_ft_font_face_create_for_ft_face) cairo_ft_font_face_create_for_ft_face = nullptr;
+decltype(&::cairo_line_to) cairo_line_to = nullptr;
+decltype(&::cairo_move_to) cairo_move_to = nullptr;
+decltype(&::cairo_pdf_surface_create) cairo_pdf_surface_create = nullptr;
+decltype(&::cairo_pdf_surface_set_metadata) cairo_pdf_surface_set_metadata = nullptr;
+decltype(&::cairo_rectangle) cairo_rectangle = nullptr;
+decltype(&::cairo_set_font_face) cairo_set_font_face = nullptr;
+decltype(&::cairo_set_font_size) cairo_set_font_size = nullptr;
+decltype(&::cairo_set_line_width) cairo_set_line_width = nullptr;
+decltype(&::cairo_set_source_rgb) cairo_set_source_rgb = nullptr;
+decltype(&::cairo_show_page) cairo_show_page = nullptr;
+decltype(&::cairo_show_text) cairo_show_text = nullptr;
+decltype(&::cairo_status) cairo_status = nullptr;
+decltype(&::cairo_status_to_string) cairo_status_to_string = nullptr;
+decltype(&::cairo_stroke) cairo_stroke = nullptr;
+decltype(&::cairo_surface_destroy) cairo_surface_destroy = nullptr;
+decltype(&::cairo_surface_finish) cairo_surface_finish = nullptr;
+decltype(&::cairo_surface_status) cairo_surface_status = nullptr;
+decltype(&::cairo_text_extents) cairo_text_extents = nullptr;
+
+template <class Function>
+bool find(void* library, Function*& fn, const char* name) {
+    fn = reinterpret_cast<Function*>(::dlsym(library, name));
+    return fn != nullptr;
+}
+
+// "" once every function is found, else why the report cannot be drawn.
+const std::string& openCairo() {
+    static std::once_flag once;
+    static std::string failed;
+    std::call_once(once, [] {
+        void* library = nullptr;
+        for (const char* name : {"libcairo.so.2", "libcairo.so"})
+            if ((library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!library) {
+            failed = "cannot load cairo, which draws the PDF report";
+            return;
+        }
+        bool all = find(library, cairo_arc, "cairo_arc") &&
+           find(library, cairo_create, "cairo_create") &&
+           find(library, cairo_destroy, "cairo_destroy") &&
+           find(library, cairo_fill, "cairo_fill") &&
+           find(library, cairo_font_face_destroy, "cairo_font_face_destroy") &&
+           find(library, cairo_font_face_set_user_data, "cairo_font_face_set_user_data") &&
+           find(library, cairo_ft_font_face_create_for_ft_face, "cairo_ft_font_face_create_for_ft_face") &&
+           find(library, cairo_line_to, "cairo_line_to") &&
+           find(library, cairo_move_to, "cairo_move_to") &&
+           find(library, cairo_pdf_surface_create, "cairo_pdf_surface_create") &&
+           find(library, cairo_pdf_surface_set_metadata, "cairo_pdf_surface_set_metadata") &&
+           find(library, cairo_rectangle, "cairo_rectangle") &&
+           find(library, cairo_set_font_face, "cairo_set_font_face") &&
+           find(library, cairo_set_font_size, "cairo_set_font_size") &&
+           find(library, cairo_set_line_width, "cairo_set_line_width") &&
+           find(library, cairo_set_source_rgb, "cairo_set_source_rgb") &&
+           find(library, cairo_show_page, "cairo_show_page") &&
+           find(library, cairo_show_text, "cairo_show_text") &&
+           find(library, cairo_status, "cairo_status") &&
+           find(library, cairo_status_to_string, "cairo_status_to_string") &&
+           find(library, cairo_stroke, "cairo_stroke") &&
+           find(library, cairo_surface_destroy, "cairo_surface_destroy") &&
+           find(library, cairo_surface_finish, "cairo_surface_finish") &&
+           find(library, cairo_surface_status, "cairo_surface_status") &&
+           find(library, cairo_text_extents, "cairo_text_extents");
+        if (!all) failed = "the cairo found lacks what the PDF report needs";
+    });
+    return failed;
+}
+#endif
 
 // A4 in points, and the margins.
 constexpr double kPageW = 595.28, kPageH = 841.89;
@@ -211,6 +304,7 @@ Result<FontFace> loadFace(const std::string& file) {
 }  // namespace
 
 Status writePdfReport(const ReportDocument& document, const std::string& path, const ReportFonts& fonts) {
+    if (const std::string& why = openCairo(); !why.empty()) return Failure{why};
     auto regular = loadFace(fonts.regular);
     if (!regular) return Failure{regular.error()};
     auto bold = loadFace(fonts.bold);

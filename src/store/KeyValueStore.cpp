@@ -228,16 +228,30 @@ Status createStore(const std::string& path) {
     bool madePrivate = ::fchmod(fd, 0600) == 0;  // whatever the umask
     ::close(fd);
 
+    // The file is not the store until the rename below, so SQLite need not
+    // sync while making it: it is written unsynced in WAL mode (folded into
+    // the file when the connection closes), then synced once as a whole
+    // before it takes the name. A first start pays one sync of the file
+    // and one of the folder instead of a journal's several.
     std::string failed;
     {
         Connection c;
         char setup[256];
         std::snprintf(setup, sizeof setup,
-                      "PRAGMA synchronous=FULL; BEGIN IMMEDIATE; %s; PRAGMA application_id=%d; COMMIT;"
-                      "PRAGMA journal_mode=WAL;",
+                      "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN IMMEDIATE; %s;"
+                      " PRAGMA application_id=%d; COMMIT;",
                       kCreateTable, kApplicationId);
         if (sqlite3_open_v2(temp.c_str(), &c.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK || !exec(c.db, setup))
             failed = c.db ? sqlite3_errmsg(c.db) : "out of memory";
+    }
+    if (failed.empty()) {
+        struct stat st {};
+        int made = ::open(temp.c_str(), O_RDWR | O_CLOEXEC);
+        // The log must have been folded in and removed on close; a log left
+        // beside the temporary name would leave the renamed file incomplete.
+        if (made < 0 || ::fsync(made) != 0) failed = "it cannot be synced: " + errnoText(errno);
+        else if (::stat((temp + "-wal").c_str(), &st) == 0) failed = "its log was not folded in";
+        if (made >= 0) ::close(made);
     }
     if (failed.empty() && !madePrivate) failed = "its mode cannot be set";
     // A log beside a missing or empty file belongs to no store: left there,

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "model/DayKey.h"
@@ -23,7 +24,7 @@ TEST_F(Settings, AnEmptyStoreReadsAsFirstUse) {
     EXPECT_EQ(settings::listNote(store()), "");
     EXPECT_TRUE(settings::isMonFirst(store()));
     EXPECT_FALSE(settings::isAbs(store()));
-    EXPECT_EQ(settings::language(store()), "");
+    EXPECT_EQ(settings::language(store()), kLanguageEnglish);
     EXPECT_FALSE(settings::isVietnameseDateOrder(store()));
     EXPECT_FALSE(settings::hasPasscode(store()));
     EXPECT_EQ(settings::userId(store()), "");
@@ -51,6 +52,35 @@ TEST_F(Settings, TheAdvertFlagIsWrittenAsABooleanAndReadAsAnInteger) {
     EXPECT_FALSE(settings::adAllowed(store()));
     EXPECT_TRUE(store().setInt(keys::kAd, 7));  // any non-zero counts
     EXPECT_TRUE(settings::adAllowed(store()));
+}
+
+TEST_F(Settings, TurningTheAdvertFlagOffWritesOnlyWhereItDoesNotReadAsOffAlready) {
+    struct Case {
+        const char* name;
+        std::function<void(KeyValueStore&)> before;
+        bool keyAfter;
+    };
+    const Case cases[] = {
+        {"absent", [](KeyValueStore&) {}, false},
+        {"stored off", [](KeyValueStore& s) { EXPECT_TRUE(s.setBool(keys::kAd, false)); }, true},
+        {"stored on", [](KeyValueStore& s) { EXPECT_TRUE(s.setBool(keys::kAd, true)); }, true},
+        {"stored 7", [](KeyValueStore& s) { EXPECT_TRUE(s.setInt(keys::kAd, 7)); }, true},
+    };
+    for (const Case& c : cases) {
+        auto store = KeyValueStore::openInMemory();
+        c.before(*store);
+        EXPECT_TRUE(settings::setAdAllowed(*store, false)) << c.name;
+        EXPECT_FALSE(settings::adAllowed(*store)) << c.name;
+        EXPECT_EQ(store->contains(keys::kAd), c.keyAfter) << c.name;
+    }
+}
+
+TEST_F(Settings, AnAbsentOrEmptyLanguageReadsAsEnglishWithoutBeingWritten) {
+    EXPECT_EQ(settings::language(store()), kLanguageEnglish);
+    EXPECT_FALSE(store().contains(keys::kLanguage));
+    EXPECT_TRUE(settings::setLanguage(store(), ""));
+    EXPECT_EQ(settings::language(store()), kLanguageEnglish);
+    EXPECT_FALSE(settings::isVietnameseDateOrder(store()));
 }
 
 TEST_F(Settings, ValuesOfTheWrongKindReadAsTheDefault) {

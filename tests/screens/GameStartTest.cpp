@@ -63,6 +63,18 @@ TEST_F(GameStartScreen, AHeldArrowStepsAgainAndAgainUntilItLiftsAndATapStepsOnce
     EXPECT_EQ(s.day(), 31);
 }
 
+// A first start must not wait on synced writes of values that absence
+// already stands for (the language, the advert flag).
+TEST_F(GameStartScreen, AFreshStoreIsLeftEmptyUntilTheDatesAreConfirmed) {
+    run(GameStart::createScene);
+    drive().advance(0.5);
+    auto keys = m_store->allKeys();
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(*keys, std::vector<std::string>{});
+    EXPECT_EQ(nm::settings::language(*m_store), nm::kLanguageEnglish);
+    EXPECT_FALSE(nm::settings::adAllowed(*m_store));
+}
+
 TEST_F(GameStartScreen, ConfirmAtOnceStoresTheMonthBeforeTodayAndShowsHome) {
     run(GameStart::createScene);
     EXPECT_EQ(drive().findByName("pickDay")->describedText(), "15");

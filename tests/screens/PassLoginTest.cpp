@@ -29,6 +29,11 @@ TEST_P(PassLoginStart, EmptyStorePassesTheLockThenHomeThenLandsOnSetup) {
     EXPECT_EQ(m_host->names(), (std::vector<std::string>{"hideBannerAds", "hideBannerAds"}));
     EXPECT_FALSE(nm::settings::adAllowed(*m_store));
     EXPECT_EQ(nm::settings::startDate(*m_store), 0);
+    // Nothing was written on the way: every value read is the default that
+    // absence stands for, and a first start waits on no synced write.
+    auto keys = m_store->allKeys();
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(*keys, std::vector<std::string>{});
 }
 
 TEST_P(PassLoginStart, StoredStartPassesStraightToTheHomeCalendar) {

@@ -83,7 +83,14 @@ MonthShape shapeOf(const std::string& tableText) {
 }  // namespace
 
 bool MainScreen::init() {
-    if (!initScreen({ScreenId::Home, "img/bg3.jpg", true, AdScreen::Home})) return false;
+    if (!initScreen({ScreenId::Home, "img/bg3.jpg", true, std::nullopt})) return false;
+    // Home's one advert rule, as the last step of being built. On a first
+    // start home only passes the user on to the setup, which clears the
+    // flag again at once: the banner is hidden as ever, but the flag is not
+    // stored only to be cleared (two synced writes before the setup's first
+    // frame).
+    if (settings::startDate(store()) == 0) ctx().platform().hideBannerAds();
+    else advert(AdScreen::Home, AdMoment::Built);
     m_frame = LayoutFrame::forVisible(m_visibleSize);
     m_today = ctx().clock().localNow();
     m_todayMonth = m_month = m_today.tm_mon + 1;

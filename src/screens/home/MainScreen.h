@@ -10,9 +10,10 @@
 // The whole content follows a vertical drag, between two limits. The
 // slide-out menu sits above it all.
 //
-// Building the screen stores "ad" = true and hides the banner. Once its entry
-// has finished it sends the user to the first-run setup while no pregnancy
-// start is stored, and otherwise builds its controls. Every visit starts at
+// Building the screen stores "ad" = true and hides the banner (only hides it
+// while no pregnancy start is stored: the setup clears the flag anyway). Once
+// its entry has finished it sends the user to the first-run setup while no
+// pregnancy start is stored, and otherwise builds its controls. Every visit starts at
 // today's month; nothing is updated while the screen stays up.
 //
 // "Now" comes from Clock (tests fix it). Layout is in design units of the
