@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/Director.h"
 #include "ui/AppContext.h"
 #include "ui/LocalizedString.h"
 
@@ -105,5 +106,21 @@ void Screen::onExit() {
 }
 
 void Screen::advert(AdScreen screen, AdMoment moment) { applyAdvertRule(*m_ctx, screen, moment); }
+
+tk::ScenePtr Screen::sceneAgain() const {
+    // A request in flight would end unanswered with the old build (a backup
+    // cut off by a window drag): such a screen keeps its layout.
+    for (const auto& t : m_transfers)
+        if (t.active()) return nullptr;
+    return m_ctx->navigation().sceneFor(m_id);
+}
+
+void relayoutRunningScreen(tk::Director& director) {
+    auto scene = director.runningScene();
+    if (!scene || scene->getChildren().empty()) return;
+    auto* screen = dynamic_cast<Screen*>(scene->getChildren().front().get());
+    if (!screen) return;
+    if (auto again = screen->sceneAgain()) director.replaceScene(again);
+}
 
 }  // namespace nm

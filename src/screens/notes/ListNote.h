@@ -87,6 +87,7 @@ public:
     static tk::ScenePtr createScene(const std::tm& date);
     bool init(const std::tm& date);
     const char* className() const override { return "ListNote"; }
+    tk::ScenePtr sceneAgain() const override { return createScene(m_date); }
 
     void onEnterTransitionDidFinish() override;
 
