@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/Settings.h"
 #include "toolkit/Director.h"
 #include "ui/AppContext.h"
 #include "ui/LocalizedString.h"
@@ -25,6 +26,9 @@ bool Screen::initScreen(const ScreenSetup& setup) {
     m_store = &m_ctx->store();
     m_visibleSize = m_ctx->director().visibleSize();
     setContentSize(m_visibleSize);
+    // Every label of the screen, and any message box over it, is drawn at
+    // the text size she chose.
+    m_ctx->fonts().setTextScale(settings::textScale(settings::textSize(*m_store)));
 
     if (setup.background) {
         m_background = makeCoverSprite(setup.background, m_visibleSize);

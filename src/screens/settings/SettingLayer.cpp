@@ -42,6 +42,7 @@ constexpr RowLook kRows[SettingLayer::kRowCount] = {
     {SettingLayer::kRateRow, "rate", "rateN"},
     {SettingLayer::kShareRow, "share", "shareN"},
     {SettingLayer::kExportRow, "exportRow", "exportRowN"},
+    {SettingLayer::kTextSizeRow, "textSize", "textSizeN"},
 };
 
 // The list's content hangs this far below the top of the screen when it is
@@ -81,7 +82,11 @@ std::shared_ptr<tk::Label> textLabel(const char* key, float size, tk::Color3B co
 // two then stand together in the middle of the row, made smaller only if
 // they would not fit its height.
 void placeRowTexts(tk::Label& title, tk::Label& description, float rowY, float rowHeight, float textWidth) {
-    if (description.lineCount() <= 1) {
+    // At their usual places the two must stay apart; a larger text size
+    // makes them meet, and they are then stacked as a wrapped pair is.
+    float titleBottom = rowY + kTitleRaise * rowHeight - title.getContentSize().height / 2;
+    float descriptionTop = rowY - kDescriptionDrop * rowHeight + description.getContentSize().height / 2;
+    if (description.lineCount() <= 1 && titleBottom >= descriptionTop) {
         title.setPosition(kTextLeft, rowY + kTitleRaise * rowHeight);
         description.setPosition(kTextLeft, rowY - kDescriptionDrop * rowHeight);
         return;
@@ -121,6 +126,7 @@ void SettingLayer::addControlFirst() {
     AddPassLA();
     AddLangLA();
     AddDeleteLA();
+    AddTextSizeLA();
     for (auto& p : m_panels)
         if (p) p->setOpen(false);
 }
@@ -212,6 +218,12 @@ void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
     title->setScaleY(kTitleScale);
     title->setPosition(W / 2, barY);
     SettingsPanel::fitWidth(*title, kTitleScale, W - 2 * (backRight + kGap));
+    // A larger text size may make the title taller than its bar.
+    const float barHeight = imageHeight(kBarImage, 124) - 2 * kRowPadding;
+    if (float h = title->getContentSize().height * kTitleScale; h > barHeight) {
+        title->setScaleX(title->getScaleX() * barHeight / h);
+        title->setScaleY(kTitleScale * barHeight / h);
+    }
     content.addChild(title, 2);
 }
 
@@ -263,6 +275,7 @@ void SettingLayer::onCalenderTouch(tk::Button& control, tk::TouchPhase phase) {
             break;
         case kLanguageRow: openPanel(Panel::Language); break;
         case kDeleteRow: openPanel(Panel::Delete); break;
+        case kTextSizeRow: openPanel(Panel::TextSize); break;
         case kRateRow: ctx().urls().open(settings::storeUrl(store())); break;
         case kShareRow: ctx().platform().shareAppLink(); break;
         case kBackupRow:

@@ -23,6 +23,19 @@ namespace {
 // the file each one selects.
 constexpr char kFirstName[] = "2";
 constexpr char kSecondName[] = "1";
+// The text size buttons are named after the size each one chooses.
+constexpr char kTextNormalName[] = "normal";
+constexpr char kTextLargeName[] = "large";
+constexpr char kTextLargestName[] = "largest";
+
+const char* textSizeName(settings::TextSize size) {
+    switch (size) {
+        case settings::TextSize::Normal: return kTextNormalName;
+        case settings::TextSize::Large: return kTextLargeName;
+        case settings::TextSize::Largest: return kTextLargestName;
+    }
+    return kTextNormalName;
+}
 
 // The passcode box stands this far below the description, in visible
 // heights, and is 0.8 × 0.1 of the visible size, but never lower than
@@ -116,6 +129,18 @@ void SettingLayer::AddDeleteLA() {
     p->fitToScreen();
 }
 
+void SettingLayer::AddTextSizeLA() {
+    auto p = makePanel(Panel::TextSize, "panel.textSize", "textSize");
+    if (!p) return;
+    p->addDescription("textSizeNN", 45);
+    p->addChoices({{kTextNormal, kTextNormalName, "textNormal"},
+                   {kTextLarge, kTextLargeName, "textLarge"},
+                   {kTextLargest, kTextLargestName, "textLargest"}},
+                  2);
+    p->fitToScreen();
+    showStoredState(Panel::TextSize);
+}
+
 void SettingLayer::showStoredState(Panel which) {
     SettingsPanel* p = panel(which);
     if (!p) return;
@@ -129,6 +154,7 @@ void SettingLayer::showStoredState(Panel which) {
             if (m_passAgainBox) m_passAgainBox->setText("");
             break;
         case Panel::Delete: break;
+        case Panel::TextSize: p->choose(textSizeName(settings::textSize(store()))); break;
     }
 }
 
@@ -151,6 +177,14 @@ void SettingLayer::onChoicePress(int tag) {
             which = Panel::Language;
             written = settings::setLanguage(store(), tag == kEnglish ? kLanguageEnglish : kLanguageVietnamese);
             break;
+        case kTextNormal:
+        case kTextLarge:
+        case kTextLargest:
+            which = Panel::TextSize;
+            written = settings::setTextSize(store(), tag == kTextNormal  ? settings::TextSize::Normal
+                                                     : tag == kTextLarge ? settings::TextSize::Large
+                                                                         : settings::TextSize::Largest);
+            break;
         default: return;
     }
     // A choice that could not be stored leaves the buttons showing what is.
@@ -158,7 +192,8 @@ void SettingLayer::onChoicePress(int tag) {
     showStoredState(which);
     // Every text of the screen comes from the language file just chosen:
     // the screen is built again, at once, without a transition.
-    if (which == Panel::Language) goTo(ScreenId::Settings);
+    // So is every label at a new text size: the list shows it at once.
+    if (which == Panel::Language || which == Panel::TextSize) goTo(ScreenId::Settings);
 }
 
 bool SettingLayer::confirm() {
