@@ -650,7 +650,16 @@ TEST_P(SettingsLayout, EveryPanelFitsBelowTheMenuWithNothingUnderAnotherControl)
         }, blocks);
         collect(panel, [](const tk::Node& n) { return isClass(n, "Label") && n.isVisibleInTree(); }, labels);
         EXPECT_GE(blocks.size(), 3u);
-        expectFits(blocks, labels, {0, 0, m_width, m_top});
+        // On the screen and clear of the menu's corner buttons (a short
+        // window's narrower frame passes beside them).
+        const tk::Size visible = ctx().director().visibleSize();
+        expectFits(blocks, labels, {0, 0, visible.width, visible.height});
+        for (const char* corner : {"menuLeft", "menuRight"}) {
+            auto button = drive().findByName(corner);
+            ASSERT_TRUE(button) << corner;
+            for (const auto& b : blocks)
+                EXPECT_FALSE(overlap(screenBox(*b), screenBox(*button))) << describe(*b) << " / " << corner;
+        }
         EXPECT_FALSE(overlap(screenBox(*panel->getChildByName("title")), screenBox(*findIn(panel, [](const tk::Node& n) {
                                  return n.getName() == "back";
                              }))));

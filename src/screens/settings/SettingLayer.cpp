@@ -15,6 +15,7 @@
 #include "toolkit/Url.h"
 #include "ui/AppContext.h"
 #include "ui/FastCode.h"
+#include "ui/LayoutFrame.h"
 #include "ui/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
@@ -109,7 +110,14 @@ void placeRowTexts(tk::Label& title, tk::Label& description, float rowY, float r
 
 bool SettingLayer::init() {
     if (!Layer::init()) return false;
-    return initScreen({ScreenId::Settings, "img/bg2.jpg", true, AdScreen::Settings});
+    if (!initScreen({ScreenId::Settings, "img/bg2.jpg", true, AdScreen::Settings})) return false;
+    // The list and the panels lay out in the portrait frame every screen
+    // uses, so that a short window shows them at the scale of the others.
+    m_frame = LayoutFrame::forVisible(m_visibleSize);
+    m_root = m_frame.makeLayer();
+    m_root->setName("frame");
+    addChild(m_root, kZList);
+    return true;
 }
 
 void SettingLayer::onEnterTransitionDidFinish() {
@@ -132,7 +140,7 @@ void SettingLayer::addControlFirst() {
 }
 
 void SettingLayer::buildList() {
-    const float W = m_visibleSize.width, H = m_visibleSize.height;
+    const float W = m_frame.size.width, H = m_frame.size.height;
     const float barHeight = imageHeight(kBarImage, 124);
     const float rowHeight = imageHeight(kRowImage, 130);
     const float pitch = kRowPitch * barHeight;
@@ -158,14 +166,14 @@ void SettingLayer::buildList() {
     m_scroll->setBounceEnabled(true);
     m_scroll->setTouchEnabled(true);
     m_scroll->setScrollBarPositionFromCorner({0.5f, 1});
-    addChild(m_scroll, kZList);
+    m_root->addChild(m_scroll, kZList);
 
     // The list has no ground of its own: it lies on the screen's background,
     // as the panels do, so that no edge of a second picture shows where the
     // list is cut off under the corner buttons.
     m_content = tk::Layer::create();
     m_content->setName("content");
-    m_content->setContentSize(m_visibleSize);
+    m_content->setContentSize(m_frame.size);
     m_content->setPosition(0, innerHeight - hang - H);
     m_scroll->addChild(m_content);
     m_scroll->jumpToTop();
@@ -192,7 +200,7 @@ void SettingLayer::buildList() {
 }
 
 void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
-    const float W = m_visibleSize.width;
+    const float W = m_frame.size.width;
     if (auto bar = tk::Sprite::create(kBarImage)) {
         bar->setName("bar");
         bar->setScaleX(W / bar->getContentSize().width);
@@ -228,7 +236,7 @@ void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
 }
 
 void SettingLayer::addRow(tk::Layer& content, int tag, const char* titleKey, const char* descriptionKey, float y) {
-    const float W = m_visibleSize.width;
+    const float W = m_frame.size.width;
     auto button = tk::Button::create(kRowImage, kRowImage, kRowImage);
     float rowHeight = 130;
     if (button) {

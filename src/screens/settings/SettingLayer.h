@@ -24,6 +24,7 @@
 #include <array>
 #include <memory>
 
+#include "ui/LayoutFrame.h"
 #include "ui/Screen.h"
 
 namespace tk {
@@ -126,6 +127,8 @@ private:
     SettingsPanel* panel(Panel which) const { return m_panels[static_cast<int>(which)].get(); }
 
     bool m_built = false;
+    LayoutFrame m_frame;               // where the list and the panels are laid out
+    std::shared_ptr<tk::Layer> m_root;  // the frame's layer, holding them
     std::shared_ptr<tk::ScrollView> m_scroll;
     std::shared_ptr<tk::Layer> m_content;
     std::array<std::shared_ptr<SettingsPanel>, kPanelCount> m_panels;

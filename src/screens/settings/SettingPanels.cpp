@@ -52,9 +52,9 @@ std::shared_ptr<SettingsPanel> SettingLayer::makePanel(Panel which, const char* 
         [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); },
         [this](tk::Button& button, tk::TouchPhase phase) { onCalenderTouch(button, phase); },
     };
-    auto p = SettingsPanel::create(m_visibleSize, name, titleKey, kClose, std::move(handlers));
+    auto p = SettingsPanel::create(m_frame.size, name, titleKey, kClose, std::move(handlers));
     if (!p) return nullptr;
-    addChild(p, kZPanels);
+    m_root->addChild(p, kZPanels);
     m_panels[static_cast<int>(which)] = p;
     return p;
 }
@@ -80,7 +80,7 @@ void SettingLayer::AddAbsLA() {
 void SettingLayer::AddPassLA() {
     auto p = makePanel(Panel::Passcode, "panel.passcode", "pW");
     if (!p) return;
-    const float W = m_visibleSize.width, H = m_visibleSize.height;
+    const float W = m_frame.size.width, H = m_frame.size.height;
     p->addDescription("passNN", 45);
 
     float boxHeight = std::max(0.1f * H, kMinBoxHeight);
