@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/LayoutFrame.h"
 #include "ui/Screen.h"
 #include "model/DayRecord.h"
 #include "model/NoteKinds.h"
@@ -164,6 +165,8 @@ private:
     bool canWrite();
 
     std::tm m_date{};
+    LayoutFrame m_frame;               // where the list and the dialogs are laid out
+    std::shared_ptr<tk::Layer> m_root;  // the frame's layer, holding them
     std::string m_dayKey;
     DayRecord m_record;
     bool m_readFailed = false;  // the day's notes could not be read
