@@ -20,6 +20,9 @@ const char kCheckOff[] = "img/bt/btCheckOff.png";
 // How far (in frame heights) the options and the picker may step down for
 // the help text on a short frame.
 constexpr float kMostDrop = 0.05f;
+// The title and the options keep the face's own proportions: stretched
+// letters read as a second typeface beside the help text.
+constexpr float kStretch = 1.f;
 
 std::shared_ptr<tk::Label> blackLabel(const char* key, float size, float stretchX) {
     auto label = tk::Label::createWithTTF(LocalizedString(key), theme::font::kUi, size);
@@ -46,7 +49,7 @@ void GameStart::addControlFirst() {
     auto menu = tk::Menu::create();
     container->addChild(menu, 4);
 
-    auto title = blackLabel("LbFirst", 70, 1.3f);
+    auto title = blackLabel("LbFirst", 70, kStretch);
     tk::Size t = title->getContentSize();
     title->setPosition(1.2f * t.width, H - 0.9f * t.height);
     container->addChild(title, 5);
@@ -71,7 +74,7 @@ void GameStart::addControlFirst() {
     help->setName("setupHelp");
     const float gap = 20;
     const float helpTop = title->getPositionY() - t.height / 2 - gap;
-    const float optionHalf = blackLabel("duedate", 50, 1.3f)->getContentSize().height / 2;
+    const float optionHalf = blackLabel("duedate", 50, kStretch)->getContentSize().height / 2;
     const float wanted = 0.78f * H + optionHalf - (helpTop - help->getContentSize().height - gap);
     const float drop = std::clamp(wanted, 0.f, kMostDrop * H);
 
@@ -81,7 +84,7 @@ void GameStart::addControlFirst() {
     };
     float firstOptionTop = options[0].y;
     for (const auto& o : options) {
-        auto label = blackLabel(o.key, 50, 1.3f);
+        auto label = blackLabel(o.key, 50, kStretch);
         label->setAnchorPoint({0, 0.5f});
         label->setPosition(30, o.y);
         container->addChild(label, 5);

@@ -40,7 +40,9 @@ constexpr float kIconInset = 80;
 constexpr float kTextLeft = 70;
 constexpr float kTitleRaise = 40;
 constexpr float kValueBelowTitle = 75;
-constexpr float kTextStretch = 1.3f;
+// Row texts keep the face's own proportions: stretched letters read as a
+// second typeface beside the unstretched texts of the other screens.
+constexpr float kTextStretch = 1.f;
 constexpr float kGap = 16;  // between a text and the control beside it
 
 // Narrows a label (keeping its horizontal stretch at most `stretch`) until

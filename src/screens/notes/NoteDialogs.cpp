@@ -111,9 +111,9 @@ void ListNote::addDialogLayer(int index) {
         titleLeft += kBadgeSize + 16;
     }
     title->setPosition(titleLeft, titleY);
-    // Stretched as the rows' titles are, but never past the right edge.
-    float titleWidth = title->getContentSize().width * 1.3f, room = W - kTitleLeft - titleLeft;
-    title->setScaleX(titleWidth > room && titleWidth > 0 ? 1.3f * room / titleWidth : 1.3f);
+    // Never past the right edge.
+    float titleWidth = title->getContentSize().width, room = W - kTitleLeft - titleLeft;
+    title->setScaleX(titleWidth > room && titleWidth > 0 ? room / titleWidth : 1.f);
 
     // A number box's unit and example, on its own line over the box, kept
     // while the box holds a value (a hint inside it would go with the first
