@@ -364,10 +364,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HomeBanner, ::testing::Values(kPhone, kLandscape
 // Under the calendar, what each dot means: five dots with their words, on
 // lines inside the screen, below the calendar sheet, none over another.
 TEST_P(HomeBanner, TheLegendOfTheDotsFitsUnderTheCalendarInBothLanguages) {
-    for (const char* language : {nm::kLanguageEnglish, nm::kLanguageVietnamese}) {
-        SCOPED_TRACE(language);
+    const std::pair<const char*, nm::settings::TextSize> cases[] = {
+        {nm::kLanguageEnglish, nm::settings::TextSize::Normal},
+        {nm::kLanguageVietnamese, nm::settings::TextSize::Normal},
+        {nm::kLanguageVietnamese, nm::settings::TextSize::Largest},
+    };
+    for (const auto& [language, textSize] : cases) {
+        SCOPED_TRACE(std::string(language) + " at text size " + std::to_string(static_cast<int>(textSize)));
         m_drive.reset();
         EXPECT_TRUE(nm::settings::setLanguage(*m_store, language));
+        EXPECT_TRUE(nm::settings::setTextSize(*m_store, textSize));
         openHome(GetParam());
         std::vector<tk::NodePtr> dots, words;
         for (const auto& child : home().container()->getChildren()) {

@@ -320,9 +320,13 @@ void MainScreen::addKindLegend(float y) {
         widths.back() += needed;
         lines.back().push_back(entry);
     }
+    // Lines stand apart by their words' height at a larger text size.
+    float lineStep = kLegendLine;
+    for (const auto& line : lines)
+        for (const Entry& e : line) lineStep = std::max(lineStep, e.word->getContentSize().height + 6);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         float x = (m_frame.size.width - widths[i]) / 2;
-        const float lineY = y - float(i) * kLegendLine;
+        const float lineY = y - float(i) * lineStep;
         for (Entry& e : lines[i]) {
             const float dotWidth = e.dot->getContentSize().width * kLegendDotScale;
             e.dot->setPosition(x + dotWidth / 2, lineY);
