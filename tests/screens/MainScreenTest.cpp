@@ -402,6 +402,33 @@ TEST_P(HomeBanner, TheLegendOfTheDotsFitsUnderTheCalendarInBothLanguages) {
     }
 }
 
+// The week's guidance at every text size stays on its panel, and the week's
+// card stays under the panel.
+TEST_F(HomeScreen, TheGuidancePanelReachesUnderItsLastLineAtEveryTextSize) {
+    EXPECT_TRUE(nm::settings::setLanguage(*m_store, nm::kLanguageVietnamese));
+    storePregnancyStartedDaysAgo(7 * 20);
+    for (auto size : {nm::settings::TextSize::Normal, nm::settings::TextSize::Large, nm::settings::TextSize::Largest}) {
+        SCOPED_TRACE(static_cast<int>(size));
+        EXPECT_TRUE(nm::settings::setTextSize(*m_store, size));
+        m_drive.reset();
+        openHome();
+        auto panel = findIn(home().container(), [](const tk::Node& n) {
+            auto* sprite = dynamic_cast<const tk::Sprite*>(&n);
+            return sprite && sprite->getFile() == "img/bg_home_note.png";
+        });
+        ASSERT_NE(panel, nullptr);
+        const float panelFoot = panel->getBoundingBox().minY();
+        for (const char* name : {"stage", "weekText", "weekNote", "foodHeading", "foodText"}) {
+            auto line = home().container()->getChildByName(name);
+            ASSERT_NE(line, nullptr) << name;
+            if (!line->isVisible() || line->describedText().empty()) continue;
+            EXPECT_GE(line->getBoundingBox().minY(), panelFoot) << name;
+        }
+        auto card = drive().findByName("weekCard");
+        if (card) EXPECT_LE(screenBox(*card).maxY(), screenBox(*panel).minY() + 1);
+    }
+}
+
 TEST_F(HomeScreen, TodaysLinePutsTheDayFirstOnlyInVietnamese) {
     auto word = [](const char* key) { return nm::LocalizedString(std::string(key)); };
     openHome();

@@ -147,6 +147,7 @@ private:
     int m_y1 = 0;
     float m_weekCardBottom = 1e9f;   // none while the card could not be made
     float m_notePanelBottom = 1e9f;  // the guidance panel's foot (none while its image is missing)
+    std::shared_ptr<tk::Node> m_notePanel;  // the guidance panel's picture
     int m_runningY = 0;
 
     bool m_dragging = false;

@@ -61,6 +61,7 @@ void MainScreen::AddTopLbBanner() {
         note->setPosition(W / 2, stripY - stripHeight / 2);
         m_container->addChild(note, 0);
         m_notePanelBottom = stripY - stripHeight / 2 - note->getContentSize().height * 1.5f;
+        m_notePanel = note;
     }
 
     auto reminder = tk::Label::createWithTTF(LocalizedString("reminder"), theme::font::kUi, 50);
@@ -122,6 +123,16 @@ void MainScreen::getDayEvents() {
     m_guidance[kWeekNote]->setVisible(week.showWeekNote);
     if (week.showFood) place(kFoodHeading, LocalizedString(kFoodHeadingKey), true);
     place(kFoodText, LocalizedString(std::string(week.food)), true);
+
+    // A larger text size can run the lines past the panel's foot: the panel
+    // then grows down under them (the week's card follows its foot).
+    constexpr float kPanelFoot = 30;
+    if (m_notePanel && float(m_runningY) < m_notePanelBottom) {
+        const float top = m_notePanel->getPositionY();
+        const float height = m_notePanel->getContentSize().height;
+        m_notePanelBottom = float(m_runningY) - kPanelFoot;
+        if (height > 0) m_notePanel->setScaleY((top - m_notePanelBottom) / height);
+    }
 }
 
 }  // namespace nm
