@@ -402,9 +402,9 @@ TEST_P(HomeBanner, TheLegendOfTheDotsFitsUnderTheCalendarInBothLanguages) {
     }
 }
 
-// The week's guidance at every text size stays on its panel, and the week's
-// card stays under the panel.
-TEST_F(HomeScreen, TheGuidancePanelReachesUnderItsLastLineAtEveryTextSize) {
+// The week's guidance at every text size stays on its panel, each line's
+// bullet beside its first line, and the week's card stays under the panel.
+TEST_F(HomeScreen, TheGuidancePanelReachesUnderItsLastLineAndEachBulletStandsByItsFirstLineAtEveryTextSize) {
     EXPECT_TRUE(nm::settings::setLanguage(*m_store, nm::kLanguageVietnamese));
     storePregnancyStartedDaysAgo(7 * 20);
     for (auto size : {nm::settings::TextSize::Normal, nm::settings::TextSize::Large, nm::settings::TextSize::Largest}) {
@@ -423,6 +423,14 @@ TEST_F(HomeScreen, TheGuidancePanelReachesUnderItsLastLineAtEveryTextSize) {
             ASSERT_NE(line, nullptr) << name;
             if (!line->isVisible() || line->describedText().empty()) continue;
             EXPECT_GE(line->getBoundingBox().minY(), panelFoot) << name;
+            auto bullet = home().container()->getChildByName(std::string("bullet.") + name);
+            ASSERT_NE(bullet, nullptr) << name;
+            auto* label = dynamic_cast<tk::Label*>(line.get());
+            ASSERT_NE(label, nullptr);
+            const tk::Rect box = line->getBoundingBox();
+            const float firstLine = box.size.height / float(std::max(1, label->lineCount()));
+            EXPECT_LE(bullet->getPositionY(), box.maxY()) << name;
+            EXPECT_GE(bullet->getPositionY(), box.maxY() - firstLine) << name;
         }
         auto card = drive().findByName("weekCard");
         if (card) EXPECT_LE(screenBox(*card).maxY(), screenBox(*panel).minY() + 1);
