@@ -237,6 +237,22 @@ TEST_F(HomeScreen, ANotedDayShowsOneDotPerKindOfNoteUnderItsNumber) {
     ASSERT_NE(number, nullptr);
     EXPECT_GT(number->getPositionY() - number->getContentSize().height / 2 + 0.25f * 45,  // the digits' baseline
               dot->getPositionY() + dot->getContentSize().height / 2);
+
+    // At the largest text size the larger number still ends above its dot.
+    ASSERT_TRUE(nm::settings::setTextSize(*m_store, nm::settings::TextSize::Largest));
+    m_drive.reset();
+    openHome();
+    dot = findIn(monthPage(), [](const tk::Node& n) { return n.getName() == "dot.measure" && n.getTag() == 5; });
+    ASSERT_NE(dot, nullptr);
+    number = nullptr;
+    for (const auto& child : monthPage()->getChildren()) {
+        auto* label = dynamic_cast<tk::Label*>(child.get());
+        if (label && label->getString() == "5" && std::abs(label->getPositionX() - centre.x) < 0.5f) number = label;
+    }
+    ASSERT_NE(number, nullptr);
+    const float size = 45 * nm::settings::textScale(nm::settings::TextSize::Largest);
+    EXPECT_GT(number->getPositionY() - number->getContentSize().height / 2 + 0.25f * size,
+              dot->getPositionY() + dot->getContentSize().height / 2);
 }
 
 TEST_F(HomeScreen, TodayIsRingedOnlyInTodaysMonthAndYear) {

@@ -283,7 +283,11 @@ void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number,
     auto label = tk::Label::createWithTTF(text, theme::font::kUi, fontSize);
     label->setColor(theme::kText);
     const NoteKinds kinds = marker ? m_marks.kindsOn(day.day, day.month) : NoteKinds();
-    label->setPosition(at - tk::Vec2(0, 0.1f * cellHeight - (kinds.isEmpty() ? 0 : kDotRaise)));
+    // Above the dots the number stands higher by the half of whatever a
+    // larger text size adds to it, so that its foot stays clear of them.
+    const float textScale = ctx().fonts().textScale();
+    const float growth = label->getContentSize().height * (1 - 1 / std::max(1.f, textScale)) / 2;
+    label->setPosition(at - tk::Vec2(0, 0.1f * cellHeight - (kinds.isEmpty() ? 0 : kDotRaise + growth)));
     // A marked day of the shown month is a little lighter; grey days stay grey.
     label->setOpacity(marker && numberOpacity == 255 ? 200 : numberOpacity);
     page.addChild(label, 2);
