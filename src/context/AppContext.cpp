@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/Screen.h"
 #include "ui/Theme.h"
 
 namespace nm {
@@ -33,6 +34,9 @@ AppContext::AppContext(std::unique_ptr<KeyValueStore> store, std::unique_ptr<Hos
     box.secondaryEdge = opaque(theme::palette::kRose);
     messages().setStyle(box);
     director().setLetterboxColor(opaque(theme::kLetterbox));
+    // A window dragged to another shape gets the running screen built anew
+    // for it, as a fresh start at that size would lay it out.
+    director().setRelayoutHook([this] { relayoutRunningScreen(director()); });
 }
 
 AppContext::~AppContext() { endScenes(); }

@@ -4,6 +4,8 @@
 
 #include "context/AppContext.h"
 #include "context/LocalizedString.h"
+#include "model/Settings.h"
+#include "toolkit/Director.h"
 
 namespace nm {
 
@@ -24,6 +26,9 @@ bool Screen::initScreen(const ScreenSetup& setup) {
     m_store = &m_ctx->store();
     m_visibleSize = m_ctx->director().visibleSize();
     setContentSize(m_visibleSize);
+    // Every label of the screen, and any message box over it, is drawn at
+    // the text size she chose.
+    m_ctx->fonts().setTextScale(settings::textScale(settings::textSize(*m_store)));
 
     if (setup.background) {
         m_background = makeCoverSprite(setup.background, m_visibleSize);
@@ -105,5 +110,21 @@ void Screen::onExit() {
 }
 
 void Screen::advert(AdScreen screen, AdMoment moment) { applyAdvertRule(*m_ctx, screen, moment); }
+
+tk::ScenePtr Screen::sceneAgain() const {
+    // A request in flight would end unanswered with the old build (a backup
+    // cut off by a window drag): such a screen keeps its layout.
+    for (const auto& t : m_transfers)
+        if (t.active()) return nullptr;
+    return m_ctx->navigation().sceneFor(m_id);
+}
+
+void relayoutRunningScreen(tk::Director& director) {
+    auto scene = director.runningScene();
+    if (!scene || scene->getChildren().empty()) return;
+    auto* screen = dynamic_cast<Screen*>(scene->getChildren().front().get());
+    if (!screen) return;
+    if (auto again = screen->sceneAgain()) director.replaceScene(again);
+}
 
 }  // namespace nm

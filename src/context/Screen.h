@@ -70,6 +70,9 @@ public:
     }
 
     ScreenId screenId() const { return m_id; }
+    // A fresh scene of this screen, as navigation would build it now (a
+    // window of another shape lays the screen out again through it).
+    virtual tk::ScenePtr sceneAgain() const;
     const char* className() const override { return "Screen"; }
 
 protected:
@@ -116,6 +119,10 @@ private:
     std::optional<AdScreen> m_advertScreen;
     std::vector<nm::Transfer> m_transfers;
 };
+
+// Replaces the running screen by a fresh build of itself, laid out in the
+// visible size the director has now; a scene that holds no screen stays.
+void relayoutRunningScreen(tk::Director& director);
 
 // The sprite scaled uniformly so that it covers the whole visible area,
 // centred (backgrounds and cover images).

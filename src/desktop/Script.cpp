@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "base/Utf8.h"
 #include "toolkit/Runtime.h"
@@ -110,6 +111,17 @@ Result<std::vector<ScriptLine>> parseScript(const std::string& source) {
             l.kind = word == "shot" ? ScriptLine::Kind::Shot : ScriptLine::Kind::Dump;
             if (rest.empty()) return bad("needs a PATH");
             l.text = rest;
+        } else if (word == "resize") {
+            l.kind = ScriptLine::Kind::Resize;
+            // WIDTHxHEIGHT in whole pixels, each 1 to 8192.
+            std::size_t x = parts.size() == 1 ? parts[0].find('x') : std::string::npos;
+            auto pixels = [](const std::string& s, float& value) {
+                if (s.empty() || s.size() > 4 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+                value = float(std::stoi(s));
+                return value >= 1 && value <= 8192;
+            };
+            if (x == std::string::npos || !pixels(parts[0].substr(0, x), l.a) || !pixels(parts[0].substr(x + 1), l.b))
+                return bad("resize takes WIDTHxHEIGHT (pixels, 1 to 8192)");
         } else {
             return bad("unknown command");
         }
@@ -159,6 +171,13 @@ Status runScript(const std::vector<ScriptLine>& lines, tk::TestDriver& d, const 
                 d.frame();
                 if (!d.screenshot(l.text))
                     return Failure{"script line " + std::to_string(l.number) + ": cannot write " + l.text};
+                break;
+            case ScriptLine::Kind::Resize:
+                try {
+                    d.resize(int(l.a), int(l.b));
+                } catch (const std::exception& e) {
+                    return Failure{"script line " + std::to_string(l.number) + ": cannot resize: " + e.what()};
+                }
                 break;
             case ScriptLine::Kind::Dump: {
                 d.frame();

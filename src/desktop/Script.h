@@ -1,9 +1,10 @@
 #pragma once
 // Scripts that drive the app: one command a line, '#' starts a comment.
 //   tap X Y | drag X1 Y1 X2 Y2 | back | enter | type TEXT | wait SECONDS |
-//   shot PATH | dump PATH
+//   shot PATH | dump PATH | resize WIDTHxHEIGHT
 // Coordinates in design units (origin bottom left). Paths are relative to the
-// current directory.
+// current directory. `resize` gives the surface a new pixel size, as a window
+// dragged to it, and the running screen is laid out again for it.
 #include <functional>
 #include <string>
 #include <variant>
@@ -18,7 +19,7 @@ class TestDriver;
 namespace nm::desktop {
 
 struct ScriptLine {
-    enum class Kind { Tap, Drag, Back, Enter, Type, Wait, Shot, Dump } kind;
+    enum class Kind { Tap, Drag, Back, Enter, Type, Wait, Shot, Dump, Resize } kind;
     float a = 0, b = 0, c = 0, d = 0;
     std::string text;
     int number = 0;  // line number in the file

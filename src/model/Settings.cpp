@@ -105,6 +105,24 @@ Status setTabletReminder(KeyValueStore& store, const TabletReminder& reminder) {
     return store.setString(keys::kTabletReminder, writeTabletReminder(reminder));
 }
 
+TextSize textSize(const KeyValueStore& store) {
+    int stored = store.getInt(keys::kTextSize, 0);
+    return stored == 1 ? TextSize::Large : stored == 2 ? TextSize::Largest : TextSize::Normal;
+}
+Status setTextSize(KeyValueStore& store, TextSize size) {
+    return store.setInt(keys::kTextSize, static_cast<int>(size));
+}
+float textScale(TextSize size) {
+    // Steps a reader notices without the layouts having to give up their
+    // shape: the largest still keeps a settings row to two lines.
+    switch (size) {
+        case TextSize::Normal: return 1.f;
+        case TextSize::Large: return 1.15f;
+        case TextSize::Largest: return 1.3f;
+    }
+    return 1.f;
+}
+
 Status deleteAllData(KeyValueStore& store) {
     // Every value of day-key form goes, listed or not: a day unlisted by an
     // old deletion or a restore still holds its notes. Keys of any other

@@ -44,6 +44,7 @@ inline constexpr char kServiceBaseUrl[] = "ServiceBaseUrl";
 inline constexpr char kStoreUrl[] = "StoreUrl";
 inline constexpr char kAppointments[] = "appointments";      // text format in Reminders.h
 inline constexpr char kTabletReminder[] = "tabletReminder";  // text format in Reminders.h
+inline constexpr char kTextSize[] = "textSize";
 }  // namespace keys
 
 // The two values "language" takes.
@@ -126,13 +127,21 @@ Status setAppointments(KeyValueStore& store, const std::vector<Appointment>& lis
 TabletReminder tabletReminder(const KeyValueStore& store);
 Status setTabletReminder(KeyValueStore& store, const TabletReminder& reminder);
 
+// The larger-text setting: how large every text of the screens is drawn.
+enum class TextSize { Normal = 0, Large = 1, Largest = 2 };
+// Normal when absent or not one of the three.
+TextSize textSize(const KeyValueStore& store);
+Status setTextSize(KeyValueStore& store, TextSize size);
+// The factor each font size is drawn at: 1, 1.15 and 1.3.
+float textScale(TextSize size);
+
 // Data deletion: removes "listNote", "kStartDate", "kEndDate", the account
 // ("kUserName", "kEmail", "kUId"), the kick and contraction sessions, the
 // reminders ("appointments", "tabletReminder") and every value stored under
 // a key of day-key form, listed in the index or not, in one transaction;
 // then compacts the store so that no deleted note stays readable in its
 // files. Every other key keeps its value: passcode, week start, abstinence,
-// language, adverts, the service address.
+// language, text size, adverts, the service address.
 Status deleteAllData(KeyValueStore& store);
 
 // The two web addresses the app uses, kept as settings so that a build or a

@@ -120,8 +120,13 @@ void Director::surfaceOpened() {
 void Director::surfaceResized() {
     if (!m_sdlRenderer) return;
     readSurfaceSize();
-    fitViewport();
+    const Size before = m_visible;
+    if (m_relayout) updateVisible();
+    else fitViewport();
     makeRenderer();
+    if (m_relayout && (std::fabs(m_visible.width - before.width) >= 0.5f ||
+                       std::fabs(m_visible.height - before.height) >= 0.5f))
+        m_relayout();
 }
 
 void Director::makeRenderer() {

@@ -82,6 +82,11 @@ public:
     // Re-reads the surface's pixel size after a window resize and fits the
     // visible area into it.
     void surfaceResized();
+    // When set, a surface of another shape gets a visible area of its own
+    // shape instead of bars, and the hook is called to lay the screen out
+    // again in it (the app rebuilds the running screen). Unset, the visible
+    // area stays as it was built, letterboxed.
+    void setRelayoutHook(std::function<void()> hook) { m_relayout = std::move(hook); }
     // The offscreen surface replaced by one of a new pixel size, as a window
     // resize does (tests and headless runs).
     nm::Status resizeOffscreen(int width, int height);
@@ -206,6 +211,7 @@ private:
     bool m_sceneEntered = false;  // until the first frame of a new scene or renderer
     std::uint64_t m_presented = 0;
     std::function<void()> m_presentHook;
+    std::function<void()> m_relayout;
     void wake();
 
     mutable std::mutex m_taskMutex;  // guards m_tasks and m_wake

@@ -125,7 +125,8 @@ std::string EditBox::displayedText() const {
 // The box measures at one pixel per design unit, as labels wrap.
 TTF_Font* EditBox::measureFont() const {
     Runtime& runtime = Runtime::current();
-    return runtime.fonts().get(m_font.empty() ? runtime.fonts().fallback() : m_font, int(std::lround(m_fontSize)));
+    return runtime.fonts().get(m_font.empty() ? runtime.fonts().fallback() : m_font,
+                               int(std::lround(m_fontSize * runtime.fonts().textScale())));
 }
 
 std::size_t EditBox::shownPosition(std::size_t textPos) const {

@@ -137,7 +137,8 @@ void Label::rasterise() {
         requestRedraw();
         return;
     }
-    TTF_Font* font = runtime.fonts().get(m_font, int(std::lround(m_fontSize * scale)));
+    const float size = m_fontSize * runtime.fonts().textScale();
+    TTF_Font* font = runtime.fonts().get(m_font, int(std::lround(size * scale)));
     if (!font) {
         setContentSize(Size(0, 0));
         return;
@@ -150,7 +151,7 @@ void Label::rasterise() {
     // the scale: the layout a screen measured stays when the window changes.
     std::vector<TextLine> lines;
     if (m_wrapWidth > 0) {
-        TTF_Font* reference = runtime.fonts().get(m_font, int(std::lround(m_fontSize)));
+        TTF_Font* reference = runtime.fonts().get(m_font, int(std::lround(size)));
         lines = wrapText(reference ? reference : font, text, int(std::floor(m_wrapWidth)));
     } else {
         lines = wrapText(font, text, 0);

@@ -110,6 +110,10 @@ public:
     std::string resolve(const std::string& name) const;
     TTF_Font* get(const std::string& name, int pixelSize);
     void clear();
+    // Every text is drawn this many times its font size (a larger-text
+    // setting); labels made from then on take it, at least 0.5.
+    void setTextScale(float scale) { m_textScale = scale < 0.5f ? 0.5f : scale; }
+    float textScale() const { return m_textScale; }
 
 private:
     // A font file's bytes, which its open fonts read from.
@@ -121,6 +125,7 @@ private:
 
     const Resources& m_resources;
     std::string m_fallback;
+    float m_textScale = 1;
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     std::map<std::string, File> m_files;  // by path; null data when unreadable
 };

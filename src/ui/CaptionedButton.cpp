@@ -9,7 +9,9 @@
 namespace nm {
 namespace {
 
-constexpr float kCaptionStretch = 1.3f;
+// Captions keep the face's own proportions: letters stretched wider read as
+// a second typeface beside the unstretched texts around them.
+constexpr float kCaptionStretch = 1.f;
 // The picture's transparent margin on each side, and the room a caption
 // keeps from the rounded ends of the body, in picture pixels.
 constexpr float kPictureMargin = 24;

@@ -8,9 +8,11 @@
 // and images keep their sizes while the proportional heights shrink. There the
 // screen lays out in a 960 × kMinLayoutHeight column instead and shows it
 // scaled down to the window's height, centred. On a phone the frame is the
-// visible area itself at scale 1, so nothing changes. kMinLayoutHeight is the
-// least height at which the home screen's guidance, at its longest, still
-// ends above the calendar.
+// visible area itself at scale 1, so nothing changes. Every screen uses the
+// frame, so that a short window shows all of them at one scale. The home
+// screen scrolls to its calendar; kMinLayoutHeight is chosen so that a
+// 960 × 640 window draws the body texts (sizes 45 to 55) at 22 to 28 pixels,
+// readable at a desk, while every screen's controls still fit apart.
 //
 //   m_frame = LayoutFrame::forVisible(m_visibleSize);
 //   auto content = m_frame.makeLayer();       // lay out in m_frame.size
@@ -26,7 +28,7 @@
 namespace nm {
 
 struct LayoutFrame {
-    static constexpr float kMinLayoutHeight = 1400;
+    static constexpr float kMinLayoutHeight = 1280;
 
     tk::Size size;    // what the layout rules take as the visible size
     float scale = 1;  // frame units → screen units

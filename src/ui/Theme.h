@@ -23,12 +23,17 @@
 
 namespace nm::theme {
 
+// One type family on every screen: Quicksand, whose Medium carries every
+// text and whose Bold is the one display face (the countdown). The chart
+// labels once had a face of their own beside two others, and three faces on
+// one screen read as clutter; the chart speaks the family's Medium too.
 namespace font {
 inline constexpr char kUi[] = "UVNCatBienNhe_R.ttf";      // every text of the screens (Quicksand Medium)
 inline constexpr char kDisplay[] = "UTMTimesBold.ttf";    // the countdown (Quicksand Bold)
-inline constexpr char kChart[] = "Thonburi";              // chart labels (a system font name)
-// What a label falls back to when its font cannot be found.
-inline constexpr char kFallback[] = "Thonburi.ttf";
+inline constexpr char kChart[] = "UVNCatBienNhe_R.ttf";   // chart labels: the text face
+// What a label falls back to when its font cannot be found: the text face,
+// so that a misnamed font still draws in the family.
+inline constexpr char kFallback[] = "UVNCatBienNhe_R.ttf";
 }  // namespace font
 
 // The family's shades, light to dark within each line.

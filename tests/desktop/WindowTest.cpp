@@ -199,23 +199,26 @@ protected:
 };
 
 TEST_F(RealWindow, AfterAResizeAClickOnTheDrawnNextMonthArrowTurnsTheMonth) {
-    tk::Size laidOut = director().visibleSize();
-    run("xdotool windowsize " + m_window + " 800 900");
-    ASSERT_TRUE(pumpUntil([this] { return director().pixelWidth() == 800 && director().pixelHeight() == 900; }))
+    auto before = director().runningScene();
+    run("xdotool windowsize " + m_window + " 500 1100");
+    ASSERT_TRUE(pumpUntil([this] { return director().pixelWidth() == 500 && director().pixelHeight() == 1100; }))
         << "the window did not take the new size";
-    EXPECT_EQ(director().visibleSize(), laidOut);
+    // The screen is laid out again in the window's new shape, the width
+    // still 960 units (tall enough to show the calendar whole).
+    EXPECT_EQ(director().visibleSize(), tk::Size(960, 2112));
+    ASSERT_TRUE(pumpUntil([&] { return director().runningScene() != before; })) << "home was not laid out again";
 
     auto arrow = named("nextMonth");
     auto title = std::dynamic_pointer_cast<tk::Label>(named("monthTitle"));
     ASSERT_TRUE(arrow && title);
     SDL_Rect drawn = drawnBox(*arrow);
     ASSERT_GT(drawn.w, 10) << "the arrow is not drawn in the resized window";
-    ASSERT_LE(drawn.x + drawn.w, 800);
-    std::string before = title->getString();
+    ASSERT_LE(drawn.x + drawn.w, 500);
+    std::string month = title->getString();
 
     run("xdotool mousemove --window " + m_window + " " + std::to_string(drawn.x + drawn.w / 2) + " " +
         std::to_string(drawn.y + drawn.h / 2) + " click 1");
-    EXPECT_TRUE(pumpUntil([&] { return title->getString() != before; }))
+    EXPECT_TRUE(pumpUntil([&] { return title->getString() != month; }))
         << "the click on the arrow drawn at " << drawn.x << "," << drawn.y << " did not turn the month";
 }
 

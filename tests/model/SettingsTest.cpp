@@ -94,6 +94,25 @@ TEST_F(Settings, ValuesOfTheWrongKindReadAsTheDefault) {
     EXPECT_FALSE(settings::adAllowed(store()));
 }
 
+TEST_F(Settings, TheTextSizeReadsAsStoredAndAnythingElseAsNormal) {
+    const std::pair<int, settings::TextSize> cases[] = {
+        {0, settings::TextSize::Normal}, {1, settings::TextSize::Large},   {2, settings::TextSize::Largest},
+        {3, settings::TextSize::Normal}, {-1, settings::TextSize::Normal}, {1 << 20, settings::TextSize::Normal}};
+    for (const auto& [stored, size] : cases) {
+        EXPECT_TRUE(store().setInt(keys::kTextSize, stored));
+        EXPECT_EQ(settings::textSize(store()), size) << stored;
+    }
+    // A value of another kind (a text "1") is no size.
+    EXPECT_TRUE(store().setString(keys::kTextSize, "1"));
+    EXPECT_EQ(settings::textSize(store()), settings::TextSize::Normal);
+    EXPECT_TRUE(store().remove(keys::kTextSize));
+    EXPECT_EQ(settings::textSize(store()), settings::TextSize::Normal);
+    // Each size draws larger than the one before it.
+    EXPECT_EQ(settings::textScale(settings::TextSize::Normal), 1.f);
+    EXPECT_LT(settings::textScale(settings::TextSize::Normal), settings::textScale(settings::TextSize::Large));
+    EXPECT_LT(settings::textScale(settings::TextSize::Large), settings::textScale(settings::TextSize::Largest));
+}
+
 TEST_F(Settings, OnlyTheVietnameseFilePutsTheDayFirst) {
     const std::pair<const char*, bool> cases[] = {
         {kLanguageVietnamese, true}, {kLanguageEnglish, false}, {"Localized_VN.json", false}, {"", false}};
@@ -110,6 +129,7 @@ TEST_F(Settings, DeletingDataRemovesTheRecordsDatesAndAccountAndKeepsThePreferen
     EXPECT_TRUE(settings::setMonFirst(store(), false));
     EXPECT_TRUE(settings::setAbs(store(), true));
     EXPECT_TRUE(settings::setLanguage(store(), kLanguageVietnamese));
+    EXPECT_TRUE(settings::setTextSize(store(), settings::TextSize::Largest));
     EXPECT_TRUE(settings::setEmail(store(), "lan@example.org"));
     EXPECT_TRUE(settings::setUserId(store(), "17"));
     EXPECT_TRUE(settings::setAdAllowed(store(), true));
@@ -140,6 +160,7 @@ TEST_F(Settings, DeletingDataRemovesTheRecordsDatesAndAccountAndKeepsThePreferen
     EXPECT_FALSE(settings::isMonFirst(store()));
     EXPECT_TRUE(settings::isAbs(store()));
     EXPECT_EQ(settings::language(store()), kLanguageVietnamese);
+    EXPECT_EQ(settings::textSize(store()), settings::TextSize::Largest);
     EXPECT_TRUE(settings::adAllowed(store()));
     EXPECT_EQ(store().getString(keys::kAppPass), passcode);
 }

@@ -82,6 +82,23 @@ TEST_P(HomeCardLayout, TheCardStandsBetweenTheGuidanceAndTheMonthTitleOverlappin
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HomeCardLayout, ::testing::Values(kPhone, kLandscape), sizeName);
 
+TEST_F(HomeReminders, TheStripsTitleAndItsNextReminderStayApartAtEveryTextSize) {
+    storePregnancyStartedDaysAgo(60);
+    for (auto size : {nm::settings::TextSize::Normal, nm::settings::TextSize::Largest}) {
+        for (const char* language : {nm::kLanguageEnglish, nm::kLanguageVietnamese}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(static_cast<int>(size)));
+            ASSERT_TRUE(nm::settings::setTextSize(*m_store, size));
+            ASSERT_TRUE(nm::settings::setLanguage(*m_store, language));
+            ctx().texts().purge();
+            openHome();
+            auto title = drive().findByName("reminder");
+            auto line = drive().findByName("nextReminder");
+            ASSERT_TRUE(title && line);
+            EXPECT_FALSE(overlap(screenBox(*title), screenBox(*line))) << describe(*title) << " / " << describe(*line);
+        }
+    }
+}
+
 TEST_F(HomeReminders, TheStripShowsTheNextReminderAndItsBellOpensTheRemindersScreen) {
     storePregnancyStartedDaysAgo(28);
     openHome();

@@ -554,7 +554,7 @@ TEST_F(ListNoteTest, OnAShortWindowTheLastRowIsReachedByScrollingAndItsDialogFit
     tk::TestDriver drive(context, 960, 640);
     auto screen = open(drive);
     auto note = visibleByTag(drive, ListNote::kNote);
-    ASSERT_LT(drive.centreOf(*note).y, 0);  // below the window at first
+    ASSERT_LT(drive.centreOf(*note).y, 40);  // cut off by the window's foot at first
     drive.drag(480, 100, 480, 900, 16);
     drive.advance(2);
     auto at = drive.centreOf(*note);

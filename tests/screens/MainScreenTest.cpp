@@ -237,6 +237,22 @@ TEST_F(HomeScreen, ANotedDayShowsOneDotPerKindOfNoteUnderItsNumber) {
     ASSERT_NE(number, nullptr);
     EXPECT_GT(number->getPositionY() - number->getContentSize().height / 2 + 0.25f * 45,  // the digits' baseline
               dot->getPositionY() + dot->getContentSize().height / 2);
+
+    // At the largest text size the larger number still ends above its dot.
+    ASSERT_TRUE(nm::settings::setTextSize(*m_store, nm::settings::TextSize::Largest));
+    m_drive.reset();
+    openHome();
+    dot = findIn(monthPage(), [](const tk::Node& n) { return n.getName() == "dot.measure" && n.getTag() == 5; });
+    ASSERT_NE(dot, nullptr);
+    number = nullptr;
+    for (const auto& child : monthPage()->getChildren()) {
+        auto* label = dynamic_cast<tk::Label*>(child.get());
+        if (label && label->getString() == "5" && std::abs(label->getPositionX() - centre.x) < 0.5f) number = label;
+    }
+    ASSERT_NE(number, nullptr);
+    const float size = 45 * nm::settings::textScale(nm::settings::TextSize::Largest);
+    EXPECT_GT(number->getPositionY() - number->getContentSize().height / 2 + 0.25f * size,
+              dot->getPositionY() + dot->getContentSize().height / 2);
 }
 
 TEST_F(HomeScreen, TodayIsRingedOnlyInTodaysMonthAndYear) {
@@ -364,10 +380,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HomeBanner, ::testing::Values(kPhone, kLandscape
 // Under the calendar, what each dot means: five dots with their words, on
 // lines inside the screen, below the calendar sheet, none over another.
 TEST_P(HomeBanner, TheLegendOfTheDotsFitsUnderTheCalendarInBothLanguages) {
-    for (const char* language : {nm::kLanguageEnglish, nm::kLanguageVietnamese}) {
-        SCOPED_TRACE(language);
+    const std::pair<const char*, nm::settings::TextSize> cases[] = {
+        {nm::kLanguageEnglish, nm::settings::TextSize::Normal},
+        {nm::kLanguageVietnamese, nm::settings::TextSize::Normal},
+        {nm::kLanguageVietnamese, nm::settings::TextSize::Largest},
+    };
+    for (const auto& [language, textSize] : cases) {
+        SCOPED_TRACE(std::string(language) + " at text size " + std::to_string(static_cast<int>(textSize)));
         m_drive.reset();
         EXPECT_TRUE(nm::settings::setLanguage(*m_store, language));
+        EXPECT_TRUE(nm::settings::setTextSize(*m_store, textSize));
         openHome(GetParam());
         std::vector<tk::NodePtr> dots, words;
         for (const auto& child : home().container()->getChildren()) {
@@ -393,6 +415,41 @@ TEST_P(HomeBanner, TheLegendOfTheDotsFitsUnderTheCalendarInBothLanguages) {
             for (std::size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE(nmtest::overlap(boxes[i], boxes[j])) << i << " and " << j;
         }
+    }
+}
+
+// The week's guidance at every text size stays on its panel, each line's
+// bullet beside its first line, and the week's card stays under the panel.
+TEST_F(HomeScreen, TheGuidancePanelReachesUnderItsLastLineAndEachBulletStandsByItsFirstLineAtEveryTextSize) {
+    EXPECT_TRUE(nm::settings::setLanguage(*m_store, nm::kLanguageVietnamese));
+    storePregnancyStartedDaysAgo(7 * 20);
+    for (auto size : {nm::settings::TextSize::Normal, nm::settings::TextSize::Large, nm::settings::TextSize::Largest}) {
+        SCOPED_TRACE(static_cast<int>(size));
+        EXPECT_TRUE(nm::settings::setTextSize(*m_store, size));
+        m_drive.reset();
+        openHome();
+        auto panel = findIn(home().container(), [](const tk::Node& n) {
+            auto* sprite = dynamic_cast<const tk::Sprite*>(&n);
+            return sprite && sprite->getFile() == "img/bg_home_note.png";
+        });
+        ASSERT_NE(panel, nullptr);
+        const float panelFoot = panel->getBoundingBox().minY();
+        for (const char* name : {"stage", "weekText", "weekNote", "foodHeading", "foodText"}) {
+            auto line = home().container()->getChildByName(name);
+            ASSERT_NE(line, nullptr) << name;
+            if (!line->isVisible() || line->describedText().empty()) continue;
+            EXPECT_GE(line->getBoundingBox().minY(), panelFoot) << name;
+            auto bullet = home().container()->getChildByName(std::string("bullet.") + name);
+            ASSERT_NE(bullet, nullptr) << name;
+            auto* label = dynamic_cast<tk::Label*>(line.get());
+            ASSERT_NE(label, nullptr);
+            const tk::Rect box = line->getBoundingBox();
+            const float firstLine = box.size.height / float(std::max(1, label->lineCount()));
+            EXPECT_LE(bullet->getPositionY(), box.maxY()) << name;
+            EXPECT_GE(bullet->getPositionY(), box.maxY() - firstLine) << name;
+        }
+        auto card = drive().findByName("weekCard");
+        if (card) EXPECT_LE(screenBox(*card).maxY(), screenBox(*panel).minY() + 1);
     }
 }
 

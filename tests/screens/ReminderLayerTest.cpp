@@ -168,11 +168,14 @@ TEST(ReminderTimeFields, HoursWrapAndMinutesStepByFiveToTheNextMark) {
     }
 }
 
-class RemindersLayout : public Reminders, public ::testing::WithParamInterface<std::tuple<PixelSize, const char*>> {};
+class RemindersLayout
+    : public Reminders,
+      public ::testing::WithParamInterface<std::tuple<PixelSize, const char*, nm::settings::TextSize>> {};
 
 TEST_P(RemindersLayout, EveryTextAndControlStaysOnScreenWithoutOverlapInBothLanguages) {
-    auto [size, language] = GetParam();
+    auto [size, language, textSize] = GetParam();
     ASSERT_TRUE(nm::settings::setLanguage(*m_store, language));
+    ASSERT_TRUE(nm::settings::setTextSize(*m_store, textSize));
     std::vector<Appointment> many;
     for (int d = 16; d <= 31; ++d) many.push_back({2016, 3, d, 9, 0, "Khám thai định kỳ với bác sĩ sản khoa"});
     ASSERT_TRUE(nm::settings::setAppointments(*m_store, many));
@@ -219,7 +222,9 @@ TEST_P(RemindersLayout, EveryTextAndControlStaysOnScreenWithoutOverlapInBothLang
 
 INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, RemindersLayout,
                          ::testing::Combine(::testing::Values(kPhone, kLandscape),
-                                            ::testing::Values(nm::kLanguageEnglish, nm::kLanguageVietnamese)));
+                                            ::testing::Values(nm::kLanguageEnglish, nm::kLanguageVietnamese),
+                                            ::testing::Values(nm::settings::TextSize::Normal,
+                                                              nm::settings::TextSize::Largest)));
 
 }  // namespace
 }  // namespace nmtest

@@ -19,6 +19,7 @@
 #include "model/Passcode.h"
 #include "screens/home/GameStart.h"
 #include "screens/home/MainScreen.h"
+#include "screens/charts/ShowChart.h"
 #include "screens/home/PassLogin.h"
 #include "screens/online/SaveData.h"
 #include "screens/settings/SettingLayer.h"
@@ -174,6 +175,45 @@ TEST_F(Settings, AMessageBoxShownAfterALanguageChangeSpeaksTheNewLanguage) {
     tapVisible(SettingLayer::kLanguageRow);
     tapVisible(SettingLayer::kEnglish);
     EXPECT_EQ(okCaption(), "OK");
+}
+
+TEST_F(Settings, AChosenTextSizeIsStoredAndDrawsEveryLabelOfTheRebuiltScreensLarger) {
+    open();
+    auto titleHeight = [this] {
+        auto title = std::dynamic_pointer_cast<tk::Label>(drive().findByName("title.firstDOW"));
+        return title ? title->getContentSize().height : 0.f;
+    };
+    const float normal = titleHeight();
+    ASSERT_GT(normal, 0);
+    const std::pair<int, nm::settings::TextSize> choices[] = {{SettingLayer::kTextLargest, nm::settings::TextSize::Largest},
+                                                              {SettingLayer::kTextLarge, nm::settings::TextSize::Large},
+                                                              {SettingLayer::kTextNormal, nm::settings::TextSize::Normal}};
+    for (const auto& [tag, size] : choices) {
+        SCOPED_TRACE(tag);
+        tapVisible(SettingLayer::kTextSizeRow);
+        tapVisible(tag);
+        drive().frame();
+        EXPECT_EQ(nm::settings::textSize(*m_store), size);
+        // The list is built again at once, its labels at the new size.
+        EXPECT_EQ(screen()->openPanelIndex(), -1);
+        EXPECT_NEAR(titleHeight(), normal * nm::settings::textScale(size), 0.1f * normal);
+        // The panel shows the stored size as chosen.
+        tapVisible(SettingLayer::kTextSizeRow);
+        for (int other : {SettingLayer::kTextNormal, SettingLayer::kTextLarge, SettingLayer::kTextLargest})
+            EXPECT_EQ(image(other) == kChosen, other == tag) << other;
+        drive().back();
+    }
+    // Other screens and the message boxes take it too.
+    ASSERT_TRUE(nm::settings::setTextSize(*m_store, nm::settings::TextSize::Largest));
+    run(nm::ShowChart::createScene);
+    auto chartTitle = std::dynamic_pointer_cast<tk::Label>(drive().findByName("chartTitle"));
+    ASSERT_TRUE(chartTitle);
+    const float largest = chartTitle->getContentSize().height;
+    ASSERT_TRUE(nm::settings::setTextSize(*m_store, nm::settings::TextSize::Normal));
+    run(nm::ShowChart::createScene);
+    chartTitle = std::dynamic_pointer_cast<tk::Label>(drive().findByName("chartTitle"));
+    ASSERT_TRUE(chartTitle);
+    EXPECT_NEAR(largest, chartTitle->getContentSize().height * 1.3f, 0.1f * largest);
 }
 
 class SettingsForeignLanguage : public Settings, public ::testing::WithParamInterface<const char*> {};
@@ -584,6 +624,7 @@ constexpr char kLongTexts[] = "Localized_long.json";
 struct LayoutCase {
     PixelSize size;
     const char* language;
+    nm::settings::TextSize textSize = nm::settings::TextSize::Normal;
 };
 
 class SettingsLayout : public Settings, public ::testing::WithParamInterface<LayoutCase> {
@@ -596,6 +637,7 @@ protected:
         if (std::string(GetParam().language) == kLongTexts)
             ctx().resources().setRoots({NM_TEST_FIXTURES, NM_ASSETS_DIR});
         ASSERT_TRUE(nm::settings::setLanguage(*m_store, GetParam().language));
+        ASSERT_TRUE(nm::settings::setTextSize(*m_store, GetParam().textSize));
         open(GetParam().size);
         m_width = ctx().director().visibleSize().width;
         m_top = ctx().director().visibleSize().height - nm::SettingsPanel::kCornerBand;
@@ -630,6 +672,7 @@ TEST_P(SettingsLayout, RowTextsStayInsideTheirRowsAndTheLastRowCanBeReached) {
     for (int tag = SettingLayer::kWeekStartRow; tag <= SettingLayer::kBackupRow; ++tag)
         blocks.push_back(findTagIn(content, tag));
     blocks.push_back(findTagIn(content, SettingLayer::kExportRow));
+    blocks.push_back(findTagIn(content, SettingLayer::kTextSizeRow));
     for (const auto& b : blocks) ASSERT_NE(b, nullptr);
     std::vector<tk::NodePtr> labels;
     collect(content, [](const tk::Node& n) { return isClass(n, "Label"); }, labels);
@@ -652,7 +695,7 @@ TEST_P(SettingsLayout, RowTextsStayInsideTheirRowsAndTheLastRowCanBeReached) {
     auto& list = static_cast<tk::ScrollView&>(*drive().findByName("list"));
     list.jumpToBottom();
     drive().frame();
-    tk::Rect last = screenBox(*findTagIn(content, SettingLayer::kShareRow));
+    tk::Rect last = screenBox(*findTagIn(content, SettingLayer::kTextSizeRow));
     EXPECT_GE(last.minY(), 0);
     EXPECT_LE(last.maxY(), m_top);
 }
@@ -662,7 +705,7 @@ TEST_P(SettingsLayout, EveryPanelFitsBelowTheMenuWithNothingUnderAnotherControl)
     const std::pair<int, const char*> panels[] = {
         {SettingLayer::kWeekStartRow, "panel.week"}, {SettingLayer::kAbstinenceRow, "panel.abstinence"},
         {SettingLayer::kPasscodeRow, "panel.passcode"}, {SettingLayer::kLanguageRow, "panel.language"},
-        {SettingLayer::kDeleteRow, "panel.delete"},
+        {SettingLayer::kDeleteRow, "panel.delete"}, {SettingLayer::kTextSizeRow, "panel.textSize"},
     };
     for (const auto& [rowTag, panelName] : panels) {
         SCOPED_TRACE(panelName);
@@ -681,7 +724,16 @@ TEST_P(SettingsLayout, EveryPanelFitsBelowTheMenuWithNothingUnderAnotherControl)
         }, blocks);
         collect(panel, [](const tk::Node& n) { return isClass(n, "Label") && n.isVisibleInTree(); }, labels);
         EXPECT_GE(blocks.size(), 3u);
-        expectFits(blocks, labels, {0, 0, m_width, m_top});
+        // On the screen and clear of the menu's corner buttons (a short
+        // window's narrower frame passes beside them).
+        const tk::Size visible = ctx().director().visibleSize();
+        expectFits(blocks, labels, {0, 0, visible.width, visible.height});
+        for (const char* corner : {"menuLeft", "menuRight"}) {
+            auto button = drive().findByName(corner);
+            ASSERT_TRUE(button) << corner;
+            for (const auto& b : blocks)
+                EXPECT_FALSE(overlap(screenBox(*b), screenBox(*button))) << describe(*b) << " / " << corner;
+        }
         EXPECT_FALSE(overlap(screenBox(*panel->getChildByName("title")), screenBox(*findIn(panel, [](const tk::Node& n) {
                                  return n.getName() == "back";
                              }))));
@@ -690,18 +742,24 @@ TEST_P(SettingsLayout, EveryPanelFitsBelowTheMenuWithNothingUnderAnotherControl)
     }
 }
 
+std::string layoutCaseName(const ::testing::TestParamInfo<LayoutCase>& c) {
+    std::string file = c.param.language;
+    const char* textSizes[] = {"", "_large", "_largest"};
+    return std::to_string(c.param.size.width) + "x" + std::to_string(c.param.size.height) + "_" +
+           file.substr(10, file.size() - 15) + textSizes[static_cast<int>(c.param.textSize)];
+}
+
 INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, SettingsLayout,
                          ::testing::Values(LayoutCase{kPhone, nm::kLanguageEnglish},
                                            LayoutCase{kPhone, nm::kLanguageVietnamese},
                                            LayoutCase{kPhone, kLongTexts},
                                            LayoutCase{kLandscape, nm::kLanguageEnglish},
                                            LayoutCase{kLandscape, nm::kLanguageVietnamese},
-                                           LayoutCase{kLandscape, kLongTexts}),
-                         [](const auto& c) {
-                             std::string language = c.param.language;
-                             return std::to_string(c.param.size.width) + "x" + std::to_string(c.param.size.height) +
-                                    "_" + language.substr(10, language.size() - 15);
-                         });
+                                           LayoutCase{kLandscape, kLongTexts},
+                                           LayoutCase{kPhone, kLongTexts, nm::settings::TextSize::Largest},
+                                           LayoutCase{kPhone, nm::kLanguageVietnamese, nm::settings::TextSize::Large},
+                                           LayoutCase{kLandscape, kLongTexts, nm::settings::TextSize::Largest}),
+                         layoutCaseName);
 
 TEST_F(Settings, ADescriptionTooLongForOneLineWrapsInsideItsRow) {
     ctx().resources().setRoots({NM_TEST_FIXTURES, NM_ASSETS_DIR});

@@ -29,7 +29,9 @@ for size in ' 100x 200' '+100x+200' '100x200 ' '100 x200' '0x100x200' '100x' 'x2
     refused --size "$size"
 done
 for line in 'wait nan' 'wait inf' 'wait -1' 'wait 1e2' 'tap nan 5' 'tap 5 inf' 'tap -inf 5' \
-            'tap 0x10 5' 'tap 1e3 5' 'tap 5 +5' 'tap 5' 'drag 1 2 3 nan' 'wait  0x1p3'; do
+            'tap 0x10 5' 'tap 1e3 5' 'tap 5 +5' 'tap 5' 'drag 1 2 3 nan' 'wait  0x1p3' \
+            'resize 100' 'resize 0x100' 'resize 100x0' 'resize 1e3x200' 'resize 100x200x3' 'resize 99999x200' \
+            'resize -100x200' 'resize 100 200'; do
     script "$line\n"
 done
 
@@ -48,7 +50,7 @@ script 'nhấn 1 2\n'
 grep -q 'nhấn' err.txt || fail "UTF-8 text is escaped: $(cat err.txt)"
 
 # What is plain stays accepted.
-printf 'wait 0.5\ntap -3 .5\ntap 480 624.25\nwait 0\n' > good.txt
+printf 'wait 0.5\ntap -3 .5\ntap 480 624.25\nresize 200x100\nwait 0\n' > good.txt
 "$program" --headless --size 100x200 --data-dir "$work/data" --script good.txt >/dev/null 2>err.txt ||
     fail "plain numbers refused: $(cat err.txt)"
 echo "bad input: sizes and script numbers refused unless plain; bad lines shown escaped"

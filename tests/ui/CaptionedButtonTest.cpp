@@ -63,11 +63,12 @@ TEST_F(CaptionedButtons, ALongCaptionShrinksInsideTheBody) {
     float shown = caption->getContentSize().width * caption->getScaleX();
     float body = width * (480 - 2 * 24) / 480;  // the picture's margins are transparent
     EXPECT_LT(shown, body - 40);
-    EXPECT_NEAR(caption->getScaleX() / caption->getScaleY(), 1.3f, 0.01f) << "shrunk, not squeezed";
+    EXPECT_NEAR(caption->getScaleX() / caption->getScaleY(), 1.f, 0.01f) << "shrunk, not squeezed";
 
     ASSERT_TRUE(addCaptionedButton(*menu, *captions, {2, LocalizedString("save"), {480, 100}, width}, {}));
     auto shortCaption = std::dynamic_pointer_cast<tk::Label>(captions->getChildren().back());
-    EXPECT_FLOAT_EQ(shortCaption->getScaleX(), 1.3f);
+    // In the face's own proportions, as every other text.
+    EXPECT_FLOAT_EQ(shortCaption->getScaleX(), 1.0f);
     EXPECT_FLOAT_EQ(shortCaption->getScaleY(), 1.0f);
 }
 

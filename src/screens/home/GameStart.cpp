@@ -1,5 +1,6 @@
 #include "screens/home/GameStart.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "model/Settings.h"
@@ -16,6 +17,12 @@ namespace {
 
 const char kCheckOn[] = "img/bt/btCheckOn.png";
 const char kCheckOff[] = "img/bt/btCheckOff.png";
+// How far (in frame heights) the options and the picker may step down for
+// the help text on a short frame.
+constexpr float kMostDrop = 0.05f;
+// The title and the options keep the face's own proportions: stretched
+// letters read as a second typeface beside the help text.
+constexpr float kStretch = 1.f;
 
 std::shared_ptr<tk::Label> blackLabel(const char* key, float size, float stretchX) {
     auto label = tk::Label::createWithTTF(LocalizedString(key), theme::font::kUi, size);
@@ -42,7 +49,7 @@ void GameStart::addControlFirst() {
     auto menu = tk::Menu::create();
     container->addChild(menu, 4);
 
-    auto title = blackLabel("LbFirst", 70, 1.3f);
+    auto title = blackLabel("LbFirst", 70, kStretch);
     tk::Size t = title->getContentSize();
     title->setPosition(1.2f * t.width, H - 0.9f * t.height);
     container->addChild(title, 5);
@@ -57,13 +64,27 @@ void GameStart::addControlFirst() {
         const char* image;
         std::shared_ptr<tk::MenuItemSprite>* button;
     };
+    // Which date to enter, and what the second reading does with it, between
+    // the title and the first option. On a short frame the options and the
+    // picker step down a little to give it room (the space above the
+    // continue button allows kMostDrop), and only then does it shrink.
+    auto help = tk::Label::createWithTTF(LocalizedString("LbSetupHelp"), theme::font::kUi, 34, W - 60);
+    help->setColor(theme::kText);
+    help->setAnchorPoint({0, 1});
+    help->setName("setupHelp");
+    const float gap = 20;
+    const float helpTop = title->getPositionY() - t.height / 2 - gap;
+    const float optionHalf = blackLabel("duedate", 50, kStretch)->getContentSize().height / 2;
+    const float wanted = 0.78f * H + optionHalf - (helpTop - help->getContentSize().height - gap);
+    const float drop = std::clamp(wanted, 0.f, kMostDrop * H);
+
     const Option options[] = {
-        {"duedate", 0.78f * H, kDueDateOption, "dd", kCheckOn, &m_dueDateButton},
-        {"LbStartDate", 0.68f * H, kStartDateOption, "sd", kCheckOff, &m_startDateButton},
+        {"duedate", 0.78f * H - drop, kDueDateOption, "dd", kCheckOn, &m_dueDateButton},
+        {"LbStartDate", 0.68f * H - drop, kStartDateOption, "sd", kCheckOff, &m_startDateButton},
     };
     float firstOptionTop = options[0].y;
     for (const auto& o : options) {
-        auto label = blackLabel(o.key, 50, 1.3f);
+        auto label = blackLabel(o.key, 50, kStretch);
         label->setAnchorPoint({0, 0.5f});
         label->setPosition(30, o.y);
         container->addChild(label, 5);
@@ -77,14 +98,6 @@ void GameStart::addControlFirst() {
         *o.button = button;
     }
 
-    // Which date to enter, and what the second reading does with it, between
-    // the title and the first option; on a short frame it shrinks to fit.
-    auto help = tk::Label::createWithTTF(LocalizedString("LbSetupHelp"), theme::font::kUi, 34, W - 60);
-    help->setColor(theme::kText);
-    help->setAnchorPoint({0, 1});
-    help->setName("setupHelp");
-    const float gap = 20;
-    const float helpTop = title->getPositionY() - t.height / 2 - gap;
     const float room = helpTop - firstOptionTop - gap;
     if (float h = help->getContentSize().height; h > room && room > 0) help->setScale(room / h);
     help->setPosition(30, helpTop);
@@ -98,7 +111,7 @@ void GameStart::addControlFirst() {
     std::mktime(&date);
     m_stepper.setCurrentYear(ctx().clock().localNow().tm_year + 1900);
     m_stepper.setDate(date.tm_mday, date.tm_mon + 1, date.tm_year + 1900);
-    float pickerY = 0.68f * H - 3.5f * m_stepper.numberHeight();
+    float pickerY = 0.68f * H - drop - 3.5f * m_stepper.numberHeight();
     m_stepper.place(*container, *menu, W, pickerY, report);
 
     addCaptionedButton(*menu, *container, {kConfirm, LocalizedString("LbBtContinue"), {0.5f * W, 0.3f * H}, W, "confirm"}, report);

@@ -1,6 +1,7 @@
 // The home screen's reminders: the next one on the "Reminder" strip, with a
 // bell that opens the reminders screen, and a small mark on each day of the
 // shown month that has an appointment.
+#include <algorithm>
 #include <cstdio>
 
 #include "model/Pregnancy.h"
@@ -76,7 +77,10 @@ void MainScreen::addReminderLine(float stripY) {
     line->setAnchorPoint({1, 0.5f});
     const float right = bellX - bellWidth / 2 - kLineGap;
     line->setPosition(right, stripY);
-    const float room = right - kLineLeft;
+    // Clear of the strip's "Reminder" title, which a larger text size widens.
+    float left = kLineLeft;
+    if (auto title = m_container->getChildByName("reminder")) left = std::max(left, title->getBoundingBox().maxX() + kLineGap);
+    const float room = right - left;
     if (float width = line->getContentSize().width; width > room) line->setScale(room / width);
     line->setName("nextReminder");
     m_container->addChild(line, 5);

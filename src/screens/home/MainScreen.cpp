@@ -290,7 +290,11 @@ void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number,
     auto label = tk::Label::createWithTTF(text, theme::font::kUi, fontSize);
     label->setColor(theme::kText);
     const NoteKinds kinds = marker ? m_marks.kindsOn(day.day, day.month) : NoteKinds();
-    label->setPosition(at - tk::Vec2(0, 0.1f * cellHeight - (kinds.isEmpty() ? 0 : kDotRaise)));
+    // Above the dots the number stands higher by the half of whatever a
+    // larger text size adds to it, so that its foot stays clear of them.
+    const float textScale = ctx().fonts().textScale();
+    const float growth = label->getContentSize().height * (1 - 1 / std::max(1.f, textScale)) / 2;
+    label->setPosition(at - tk::Vec2(0, 0.1f * cellHeight - (kinds.isEmpty() ? 0 : kDotRaise + growth)));
     // A marked day of the shown month is a little lighter; grey days stay grey.
     label->setOpacity(marker && numberOpacity == 255 ? 200 : numberOpacity);
     page.addChild(label, 2);
@@ -327,9 +331,13 @@ void MainScreen::addKindLegend(float y) {
         widths.back() += needed;
         lines.back().push_back(entry);
     }
+    // Lines stand apart by their words' height at a larger text size.
+    float lineStep = kLegendLine;
+    for (const auto& line : lines)
+        for (const Entry& e : line) lineStep = std::max(lineStep, e.word->getContentSize().height + 6);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         float x = (m_frame.size.width - widths[i]) / 2;
-        const float lineY = y - float(i) * kLegendLine;
+        const float lineY = y - float(i) * lineStep;
         for (Entry& e : lines[i]) {
             const float dotWidth = e.dot->getContentSize().width * kLegendDotScale;
             e.dot->setPosition(x + dotWidth / 2, lineY);

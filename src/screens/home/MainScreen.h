@@ -145,9 +145,11 @@ private:
     // Banner and guidance.
     std::shared_ptr<tk::Label> m_countdown;
     std::shared_ptr<tk::Label> m_guidance[5];  // stage, week text, week note, food heading, food text
+    std::shared_ptr<tk::Node> m_bullets[5];    // the bullet beside each
     int m_y1 = 0;
     float m_weekCardBottom = 1e9f;   // none while the card could not be made
     float m_notePanelBottom = 1e9f;  // the guidance panel's foot (none while its image is missing)
+    std::shared_ptr<tk::Node> m_notePanel;  // the guidance panel's picture
     int m_runningY = 0;
 
     bool m_dragging = false;

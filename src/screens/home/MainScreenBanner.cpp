@@ -1,5 +1,6 @@
 // The upper half of the home screen: the countdown, the reminder strip
 // with today's line, and the five guidance lines of the current week.
+#include <algorithm>
 #include <cstdio>
 
 #include "model/Pregnancy.h"
@@ -61,6 +62,7 @@ void MainScreen::AddTopLbBanner() {
         note->setPosition(W / 2, stripY - stripHeight / 2);
         m_container->addChild(note, 0);
         m_notePanelBottom = stripY - stripHeight / 2 - note->getContentSize().height * 1.5f;
+        m_notePanel = note;
     }
 
     auto reminder = tk::Label::createWithTTF(LocalizedString("reminder"), theme::font::kUi, 50);
@@ -99,6 +101,8 @@ void MainScreen::AddTopLbBanner() {
             bullet->setAnchorPoint({0, 0.5f});
             bullet->setPosition(kBulletX, y);
             m_container->addChild(bullet, 5);
+            bullet->setName(std::string("bullet.") + kGuidanceNames[i]);
+            m_bullets[i] = bullet;
         }
     }
 }
@@ -114,14 +118,33 @@ void MainScreen::getDayEvents() {
         label->setString(text);
         if (move) label->setPositionY(float(m_runningY));
         m_runningY = int(label->getPositionY() - label->getContentSize().height - kLineGap);
+        // Its bullet stands beside its first line, wherever the lines above
+        // pushed it.
+        if (auto& bullet = m_bullets[index]) {
+            const float lineHeight = label->getContentSize().height / float(std::max(1, label->lineCount()));
+            bullet->setPositionY(label->getPositionY() - lineHeight / 2);
+        }
     };
     place(kStage, LocalizedString(std::string(week.stage)), false);
     place(kWeekText, LocalizedString(week.weekText), true);
     // Past week 41 the note is hidden but still keeps its place.
     place(kWeekNote, LocalizedString(week.weekNote), true);
     m_guidance[kWeekNote]->setVisible(week.showWeekNote);
+    if (m_bullets[kWeekNote]) m_bullets[kWeekNote]->setVisible(week.showWeekNote);
     if (week.showFood) place(kFoodHeading, LocalizedString(kFoodHeadingKey), true);
     place(kFoodText, LocalizedString(std::string(week.food)), true);
+    // No heading, no bullet of its own.
+    if (m_bullets[kFoodHeading]) m_bullets[kFoodHeading]->setVisible(week.showFood);
+
+    // A larger text size can run the lines past the panel's foot: the panel
+    // then grows down under them (the week's card follows its foot).
+    constexpr float kPanelFoot = 30;
+    if (m_notePanel && float(m_runningY) < m_notePanelBottom) {
+        const float top = m_notePanel->getPositionY();
+        const float height = m_notePanel->getContentSize().height;
+        m_notePanelBottom = float(m_runningY) - kPanelFoot;
+        if (height > 0) m_notePanel->setScaleY((top - m_notePanelBottom) / height);
+    }
 }
 
 }  // namespace nm

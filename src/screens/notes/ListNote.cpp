@@ -17,6 +17,7 @@
 #include "context/DateText.h"
 #include "context/FastCode.h"
 #include "context/LocalizedString.h"
+#include "ui/LayoutFrame.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 
@@ -39,7 +40,9 @@ constexpr float kIconInset = 80;
 constexpr float kTextLeft = 70;
 constexpr float kTitleRaise = 40;
 constexpr float kValueBelowTitle = 75;
-constexpr float kTextStretch = 1.3f;
+// Row texts keep the face's own proportions: stretched letters read as a
+// second typeface beside the unstretched texts of the other screens.
+constexpr float kTextStretch = 1.f;
 constexpr float kGap = 16;  // between a text and the control beside it
 
 // Narrows a label (keeping its horizontal stretch at most `stretch`) until
@@ -90,7 +93,7 @@ tk::Size ListNote::imageSize(const char* file, tk::Size fallback) {
 }
 
 float ListNote::bannerCentreY() const {
-    return m_visibleSize.height - imageSize("img/banner2.png", {960, 124}).height / 2;
+    return m_frame.size.height - imageSize("img/banner2.png", {960, 124}).height / 2;
 }
 
 tk::Vec2 ListNote::rowReference() const {
@@ -110,7 +113,14 @@ bool ListNote::init(const std::tm& date) {
     if (!Layer::init()) return false;
     m_date = normalisedDate(date);
     m_dayKey = dayKeyOf(m_date);
-    return initScreen({ScreenId::DayNote, "img/bg2.jpg", true, std::nullopt});
+    if (!initScreen({ScreenId::DayNote, "img/bg2.jpg", true, std::nullopt})) return false;
+    // The list and the dialogs lay out in the portrait frame every screen
+    // uses, so that a short window shows them at the scale of the others.
+    m_frame = LayoutFrame::forVisible(m_visibleSize);
+    m_root = m_frame.makeLayer();
+    m_root->setName("frame");
+    addChild(m_root, kZContent);
+    return true;
 }
 
 void ListNote::onEnterTransitionDidFinish() {
@@ -137,7 +147,7 @@ void ListNote::addControlFirst() {
 }
 
 void ListNote::buildScrollContent() {
-    const float W = m_visibleSize.width, H = m_visibleSize.height;
+    const float W = m_frame.size.width, H = m_frame.size.height;
 
     // The content is W × H and hangs kContentDrop below the top of a list
     // 1.5 H tall. A window too short for the seven rows (960 × 640 shows
@@ -150,23 +160,23 @@ void ListNote::buildScrollContent() {
 
     m_scroll = tk::ScrollView::create();
     m_scroll->setName("list");
-    m_scroll->setContentSize(m_visibleSize);
+    m_scroll->setContentSize(m_frame.size);
     m_scroll->setInnerContainerSize({W, innerHeight});
     m_scroll->setAnchorPoint({0, 0.5f});
     m_scroll->setPosition(0, H / 2);
     m_scroll->setBounceEnabled(true);
     m_scroll->setTouchEnabled(true);
     m_scroll->setScrollBarPositionFromCorner({0.5f, 1});
-    addChild(m_scroll, kZContent);
+    m_root->addChild(m_scroll, kZContent);
 
     m_content = tk::Layer::create();
     m_content->setName("content");
-    m_content->setContentSize(m_visibleSize);
+    m_content->setContentSize(m_frame.size);
     m_content->setPosition(0, innerHeight - kContentDrop - H);
     m_scroll->addChild(m_content);
     m_scroll->jumpToTop();
 
-    if (auto bg = makeCoverSprite("img/bg1.jpg", m_visibleSize)) m_content->addChild(bg);
+    if (auto bg = makeCoverSprite("img/bg1.jpg", m_frame.size)) m_content->addChild(bg);
 
     float bannerY = bannerCentreY();
     if (auto bar = tk::Sprite::create("img/banner2.png")) {
@@ -190,7 +200,7 @@ void ListNote::buildScrollContent() {
 
     m_rows = tk::Layer::create();
     m_rows->setName("rows");
-    m_rows->setContentSize(m_visibleSize);
+    m_rows->setContentSize(m_frame.size);
     m_rows->setPosition(0, 0);
     m_content->addChild(m_rows, 5);
 
@@ -204,7 +214,7 @@ void ListNote::buildScrollContent() {
 }
 
 void ListNote::buildRows() {
-    const float W = m_visibleSize.width;
+    const float W = m_frame.size.width;
     const tk::Vec2 ref = rowReference();
     bool abstinence = settings::isAbs(store());
 
@@ -295,7 +305,7 @@ void ListNote::getDayEvents() {
 
 void ListNote::GetNoteData() {
     if (m_record.isEmpty()) return;
-    const float W = m_visibleSize.width;
+    const float W = m_frame.size.width;
     for (int i = 0; i < kDialogCount; ++i) {
         auto& label = m_dialogs[i].valueLabel;
         if (!label) continue;

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "context/Screen.h"
+#include "ui/LayoutFrame.h"
 #include "model/DayRecord.h"
 #include "model/NoteKinds.h"
 
@@ -87,6 +88,7 @@ public:
     static tk::ScenePtr createScene(AppContext& ctx, const std::tm& date);
     bool init(const std::tm& date);
     const char* className() const override { return "ListNote"; }
+    tk::ScenePtr sceneAgain() const override { return createScene(m_date); }
 
     void onEnterTransitionDidFinish() override;
 
@@ -163,6 +165,8 @@ private:
     bool canWrite();
 
     std::tm m_date{};
+    LayoutFrame m_frame;               // where the list and the dialogs are laid out
+    std::shared_ptr<tk::Layer> m_root;  // the frame's layer, holding them
     std::string m_dayKey;
     DayRecord m_record;
     bool m_readFailed = false;  // the day's notes could not be read

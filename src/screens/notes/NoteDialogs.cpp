@@ -86,14 +86,14 @@ void ListNote::AddNoteLayer() { addDialogLayer(5); }
 void ListNote::addDialogLayer(int index) {
     const NoteRow& row = noteRows()[index];
     NoteDialog& dialog = m_dialogs[index];
-    const float W = m_visibleSize.width, H = m_visibleSize.height;
+    const float W = m_frame.size.width, H = m_frame.size.height;
 
     auto layer = tk::Layer::create();
     layer->setName(std::string("dialog.") + row.name);
-    layer->setContentSize(m_visibleSize);
+    layer->setContentSize(m_frame.size);
     layer->setPosition(0, -kDialogDrop);
     layer->setVisible(false);
-    addChild(layer, kZDialogs);
+    m_root->addChild(layer, kZDialogs);
     dialog.layer = layer;
 
     auto title = tk::Label::createWithTTF(LocalizedString(row.titleKey), theme::font::kUi, 65);
@@ -111,9 +111,9 @@ void ListNote::addDialogLayer(int index) {
         titleLeft += kBadgeSize + 16;
     }
     title->setPosition(titleLeft, titleY);
-    // Stretched as the rows' titles are, but never past the right edge.
-    float titleWidth = title->getContentSize().width * 1.3f, room = W - kTitleLeft - titleLeft;
-    title->setScaleX(titleWidth > room && titleWidth > 0 ? 1.3f * room / titleWidth : 1.3f);
+    // Never past the right edge.
+    float titleWidth = title->getContentSize().width, room = W - kTitleLeft - titleLeft;
+    title->setScaleX(titleWidth > room && titleWidth > 0 ? room / titleWidth : 1.f);
 
     // A number box's unit and example, on its own line over the box, kept
     // while the box holds a value (a hint inside it would go with the first
@@ -172,7 +172,7 @@ void ListNote::addDialogLayer(int index) {
 // the whole dialog is scaled down as far as needed and centred in the band
 // between the corner buttons and the bottom edge.
 void ListNote::fitDialogToScreen(tk::Layer& dialog, float top, float bottom) {
-    const float W = m_visibleSize.width, H = m_visibleSize.height;
+    const float W = m_frame.size.width, H = m_frame.size.height;
     float highest = H - kCornerBand, lowest = kBottomEdge;
     if (top - kDialogDrop <= highest && bottom - kDialogDrop >= lowest) return;
     float scale = std::min(1.f, (highest - lowest) / std::max(1.f, top - bottom));

@@ -285,6 +285,18 @@ void ReminderLayer::fillRows() {
         title->setPosition(textLeft, y - 24);
         title->setName("rowTitle");
         SettingsPanel::fitWidth(*title, 1, textRoom);
+        // A larger text size makes the two meet: they are then stacked in
+        // the middle of the row, made smaller only as far as its height needs.
+        const float wh = when->getContentSize().height, th = title->getContentSize().height;
+        if (y + 22 - wh / 2 < y - 24 + th / 2) {
+            const float k = std::min(1.f, (kRowHeight - 8) / (wh + th));
+            when->setScaleX(when->getScaleX() * k);
+            when->setScaleY(k);
+            title->setScaleX(title->getScaleX() * k);
+            title->setScaleY(k);
+            when->setPositionY(y + k * th / 2);
+            title->setPositionY(y - k * wh / 2);
+        }
         m_rows->addChild(title, 2);
         if (auto remove = MyMenuItemSprite::create("img/bt/btRemove.png",
                                                    [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {

@@ -16,6 +16,7 @@
 #include "context/AppContext.h"
 #include "context/FastCode.h"
 #include "context/LocalizedString.h"
+#include "ui/LayoutFrame.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
 
@@ -42,6 +43,7 @@ constexpr RowLook kRows[SettingLayer::kRowCount] = {
     {SettingLayer::kRateRow, "rate", "rateN"},
     {SettingLayer::kShareRow, "share", "shareN"},
     {SettingLayer::kExportRow, "exportRow", "exportRowN"},
+    {SettingLayer::kTextSizeRow, "textSize", "textSizeN"},
 };
 
 // The list's content hangs this far below the top of the screen when it is
@@ -80,7 +82,11 @@ std::shared_ptr<tk::Label> textLabel(const char* key, float size, tk::Color3B co
 // two then stand together in the middle of the row, made smaller only if
 // they would not fit its height.
 void placeRowTexts(tk::Label& title, tk::Label& description, float rowY, float rowHeight, float textWidth) {
-    if (description.lineCount() <= 1) {
+    // At their usual places the two must stay apart; a larger text size
+    // makes them meet, and they are then stacked as a wrapped pair is.
+    float titleBottom = rowY + kTitleRaise * rowHeight - title.getContentSize().height / 2;
+    float descriptionTop = rowY - kDescriptionDrop * rowHeight + description.getContentSize().height / 2;
+    if (description.lineCount() <= 1 && titleBottom >= descriptionTop) {
         title.setPosition(kTextLeft, rowY + kTitleRaise * rowHeight);
         description.setPosition(kTextLeft, rowY - kDescriptionDrop * rowHeight);
         return;
@@ -103,7 +109,14 @@ void placeRowTexts(tk::Label& title, tk::Label& description, float rowY, float r
 
 bool SettingLayer::init() {
     if (!Layer::init()) return false;
-    return initScreen({ScreenId::Settings, "img/bg2.jpg", true, AdScreen::Settings});
+    if (!initScreen({ScreenId::Settings, "img/bg2.jpg", true, AdScreen::Settings})) return false;
+    // The list and the panels lay out in the portrait frame every screen
+    // uses, so that a short window shows them at the scale of the others.
+    m_frame = LayoutFrame::forVisible(m_visibleSize);
+    m_root = m_frame.makeLayer();
+    m_root->setName("frame");
+    addChild(m_root, kZList);
+    return true;
 }
 
 void SettingLayer::onEnterTransitionDidFinish() {
@@ -120,12 +133,13 @@ void SettingLayer::addControlFirst() {
     AddPassLA();
     AddLangLA();
     AddDeleteLA();
+    AddTextSizeLA();
     for (auto& p : m_panels)
         if (p) p->setOpen(false);
 }
 
 void SettingLayer::buildList() {
-    const float W = m_visibleSize.width, H = m_visibleSize.height;
+    const float W = m_frame.size.width, H = m_frame.size.height;
     const float barHeight = imageHeight(kBarImage, 124);
     const float rowHeight = imageHeight(kRowImage, 130);
     const float pitch = kRowPitch * barHeight;
@@ -151,14 +165,14 @@ void SettingLayer::buildList() {
     m_scroll->setBounceEnabled(true);
     m_scroll->setTouchEnabled(true);
     m_scroll->setScrollBarPositionFromCorner({0.5f, 1});
-    addChild(m_scroll, kZList);
+    m_root->addChild(m_scroll, kZList);
 
     // The list has no ground of its own: it lies on the screen's background,
     // as the panels do, so that no edge of a second picture shows where the
     // list is cut off under the corner buttons.
     m_content = tk::Layer::create();
     m_content->setName("content");
-    m_content->setContentSize(m_visibleSize);
+    m_content->setContentSize(m_frame.size);
     m_content->setPosition(0, innerHeight - hang - H);
     m_scroll->addChild(m_content);
     m_scroll->jumpToTop();
@@ -185,7 +199,7 @@ void SettingLayer::buildList() {
 }
 
 void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
-    const float W = m_visibleSize.width;
+    const float W = m_frame.size.width;
     if (auto bar = tk::Sprite::create(kBarImage)) {
         bar->setName("bar");
         bar->setScaleX(W / bar->getContentSize().width);
@@ -203,11 +217,17 @@ void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
     title->setScaleY(kTitleScale);
     title->setPosition(W / 2, barY);
     SettingsPanel::fitWidth(*title, kTitleScale, W - 2 * (backRight + kGap));
+    // A larger text size may make the title taller than its bar.
+    const float barHeight = imageHeight(kBarImage, 124) - 2 * kRowPadding;
+    if (float h = title->getContentSize().height * kTitleScale; h > barHeight) {
+        title->setScaleX(title->getScaleX() * barHeight / h);
+        title->setScaleY(kTitleScale * barHeight / h);
+    }
     content.addChild(title, 2);
 }
 
 void SettingLayer::addRow(tk::Layer& content, int tag, const char* titleKey, const char* descriptionKey, float y) {
-    const float W = m_visibleSize.width;
+    const float W = m_frame.size.width;
     auto button = tk::Button::create(kRowImage, kRowImage, kRowImage);
     float rowHeight = 130;
     if (button) {
@@ -254,6 +274,7 @@ void SettingLayer::onCalenderTouch(tk::Button& control, tk::TouchPhase phase) {
             break;
         case kLanguageRow: openPanel(Panel::Language); break;
         case kDeleteRow: openPanel(Panel::Delete); break;
+        case kTextSizeRow: openPanel(Panel::TextSize); break;
         case kRateRow: ctx().urls().open(settings::storeUrl(store())); break;
         case kShareRow: ctx().platform().shareAppLink(); break;
         case kBackupRow:

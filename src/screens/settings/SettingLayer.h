@@ -1,7 +1,7 @@
 #pragma once
-// SettingLayer: the settings screen. A scrolling list of nine rows under a
-// title bar and a section header; each row opens one of five panels (week
-// start, abstinence, passcode, language, data deletion), goes to the backup
+// SettingLayer: the settings screen. A scrolling list of ten rows under a
+// title bar and a section header; each row opens one of six panels (week
+// start, abstinence, passcode, language, data deletion, text size), goes to the backup
 // screen, opens the app's store page, shares the app's link or writes the
 // notes for the midwife (MidwifeExport.h) into the export folder. The panels
 // write what the user chooses to the store at once (Settings.h,
@@ -12,8 +12,8 @@
 // Two states: the list shown (no panel open) and one panel shown (the list
 // hidden). A row tap opens its panel; the panel's back item, its close item
 // and the back key close it (closeLayer); with the list shown the back key
-// and the back button leave for home. A language press rebuilds the screen
-// at once in the new language; a deletion goes home, which hands over to
+// and the back button leave for home. A language or text size press
+// rebuilds the screen at once in the new language or size; a deletion goes home, which hands over to
 // the first-run setup.
 //
 // Controls are built when the screen's entry has finished (addControlFirst);
@@ -26,6 +26,7 @@
 
 #include "context/Screen.h"
 #include "screens/settings/SettingsPanel.h"
+#include "ui/LayoutFrame.h"
 
 namespace tk {
 class Button;
@@ -60,11 +61,15 @@ public:
         kVietnamese = 36,
         kEnglish = 37,
         kExportRow = 21,      // the notes for the midwife, into the export folder
+        kTextSizeRow = 22,    // opens the text size panel
+        kTextNormal = 38,
+        kTextLarge = 39,
+        kTextLargest = 40,
     };
     // The panels, in the order closeLayer looks at them.
-    enum class Panel { WeekStart, Abstinence, Passcode, Language, Delete };
-    static constexpr int kPanelCount = 5;
-    static constexpr int kRowCount = 9;
+    enum class Panel { WeekStart, Abstinence, Passcode, Language, Delete, TextSize };
+    static constexpr int kPanelCount = 6;
+    static constexpr int kRowCount = 10;
     // Characters the passcode box takes.
     static constexpr int kPasscodeLength = 6;
 
@@ -75,7 +80,7 @@ public:
     void onEnterTransitionDidFinish() override;
     const char* className() const override { return "SettingLayer"; }
 
-    // The list, then the five panels, hidden. Runs once.
+    // The list, then the six panels, hidden. Runs once.
     void addControlFirst();
     // Rows and choice buttons: a tap (a press shorter than
     // FastCode::kTapLimit that no scroll took over) acts on the control's
@@ -99,6 +104,7 @@ private:
     void AddPassLA();
     void AddLangLA();
     void AddDeleteLA();
+    void AddTextSizeLA();
     std::shared_ptr<SettingsPanel> makePanel(Panel which, const char* name, const char* titleKey);
     // A panel of one two-state choice that shows the stored state (week
     // start, abstinence, language): its description is left out when
@@ -133,6 +139,8 @@ private:
     SettingsPanel* panel(Panel which) const { return m_panels[static_cast<int>(which)].get(); }
 
     bool m_built = false;
+    LayoutFrame m_frame;               // where the list and the panels are laid out
+    std::shared_ptr<tk::Layer> m_root;  // the frame's layer, holding them
     std::shared_ptr<tk::ScrollView> m_scroll;
     std::shared_ptr<tk::Layer> m_content;
     std::array<std::shared_ptr<SettingsPanel>, kPanelCount> m_panels;

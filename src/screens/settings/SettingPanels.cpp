@@ -24,6 +24,19 @@ namespace {
 // the file each one selects.
 constexpr char kFirstName[] = "2";
 constexpr char kSecondName[] = "1";
+// The text size buttons are named after the size each one chooses.
+constexpr char kTextNormalName[] = "normal";
+constexpr char kTextLargeName[] = "large";
+constexpr char kTextLargestName[] = "largest";
+
+const char* textSizeName(settings::TextSize size) {
+    switch (size) {
+        case settings::TextSize::Normal: return kTextNormalName;
+        case settings::TextSize::Large: return kTextLargeName;
+        case settings::TextSize::Largest: return kTextLargestName;
+    }
+    return kTextNormalName;
+}
 
 // The passcode box stands this far below the description, in visible
 // heights, and is 0.8 × 0.1 of the visible size, but never lower than
@@ -40,9 +53,9 @@ std::shared_ptr<SettingsPanel> SettingLayer::makePanel(Panel which, const char* 
         [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); },
         [this](tk::Button& button, tk::TouchPhase phase) { onCalenderTouch(button, phase); },
     };
-    auto p = SettingsPanel::create(m_visibleSize, name, titleKey, kClose, std::move(handlers));
+    auto p = SettingsPanel::create(m_frame.size, name, titleKey, kClose, std::move(handlers));
     if (!p) return nullptr;
-    addChild(p, kZPanels);
+    m_root->addChild(p, kZPanels);
     m_panels[static_cast<int>(which)] = p;
     return p;
 }
@@ -69,7 +82,7 @@ void SettingLayer::AddAbsLA() {
 void SettingLayer::AddPassLA() {
     auto p = makePanel(Panel::Passcode, "panel.passcode", "pW");
     if (!p) return;
-    const float W = m_visibleSize.width, H = m_visibleSize.height;
+    const float W = m_frame.size.width, H = m_frame.size.height;
     p->addDescription("passNN", 45);
 
     float boxHeight = std::max(0.1f * H, kMinBoxHeight);
@@ -115,6 +128,18 @@ void SettingLayer::AddDeleteLA() {
     p->fitToScreen();
 }
 
+void SettingLayer::AddTextSizeLA() {
+    auto p = makePanel(Panel::TextSize, "panel.textSize", "textSize");
+    if (!p) return;
+    p->addDescription("textSizeNN", 45);
+    p->addChoices({{kTextNormal, kTextNormalName, "textNormal"},
+                   {kTextLarge, kTextLargeName, "textLarge"},
+                   {kTextLargest, kTextLargestName, "textLargest"}},
+                  2);
+    p->fitToScreen();
+    showStoredState(Panel::TextSize);
+}
+
 void SettingLayer::showStoredState(Panel which) {
     SettingsPanel* p = panel(which);
     if (!p) return;
@@ -128,6 +153,7 @@ void SettingLayer::showStoredState(Panel which) {
             if (m_passAgainBox) m_passAgainBox->setText("");
             break;
         case Panel::Delete: break;
+        case Panel::TextSize: p->choose(textSizeName(settings::textSize(store()))); break;
     }
 }
 
@@ -150,6 +176,14 @@ void SettingLayer::onChoicePress(int tag) {
             which = Panel::Language;
             written = settings::setLanguage(store(), tag == kEnglish ? kLanguageEnglish : kLanguageVietnamese);
             break;
+        case kTextNormal:
+        case kTextLarge:
+        case kTextLargest:
+            which = Panel::TextSize;
+            written = settings::setTextSize(store(), tag == kTextNormal  ? settings::TextSize::Normal
+                                                     : tag == kTextLarge ? settings::TextSize::Large
+                                                                         : settings::TextSize::Largest);
+            break;
         default: return;
     }
     // A choice that could not be stored leaves the buttons showing what is.
@@ -157,7 +191,8 @@ void SettingLayer::onChoicePress(int tag) {
     showStoredState(which);
     // Every text of the screen comes from the language file just chosen:
     // the screen is built again, at once, without a transition.
-    if (which == Panel::Language) goTo(ScreenId::Settings);
+    // So is every label at a new text size: the list shows it at once.
+    if (which == Panel::Language || which == Panel::TextSize) goTo(ScreenId::Settings);
 }
 
 bool SettingLayer::confirm() {

@@ -132,18 +132,24 @@ std::shared_ptr<tk::Button> SettingsPanel::addChoiceButton(const Choice& choice,
 }
 
 void SettingsPanel::addChoice(const Choice& first, const Choice& second, float firstStep) {
+    addChoices({first, second}, firstStep);
+}
+
+void SettingsPanel::addChoices(std::initializer_list<Choice> choices, float firstStep) {
     float step = kStep * m_barHeight;
     float y = m_barY - firstStep * step;
     // A description of many lines pushes the choice down with it.
     float buttonHeight = 130;
     if (auto image = tk::Sprite::create(kUnchosenImage)) buttonHeight = image->getContentSize().height;
     y = std::min(y, m_descriptionBottom - kGap - buttonHeight / 2);
-    m_first = addChoiceButton(first, y);
-    m_second = addChoiceButton(second, y - step);
+    for (const Choice& choice : choices) {
+        m_choices.push_back(addChoiceButton(choice, y));
+        y -= step;
+    }
 }
 
 void SettingsPanel::choose(const std::string& name) {
-    for (const auto& button : {m_first, m_second}) {
+    for (const auto& button : m_choices) {
         if (!button) continue;
         bool chosen = !name.empty() && button->getName() == name;
         button->loadTextureNormal(chosen ? kChosenImage : kUnchosenImage);

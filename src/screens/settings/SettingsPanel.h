@@ -24,7 +24,9 @@
 //
 // Threading: UI thread only.
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "toolkit/Layer.h"
@@ -76,6 +78,8 @@ public:
     // `firstStep` × 1.3 bar heights below the bar's centre, the second one
     // such step lower. Neither is chosen until choose() is called.
     void addChoice(const Choice& first, const Choice& second, float firstStep);
+    // The same for a choice of more than two, each a step below the last.
+    void addChoices(std::initializer_list<Choice> choices, float firstStep);
     // Shows the choice button named `name` as chosen and the other as not;
     // neither when no button of the choice has that name (an empty name
     // marks nothing).
@@ -112,7 +116,7 @@ private:
     tk::Size m_visible;
     Handlers m_handlers;
     std::shared_ptr<tk::Menu> m_menu;
-    std::shared_ptr<tk::Button> m_first, m_second;
+    std::vector<std::shared_ptr<tk::Button>> m_choices;
     float m_barY = 0, m_barHeight = 0;
     float m_top = 0, m_bottom = 0, m_descriptionY = 0, m_descriptionBottom = 0;
     bool m_open = false;
