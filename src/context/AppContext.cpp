@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/Screen.h"
+#include "context/Screen.h"
 #include "ui/Theme.h"
 
 namespace nm {

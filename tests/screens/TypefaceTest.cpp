@@ -80,7 +80,7 @@ TEST_P(Typeface, EveryTextOfTheMainScreensIsSetInTheOneFamilyThatDrawsAllItsLett
     day.tm_mday = 14, day.tm_mon = 2, day.tm_year = 116, day.tm_hour = 9;
     ASSERT_TRUE(nm::settings::setListNote(*m_store, "14-3-2016,10-3-2016,"));
     ASSERT_TRUE(m_store->setString("14-3-2016", "true|mệt|vui|36.60|52.40|sắt|đi bộ|3|"));
-    run([&] { return nm::ListNote::createScene(day); }, size());
+    run([&](nm::AppContext& c) { return nm::ListNote::createScene(c, day); }, size());
     checkTexts("day note");
     drive().tap(*drive().findByTag(nm::ListNote::kWeight));
     checkTexts("weight dialog");

@@ -88,7 +88,7 @@ public:
     static tk::ScenePtr createScene(AppContext& ctx, const std::tm& date);
     bool init(const std::tm& date);
     const char* className() const override { return "ListNote"; }
-    tk::ScenePtr sceneAgain() const override { return createScene(m_date); }
+    tk::ScenePtr sceneAgain() const override { return createScene(ctx(), m_date); }
 
     void onEnterTransitionDidFinish() override;
 

@@ -112,8 +112,11 @@ void SaveData::AddDataLA() {
     // phone would replace the backup she came to restore.
     // The password again, for a backup that may create the account; hidden
     // until she has agreed to that, and again once the backup is under way.
-    m_confirmCaption = addCaption(*m_form, "LbPassAgain", kCaptionSize, {kTextLeft, 0.37f * H});
-    m_confirmBox = addAccountBox(*m_form, W, 0.37f * H, "passwordAgain");
+    // Under the password box, as far below it as the password caption
+    // stands below the e-mail box's foot, so that it fits a short window.
+    const float confirmY = 0.5f * H - 1.4f * kBoxHeight;
+    m_confirmCaption = addCaption(*m_form, "LbPassAgain", kCaptionSize, {kTextLeft, confirmY});
+    m_confirmBox = addAccountBox(*m_form, W, confirmY, "passwordAgain");
     m_confirmBox->setInputMode(tk::InputMode::Any);
     m_confirmBox->setInputFlag(tk::InputFlag::Password);
     m_confirmBox->setMaxLength(kMaxPasswordLength);
