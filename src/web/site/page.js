@@ -1,7 +1,8 @@
 // The page around the app: loads it with a progress bar, gives it the
 // phone's keyboard, the back gesture and the service worker, and exposes
 // window.ninemoons for tests:
-//   await ninemoons.ready;                 // the first frame is drawn
+//   await ninemoons.ready;                 // the first frame is drawn, at
+//   ninemoons.firstFrameAt                 // (ms from navigation)
 //   await ninemoons.tap(480, 300);         // design units, origin bottom left
 //   await ninemoons.drag(x1, y1, x2, y2);  await ninemoons.type('text');
 //   await ninemoons.back();                const lines = await ninemoons.dump();
@@ -162,6 +163,7 @@
       }
     },
     nmFirstFrame: function () {
+      nm.firstFrameAt = performance.now();
       loading.classList.add('done');
       readyResolve();
     },
