@@ -123,25 +123,24 @@
     var total = totals.wasm + totals.data;
     if (total > 0) fill.style.width = Math.min(100, Math.round(100 * (loaded.wasm + loaded.data) / total)) + '%';
   }
-  // The program is compiled while it streams in, as emscripten would, but
-  // through a stream that counts its bytes.
+  // The program is compiled while it streams in, as emscripten would. The
+  // compiler gets the response itself, so that the browser can keep the
+  // compiled code beside the cached file and skip compiling on the next
+  // start (a response made up of a counting stream has no such home); a
+  // copy of the stream counts the bytes for the bar.
   function instantiate(imports, receive) {
     fetch(files['ninemoons.wasm'] || 'ninemoons.wasm', {credentials: 'same-origin'}).then(function (response) {
-      var counted = response;
-      if (response.body && response.body.getReader && typeof ReadableStream === 'function') {
-        var reader = response.body.getReader();
-        counted = new Response(new ReadableStream({
-          pull: function (c) {
-            return reader.read().then(function (r) {
-              if (r.done) return c.close();
-              loaded.wasm += r.value.length;
-              progress();
-              c.enqueue(r.value);
-            });
-          }
-        }), {headers: {'Content-Type': 'application/wasm'}});
+      if (response.body && response.body.getReader) {
+        var reader = response.clone().body.getReader();
+        var count = function (r) {
+          if (r.done) return;
+          loaded.wasm += r.value.length;
+          progress();
+          return reader.read().then(count);
+        };
+        reader.read().then(count).catch(function () {});
       }
-      return WebAssembly.instantiateStreaming(counted, imports);
+      return WebAssembly.instantiateStreaming(response, imports);
     }).then(function (result) { receive(result.instance, result.module); }, function (e) {
       status.textContent = 'Nine Moons could not start.';
       console.error(e);
@@ -154,6 +153,10 @@
     nmActions: actions,
     locateFile: function (name) { return files[name] || name; },
     instantiateWasm: instantiate,
+    // The app reads its pictures and sounds itself; the browser need not
+    // decode every one of them before the app may start.
+    noImageDecoding: true,
+    noAudioDecoding: true,
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) {
