@@ -130,7 +130,8 @@ function pairedRow(name, pairs, goal) {
       ret = ret || v;
       warm.bare.push((await visit(w.page, bareUrl, bareLog)).ms);
     }
-    const heap = (await a.page.nmCdp.send('Runtime.getHeapUsage')).usedSize;
+    const usage = await a.page.nmCdp.send('Runtime.getHeapUsage');
+    const heap = usage.usedSize;
     const heapCollected = await heapAfterCollection(a.page);
     const bareHeap = (await w.page.nmCdp.send('Runtime.getHeapUsage')).usedSize;
     const wasm = await a.page.evaluate(() => (window.wasmMemory ? wasmMemory.buffer.byteLength : 0));
@@ -144,7 +145,8 @@ function pairedRow(name, pairs, goal) {
     row('return visit, bytes sent', ret.bytes / 50e3, 1.0, null, `${(ret.bytes / 1e3).toFixed(1)} KB against 50 KB`);
     row('JavaScript heap at home', heap / 32e6, 1.0, null,
       `${mb(heap)} used (${mb(heapCollected)} after a collection; bare page ${mb(bareHeap)}) against 32 MB;` +
-      ` wasm memory ${mb(wasm)}`);
+      ` wasm memory ${mb(wasm)}` +
+      (usage.backingStorageSize !== undefined ? `, array buffers (the wasm memory among them) ${mb(usage.backingStorageSize)}` : ''));
   } finally {
     await app.stop();
     await bare.stop();
