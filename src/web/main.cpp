@@ -205,10 +205,6 @@ int main() {
         ctx.resources().setSearchPaths({"fonts", "lang"});
         // Exports are written into the page's own store, beside the notes.
         ctx.setExportFolder("/data/exports");
-        // Pictures as drawn, kept in the page's second database (site/pre.js)
-        // for the next start; a phone's browser storage is held to less than
-        // a desktop's folder.
-        ctx.pictureFiles().setFolder("/pictures", std::size_t(48) << 20);
         std::unique_ptr<AppEntry> app = moduleEntry(ctx);
         double cssW = 390, cssH = 844;
         emscripten_get_element_css_size("#canvas", &cssW, &cssH);

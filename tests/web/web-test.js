@@ -200,34 +200,6 @@ const tests = {
     } finally { await b.close(); }
   }),
 
-  'a returning start draws home from the pictures the last one kept, pixel for pixel as they were decoded': () => withSite(async (service, work) => {
-    const b = await t.startBrowser(path.join(work, 'profile'));
-    // Below the countdown, whose hours may tick on between the two looks.
-    const below = { x: 0, y: 90, width: t.PHONE.width, height: t.PHONE.height - 90 };
-    try {
-      await t.open(b.page, service.url);
-      await firstRun(b.page);
-      await b.page.waitForTimeout(4000);  // the page writes new pictures out every few seconds
-      const decoded = await b.page.screenshot({ clip: below });
-      const kept = await b.page.evaluate(() => new Promise((resolve, reject) => {
-        const open = indexedDB.open('/pictures');
-        open.onerror = () => reject(open.error);
-        open.onsuccess = () => {
-          const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
-          keys.onsuccess = () => resolve(keys.result.filter((k) => /\.px$/.test(k)).length);
-          keys.onerror = () => reject(keys.error);
-        };
-      }));
-      assert(kept > 0, 'the pictures home was drawn with are kept in the page\'s storage');
-      await b.page.reload();
-      await b.page.evaluate(() => window.ninemoons.ready);
-      await t.until(b.page, 'home after a reload', t.has('MainScreen'));
-      await b.page.waitForTimeout(800);  // the loading cover fades out
-      const read = await b.page.screenshot({ clip: below });
-      assert(read.equals(decoded), 'home drawn from the kept pictures looks as it did when they were decoded');
-    } finally { await b.close(); }
-  }),
-
   'a second visit starts offline, and backup then says it cannot connect': () => withSite(async (service, work) => {
     const b = await t.startBrowser(path.join(work, 'profile'));
     try {
