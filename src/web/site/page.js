@@ -148,6 +148,40 @@
     return {};
   }
 
+  // What the page keeps in IndexedDB (the store) is read from
+  // the start, while the program downloads and compiles, rather than after
+  // it; site/pre.js puts it in place before main(). The databases are opened
+  // as emscripten's IDBFS opens them (same version, same layout), so either
+  // may be the first to make one. A failure leaves the reading to IDBFS.
+  function readStored(name) {
+    return new Promise(function (resolve) {
+      var request;
+      try { request = indexedDB.open(name, 21); } catch (e) { return resolve(null); }
+      request.onupgradeneeded = function () {
+        var db = request.result;
+        var files = db.objectStoreNames.contains('FILE_DATA') ? request.transaction.objectStore('FILE_DATA')
+          : db.createObjectStore('FILE_DATA');
+        if (!files.indexNames.contains('timestamp')) files.createIndex('timestamp', 'timestamp', {unique: false});
+      };
+      request.onerror = function (e) { e.preventDefault(); resolve(null); };
+      request.onsuccess = function () {
+        var db = request.result;
+        var entries = [];
+        try {
+          var cursor = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').openCursor();
+          cursor.onsuccess = function () {
+            var c = cursor.result;
+            if (!c) return resolve({db: db, entries: entries});
+            entries.push({path: c.key, entry: c.value});
+            c.continue();
+          };
+          cursor.onerror = function (e) { e.preventDefault(); resolve(null); };
+        } catch (e) { resolve(null); }
+      };
+    });
+  }
+  nm.stored = typeof indexedDB === 'undefined' ? {} : {'/data': readStored('/data')};
+
   window.Module = {
     canvas: canvas,
     nmActions: actions,
