@@ -127,9 +127,11 @@
   // compiler gets the response itself, so that the browser can keep the
   // compiled code beside the cached file and skip compiling on the next
   // start (a response made up of a counting stream has no such home); a
-  // copy of the stream counts the bytes for the bar.
+  // copy of the stream counts the bytes for the bar. The download starts
+  // here, as the page boots, not once emscripten's script has loaded.
+  var program = fetch(files['ninemoons.wasm'] || 'ninemoons.wasm', {credentials: 'same-origin'});
   function instantiate(imports, receive) {
-    fetch(files['ninemoons.wasm'] || 'ninemoons.wasm', {credentials: 'same-origin'}).then(function (response) {
+    program.then(function (response) {
       if (response.body && response.body.getReader) {
         var reader = response.clone().body.getReader();
         var count = function (r) {
