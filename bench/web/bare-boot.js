@@ -2,5 +2,8 @@
 (function () {
   var resolve;
   window.ninemoons = { ready: new Promise(function (r) { resolve = r; }) };
-  window.Module = { canvas: document.getElementById('canvas'), nmFirstFrame: function () { resolve(); } };
+  window.Module = { canvas: document.getElementById('canvas'), nmFirstFrame: function () {
+    window.ninemoons.firstFrameAt = performance.now();
+    resolve();
+  } };
 })();

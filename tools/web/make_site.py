@@ -71,7 +71,10 @@ def main():
             + json.dumps(sizes, sort_keys=True) + ";\n})(window.ninemoons = window.ninemoons || {});\n"
             + (page / "page.js").read_text())
     put("boot.js", boot.encode())
-    index = fill((page / "index.html").read_text()).replace("@BOOT@", files["boot.js"])
+    # emscripten's script is asked for by the boot script; the preload line
+    # lets its download start with the page's.
+    index = (fill((page / "index.html").read_text()).replace("@BOOT@", files["boot.js"])
+             .replace("@APPJS@", files["ninemoons.js"]))
     (out / "index.html").write_text(index)
     version = digest(json.dumps(files, sort_keys=True).encode() + manifest.encode() + index.encode())
     cached = ["./", "manifest.webmanifest"] + sorted(n for n in files.values() if n not in on_demand)

@@ -1,7 +1,8 @@
 // The page around the app: loads it with a progress bar, gives it the
 // phone's keyboard, the back gesture and the service worker, and exposes
 // window.ninemoons for tests:
-//   await ninemoons.ready;                 // the first frame is drawn
+//   await ninemoons.ready;                 // the first frame is drawn, at
+//   ninemoons.firstFrameAt                 // (ms from navigation)
 //   await ninemoons.tap(480, 300);         // design units, origin bottom left
 //   await ninemoons.drag(x1, y1, x2, y2);  await ninemoons.type('text');
 //   await ninemoons.back();                const lines = await ninemoons.dump();
@@ -122,25 +123,26 @@
     var total = totals.wasm + totals.data;
     if (total > 0) fill.style.width = Math.min(100, Math.round(100 * (loaded.wasm + loaded.data) / total)) + '%';
   }
-  // The program is compiled while it streams in, as emscripten would, but
-  // through a stream that counts its bytes.
+  // The program is compiled while it streams in, as emscripten would. The
+  // compiler gets the response itself, so that the browser can keep the
+  // compiled code beside the cached file and skip compiling on the next
+  // start (a response made up of a counting stream has no such home); a
+  // copy of the stream counts the bytes for the bar. The download starts
+  // here, as the page boots, not once emscripten's script has loaded.
+  var program = fetch(files['ninemoons.wasm'] || 'ninemoons.wasm', {credentials: 'same-origin'});
   function instantiate(imports, receive) {
-    fetch(files['ninemoons.wasm'] || 'ninemoons.wasm', {credentials: 'same-origin'}).then(function (response) {
-      var counted = response;
-      if (response.body && response.body.getReader && typeof ReadableStream === 'function') {
-        var reader = response.body.getReader();
-        counted = new Response(new ReadableStream({
-          pull: function (c) {
-            return reader.read().then(function (r) {
-              if (r.done) return c.close();
-              loaded.wasm += r.value.length;
-              progress();
-              c.enqueue(r.value);
-            });
-          }
-        }), {headers: {'Content-Type': 'application/wasm'}});
+    program.then(function (response) {
+      if (response.body && response.body.getReader) {
+        var reader = response.clone().body.getReader();
+        var count = function (r) {
+          if (r.done) return;
+          loaded.wasm += r.value.length;
+          progress();
+          return reader.read().then(count);
+        };
+        reader.read().then(count).catch(function () {});
       }
-      return WebAssembly.instantiateStreaming(counted, imports);
+      return WebAssembly.instantiateStreaming(response, imports);
     }).then(function (result) { receive(result.instance, result.module); }, function (e) {
       status.textContent = 'Nine Moons could not start.';
       console.error(e);
@@ -148,11 +150,49 @@
     return {};
   }
 
+  // What the page keeps in IndexedDB (the store) is read from
+  // the start, while the program downloads and compiles, rather than after
+  // it; site/pre.js puts it in place before main(). The databases are opened
+  // as emscripten's IDBFS opens them (same version, same layout), so either
+  // may be the first to make one. A failure leaves the reading to IDBFS.
+  function readStored(name) {
+    return new Promise(function (resolve) {
+      var request;
+      try { request = indexedDB.open(name, 21); } catch (e) { return resolve(null); }
+      request.onupgradeneeded = function () {
+        var db = request.result;
+        var files = db.objectStoreNames.contains('FILE_DATA') ? request.transaction.objectStore('FILE_DATA')
+          : db.createObjectStore('FILE_DATA');
+        if (!files.indexNames.contains('timestamp')) files.createIndex('timestamp', 'timestamp', {unique: false});
+      };
+      request.onerror = function (e) { e.preventDefault(); resolve(null); };
+      request.onsuccess = function () {
+        var db = request.result;
+        var entries = [];
+        try {
+          var cursor = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').openCursor();
+          cursor.onsuccess = function () {
+            var c = cursor.result;
+            if (!c) return resolve({db: db, entries: entries});
+            entries.push({path: c.key, entry: c.value});
+            c.continue();
+          };
+          cursor.onerror = function (e) { e.preventDefault(); resolve(null); };
+        } catch (e) { resolve(null); }
+      };
+    });
+  }
+  nm.stored = typeof indexedDB === 'undefined' ? {} : {'/data': readStored('/data')};
+
   window.Module = {
     canvas: canvas,
     nmActions: actions,
     locateFile: function (name) { return files[name] || name; },
     instantiateWasm: instantiate,
+    // The app reads its pictures and sounds itself; the browser need not
+    // decode every one of them before the app may start.
+    noImageDecoding: true,
+    noAudioDecoding: true,
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) {
@@ -162,6 +202,7 @@
       }
     },
     nmFirstFrame: function () {
+      nm.firstFrameAt = performance.now();
       loading.classList.add('done');
       readyResolve();
     },

@@ -14,8 +14,15 @@ self.addEventListener('install', function (e) {
     .then(function () { return self.skipWaiting(); }));
 });
 
+// The page's own request goes out while the worker is still starting
+// (navigation preload), not after it.
+function preloadNavigations() {
+  var preload = self.registration.navigationPreload;
+  return preload ? preload.enable().catch(function () {}) : Promise.resolve();
+}
+
 self.addEventListener('activate', function (e) {
-  e.waitUntil(caches.keys().then(function (names) {
+  e.waitUntil(preloadNavigations().then(function () { return caches.keys(); }).then(function (names) {
     return Promise.all(names.filter(function (n) { return n.indexOf('ninemoons-') === 0 && n !== CACHE; })
       .map(function (n) { return caches.delete(n); }));
   }).then(function () { return self.clients.claim(); }));
@@ -27,7 +34,9 @@ self.addEventListener('fetch', function (e) {
   var url = new URL(request.url);
   if (url.origin !== self.location.origin) return;
   if (request.mode === 'navigate') {
-    e.respondWith(fetch(request).catch(function () {
+    e.respondWith(Promise.resolve(e.preloadResponse).then(function (preloaded) {
+      return preloaded || fetch(request);
+    }).catch(function () {
       return caches.match('./', {ignoreSearch: true}).then(function (r) { return r || caches.match('index.html'); });
     }));
     return;

@@ -1,0 +1,60 @@
+#!/usr/bin/python3
+"""Makes the browser build's copy of the assets folder: every file as it is,
+but README.md and LICENSES (the page ships no documents), and the fonts
+without what the browser's text drawing never reads: SDL2_ttf there is built
+without HarfBuzz, so the OpenType layout tables (GSUB, GPOS, GDEF) and the
+signature go unread, as do the glyph names of the post table. Glyphs,
+metrics, hinting and cmap stay as they are, so text is drawn the same.
+The pictures are packed again by optipng, losslessly and in their own
+colour type and depth (the same pixels, some tenth fewer bytes), without
+their metadata chunks, which the app's decoder does not read.
+Debian's own interpreter, for Debian's python3-fonttools.
+
+Usage:
+    web_assets.py --assets assets --out DIR
+"""
+import argparse
+import pathlib
+import shutil
+import subprocess
+
+from fontTools.ttLib import TTFont
+
+UNREAD = ("GSUB", "GPOS", "GDEF", "DSIG")
+
+
+def slim_font(source, target):
+    font = TTFont(str(source))
+    for tag in UNREAD:
+        if tag in font:
+            del font[tag]
+    if "post" in font:
+        font["post"].formatType = 3.0  # no glyph names
+    font.save(str(target))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--assets", required=True)
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+    assets, out = pathlib.Path(args.assets), pathlib.Path(args.out)
+    if out.exists():
+        shutil.rmtree(out)
+    for f in sorted(assets.rglob("*")):
+        rel = f.relative_to(assets)
+        if rel.parts[0] in ("README.md", "LICENSES") or not f.is_file():
+            continue
+        target = out / rel
+        target.parent.mkdir(parents=True, exist_ok=True)
+        if f.suffix.lower() == ".ttf":
+            slim_font(f, target)
+        else:
+            shutil.copyfile(f, target)
+    pictures = sorted(str(p) for p in out.rglob("*.png"))
+    if pictures:
+        subprocess.run(["optipng", "-quiet", "-o2", "-nc", "-nb", "-np", "-strip", "all"] + pictures, check=True)
+
+
+if __name__ == "__main__":
+    main()
