@@ -58,8 +58,9 @@ struct HttpSettings {
     std::string trustedProxy;
     std::size_t maxBody = 512 * 1024;
     // How long a connection may sit without a byte moving either way, while
-    // waiting for a request or while its reply is being written.
-    std::chrono::seconds idleTimeout{75};
+    // waiting for a request or while its reply is being written: a slow
+    // reader of a long reply is cut off only once it stops reading.
+    std::chrono::milliseconds idleTimeout{75'000};
     std::chrono::seconds drainTimeout{20};
     std::chrono::seconds sweepInterval{60};
     bool stopOnSignals = false;  // SIGINT and SIGTERM drain, then stop run()

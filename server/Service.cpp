@@ -163,6 +163,47 @@ private:
     bool m_in;
 };
 
+// A restore reply read page by page at its pinned revision. It holds its
+// place among the restores in flight until the last page is out or the
+// connection is gone.
+class RestoreStream final : public ReplyStream {
+public:
+    RestoreStream(Store& store, std::int64_t backupId, Store::DaysPin pin, std::unique_ptr<InFlight> place,
+                  int pageDays, std::size_t pageBytes)
+        : m_store(store),
+          m_backupId(backupId),
+          m_pin(pin),
+          m_place(std::move(place)),
+          m_pageDays(pageDays),
+          m_pageBytes(pageBytes) {}
+
+    std::size_t length() const override { return static_cast<std::size_t>(m_pin.replyBytes); }
+
+    bool next(std::string& piece) override {
+        const std::size_t before = piece.size();
+        m_store.forEachDayAfter(m_backupId, m_pin.revision, m_after, m_pageDays,
+                                [&](std::int64_t position, std::string_view dayKey, std::string_view value) {
+                                    net::appendRestoredDay(piece, dayKey, dayFieldViewsOf(value));
+                                    m_after = position;
+                                    return piece.size() - before < m_pageBytes;
+                                });
+        m_sent += piece.size() - before;
+        // No page where one was due: the backup was replaced or changed.
+        // Past the pinned length: what was pinned is not what is there.
+        return piece.size() > before && m_sent <= length();
+    }
+
+private:
+    Store& m_store;
+    std::int64_t m_backupId;
+    Store::DaysPin m_pin;
+    std::unique_ptr<InFlight> m_place;
+    int m_pageDays;
+    std::size_t m_pageBytes;
+    std::int64_t m_after = -1;
+    std::size_t m_sent = 0;
+};
+
 }  // namespace
 
 Service::Service(Store& store, const Clock& clock, TokenSource& tokens,
@@ -431,21 +472,24 @@ Reply Service::restoreDays(std::string_view body, const std::string& address) {
     if (!handle) return failure(Endpoint::RestoreDays, kForbidden);
     std::optional<Session> session = sessionFor(handle->sessionToken, address);
     if (!session) return failure(Endpoint::RestoreDays, kForbidden);
-    InFlight restore(m_restores, session->accountId);
-    if (!restore) return failure(Endpoint::RestoreDays, kUnavailable);
-    std::string reply;
-    bool withinBudget = true;
-    m_store.forEachDay(handle->backupId, [&](std::string_view dayKey, std::string_view value) {
-        net::appendRestoredDay(reply, dayKey, dayFieldViewsOf(value));
-        withinBudget = reply.size() <= m_limits.maxRestoreBytes;
-        return withinBudget;
-    });
-    if (!withinBudget) {
+    auto place = std::make_unique<InFlight>(m_restores, session->accountId);
+    if (!*place) return failure(Endpoint::RestoreDays, kUnavailable);
+    std::optional<Store::DaysPin> pin = m_store.pinDays(handle->backupId);
+    // Replaced by a newer backup since the restore header: nothing to send.
+    if (!pin || pin->replyBytes == 0) return {200, ""};
+    if (static_cast<std::size_t>(pin->replyBytes) > m_limits.maxRestoreBytes) {
         std::fprintf(stderr, "ninemoons-service: a restore over %zu bytes was refused\n",
                      m_limits.maxRestoreBytes);
         return failure(Endpoint::RestoreDays, kUnavailable);
     }
-    return {200, std::move(reply)};
+    auto stream = std::make_shared<RestoreStream>(m_store, handle->backupId, *pin, std::move(place),
+                                                  m_limits.restorePageDays, m_limits.restorePageBytes);
+    Reply reply{200, ""};
+    // Changed between the pin and the first page: as if it had gone.
+    if (!stream->next(reply.body)) return failure(Endpoint::RestoreDays, kUnavailable);
+    // A reply of one page goes as it is, and frees its place at once.
+    if (reply.body.size() < stream->length()) reply.stream = std::move(stream);
+    return reply;
 }
 
 Reply Service::extraBackup(std::string_view body, const std::string& address) {

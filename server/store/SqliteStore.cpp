@@ -183,7 +183,10 @@ DayOutcome writeDay(SqliteConnection& db, std::int64_t backupId, const std::stri
         first = rows.integer(0) != 0;
     }
     db.run(Query::SetDay, value, backupId, dayKey);
-    if (!first) return DayOutcome::Stored;
+    if (!first) {
+        db.run(Query::ReviseBackup, backupId);
+        return DayOutcome::Stored;
+    }
     {
         auto rows = db.query(Query::CountDay, backupId);
         bool last = rows.next() && rows.integer(0) != 0;
@@ -243,11 +246,19 @@ std::optional<Backup> SqliteStore::newestCompleteBackup(std::int64_t accountId) 
     return Backup{rows.integer(0), rows.text(1), rows.integer(2), static_cast<int>(rows.integer(3)), rows.text(4)};
 }
 
-void SqliteStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
+std::optional<Store::DaysPin> SqliteStore::pinDays(std::int64_t backupId) {
     auto db = reader();
-    auto rows = db->query(Query::DaysOf, backupId);
+    auto rows = db->query(Query::PinDays, backupId);
+    if (!rows.next()) return std::nullopt;
+    return DaysPin{rows.integer(0), rows.integer(1)};
+}
+
+void SqliteStore::forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition,
+                                  int most, const PagedDayVisitor& visit) {
+    auto db = reader();
+    auto rows = db->query(Query::DaysAfter, backupId, revision, afterPosition, most);
     while (rows.next()) {
-        if (!visit(rows.textView(0), rows.textView(1))) break;
+        if (!visit(rows.integer(0), rows.textView(1), rows.textView(2))) break;
     }
 }
 

@@ -40,7 +40,9 @@ public:
     DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
                       const std::string& value) override;
     std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override;
-    void forEachDay(std::int64_t backupId, const DayVisitor& visit) override;
+    std::optional<DaysPin> pinDays(std::int64_t backupId) override;
+    void forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition, int most,
+                         const PagedDayVisitor& visit) override;
     bool setExtra(std::int64_t backupId, const std::string& key, const std::string& value) override;
     std::vector<StoredExtra> extrasOf(std::int64_t backupId) override;
     void addChat(const ChatEntry& entry) override;

@@ -81,9 +81,14 @@ public:
         pass();
         return m_inner.newestCompleteBackup(accountId);
     }
-    void forEachDay(std::int64_t backupId, const DayVisitor& visit) override {
+    std::optional<DaysPin> pinDays(std::int64_t backupId) override {
         pass();
-        m_inner.forEachDay(backupId, visit);
+        return m_inner.pinDays(backupId);
+    }
+    void forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition, int most,
+                         const PagedDayVisitor& visit) override {
+        pass();
+        m_inner.forEachDayAfter(backupId, revision, afterPosition, most, visit);
     }
     bool setExtra(std::int64_t backupId, const std::string& key, const std::string& value) override {
         pass();
