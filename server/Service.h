@@ -182,9 +182,15 @@ private:
     // The live session of `token` for a request from `address`, or nothing
     // (and a failed look-up counted against the address).
     std::optional<Session> sessionFor(const std::string& token, const std::string& address);
-    // The handle of `dataId` if it is of `kind`, or nothing (and a failed
-    // look-up counted against the address).
-    std::optional<Handle> handleFor(const std::string& dataId, HandleKind kind, const std::string& address);
+    // The handle of `dataId` if it is of `kind`, with its live session for a
+    // request from `address`; nothing when either fails (and the failure is
+    // counted against the address). Throws LimitReached when the address
+    // has failed too often already.
+    struct DataIdUse {
+        Handle handle;
+        Session session;
+    };
+    std::optional<DataIdUse> dataIdFor(const std::string& dataId, HandleKind kind, const std::string& address);
     std::string newDataId(const Handle& handle, std::int64_t expiresAt);
 
     Store& m_store;

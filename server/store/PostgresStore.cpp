@@ -199,6 +199,24 @@ std::optional<Handle> PostgresStore::findHandle(const std::string& dataId, std::
     });
 }
 
+DataIdLookup PostgresStore::lookUpDataId(const std::string& dataId, std::int64_t now,
+                                         const std::string& failureBucket, std::int64_t windowStart) {
+    return withConnection<DataIdLookup>([&](pqxx::connection& c) {
+        pqxx::read_transaction work(c);
+        auto row = work.exec_prepared1(queryName(Query::LookUpDataId), failureBucket, windowStart, dataId, now);
+        DataIdLookup found;
+        found.lookupFailures = row[6].as<int>();
+        if (!row[0].is_null()) {
+            found.handle = Handle{row[0].as<std::int64_t>(), row[1].as<std::string>(),
+                                  static_cast<HandleKind>(row[2].as<int>())};
+        }
+        if (!row[3].is_null()) {
+            found.session = Session{row[3].as<std::int64_t>(), row[4].as<std::string>(), row[5].as<std::int64_t>()};
+        }
+        return found;
+    });
+}
+
 std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::string& index,
                                          const std::vector<std::string>& dayKeys,
                                          const std::string& headerPieces, std::int64_t now) {

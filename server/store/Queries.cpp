@@ -30,6 +30,13 @@ constexpr Definition kDefinitions[] = {
      "VALUES (?, ?, ?, ?, ?) ON CONFLICT(data_id) DO NOTHING"},
     {Query::FindHandle, "find_handle",
      "SELECT backup_id, session_token, kind FROM handles WHERE data_id = ? AND expires_at > ?"},
+    // Always one row: the failures counted, and the handle and its session
+    // where there are.
+    {Query::LookUpDataId, "look_up_data_id",
+     "SELECT h.backup_id, h.session_token, h.kind, s.account_id, s.address, s.expires_at, "
+     "coalesce((SELECT count FROM rate_counters WHERE bucket = ? AND window_start = ?), 0) "
+     "FROM (SELECT 1) AS one LEFT JOIN handles h ON h.data_id = ? AND h.expires_at > ? "
+     "LEFT JOIN sessions s ON s.token = h.session_token"},
     {Query::CreateBackup, "create_backup",
      "INSERT INTO backups(account_id, day_index, created_at, expected, received, complete, header_pieces) "
      "VALUES (?, ?, ?, ?, 0, ?, ?) RETURNING id"},

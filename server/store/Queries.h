@@ -27,6 +27,7 @@ enum class Query {
     FindSession,
     AddHandle,
     FindHandle,
+    LookUpDataId,
     CreateBackup,
     AddBackupDays,  // the keys as one JSON array of strings, in index order
     DaySlot,

@@ -166,6 +166,20 @@ std::optional<Handle> SqliteStore::findHandle(const std::string& dataId, std::in
     return Handle{rows.integer(0), rows.text(1), static_cast<HandleKind>(rows.integer(2))};
 }
 
+DataIdLookup SqliteStore::lookUpDataId(const std::string& dataId, std::int64_t now,
+                                       const std::string& failureBucket, std::int64_t windowStart) {
+    auto db = reader();
+    auto rows = db->query(Query::LookUpDataId, failureBucket, windowStart, dataId, now);
+    DataIdLookup found;
+    if (!rows.next()) return found;
+    found.lookupFailures = static_cast<int>(rows.integer(6));
+    if (!rows.isNull(0)) {
+        found.handle = Handle{rows.integer(0), rows.text(1), static_cast<HandleKind>(rows.integer(2))};
+    }
+    if (!rows.isNull(3)) found.session = Session{rows.integer(3), rows.text(4), rows.integer(5)};
+    return found;
+}
+
 namespace {
 
 void dropOlderBackups(SqliteConnection& db, std::int64_t accountId, std::int64_t backupId) {

@@ -35,6 +35,8 @@ public:
     std::optional<Session> findSession(const std::string& token) override;
     bool addHandle(const std::string& dataId, const Handle& handle, std::int64_t expiresAt) override;
     std::optional<Handle> findHandle(const std::string& dataId, std::int64_t now) override;
+    DataIdLookup lookUpDataId(const std::string& dataId, std::int64_t now, const std::string& failureBucket,
+                              std::int64_t windowStart) override;
     std::int64_t createBackup(std::int64_t accountId, const std::string& index,
                               const std::vector<std::string>& dayKeys, const std::string& headerPieces, std::int64_t now) override;
     DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,

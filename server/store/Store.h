@@ -51,6 +51,12 @@ struct Handle {
     HandleKind kind = HandleKind::Upload;
 };
 
+struct DataIdLookup {
+    std::optional<Handle> handle;
+    std::optional<Session> session;
+    int lookupFailures = 0;
+};
+
 struct Backup {
     std::int64_t id = 0;
     std::string index;  // "listNote" as sent
@@ -98,6 +104,11 @@ public:
                            std::int64_t expiresAt) = 0;
     // Nothing when unknown or expired at `now`.
     virtual std::optional<Handle> findHandle(const std::string& dataId, std::int64_t now) = 0;
+    // In one read: the data id's handle (as findHandle), its session (as
+    // findSession) and the count of `failureBucket` in the window that
+    // starts at `windowStart` (as eventsIn).
+    virtual DataIdLookup lookUpDataId(const std::string& dataId, std::int64_t now,
+                                      const std::string& failureBucket, std::int64_t windowStart) = 0;
 
     // --- backups ---
     // A new backup awaiting one value for each distinct key of `dayKeys`

@@ -67,6 +67,11 @@ public:
         pass();
         return m_inner.findHandle(dataId, now);
     }
+    DataIdLookup lookUpDataId(const std::string& dataId, std::int64_t now, const std::string& failureBucket,
+                              std::int64_t windowStart) override {
+        pass();
+        return m_inner.lookUpDataId(dataId, now, failureBucket, windowStart);
+    }
     std::int64_t createBackup(std::int64_t accountId, const std::string& index,
                               const std::vector<std::string>& dayKeys, const std::string& headerPieces,
                               std::int64_t now) override {
