@@ -19,7 +19,9 @@
 // at the root; given a web root, GET and HEAD of its files under the base
 // path. Another method gets 405, another path 404, a body over the limit
 // 413, all with an empty body. The reply body is exactly the protocol's
-// text, with no line break.
+// text, with no line break; a reply too long to hold (a large restore,
+// Reply::stream) goes out with its whole Content-Length, a piece at a time
+// as the socket takes them, each piece read by a store worker.
 //
 // With a TLS context every connection first completes a handshake within
 // the idle deadline, then runs the very same Connection logic over TLS.
