@@ -94,6 +94,16 @@ CurlReply fetch(const std::string& url, const std::string& certificate, const st
     return reply;
 }
 
+// The service in this process, over a SQLite store in `folder`.
+struct InProcessService {
+    explicit InProcessService(const std::string& folder) : store(folder + "/service.db", 4) {}
+    SqliteStore store;
+    ManualClock clock;
+    SeededTokenSource tokens{5};
+    PasswordHasher hasher{HashingCost::minimal()};
+    Service service{store, clock, tokens, hasher};
+};
+
 class ServiceTls : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -175,11 +185,10 @@ TEST_F(ServiceTls, AKeyItCannotUseStopsTheStartWithOneLineNamingIt) {
 // changes, and cut off, an error to the client and not a short success,
 // when its backup is replaced while it is sent.
 TEST_F(ServiceTls, ARestoreComesWholeOrVisiblyCutOffOverHttps) {
-    SqliteStore store{dir.path() + "/service.db", 4};
-    ManualClock clock;
-    SeededTokenSource tokens{5};
-    PasswordHasher hasher{HashingCost::minimal()};
-    Service service{store, clock, tokens, hasher};
+    InProcessService local(dir.path());
+    SqliteStore& store = local.store;
+    Service& service = local.service;
+    ManualClock& clock = local.clock;
     HttpSettings settings;
     settings.tls = loadTlsContext(certificate, key);
     RunningServer server(service, settings);
@@ -233,15 +242,11 @@ TEST_F(ServiceTls, ARestoreComesWholeOrVisiblyCutOffOverHttps) {
 // the idle deadline lets it go, as it does a client that never sends a
 // request over plain HTTP.
 TEST_F(ServiceTls, AClientThatNeverHandshakesIsLetGoAtTheIdleDeadline) {
-    SqliteStore store{dir.path() + "/service.db", 2};
-    ManualClock clock;
-    SeededTokenSource tokens{5};
-    PasswordHasher hasher{HashingCost::minimal()};
-    Service service{store, clock, tokens, hasher};
+    InProcessService local(dir.path());
     HttpSettings settings;
     settings.tls = loadTlsContext(certificate, key);
     settings.idleTimeout = std::chrono::seconds(1);
-    RunningServer server(service, settings);
+    RunningServer server(local.service, settings);
 
     namespace asio = boost::asio;
     asio::io_context io;
