@@ -33,7 +33,10 @@ DayOutcome writeDay(pqxx::transaction_base& work, std::int64_t backupId, const s
     if (slot.empty()) return DayOutcome::NotListed;
     bool first = slot[0][0].as<bool>();
     work.exec_prepared(queryName(Query::SetDay), value, backupId, dayKey);
-    if (!first) return DayOutcome::Stored;
+    if (!first) {
+        work.exec_prepared(queryName(Query::ReviseBackup), backupId);
+        return DayOutcome::Stored;
+    }
     auto counted = work.exec_prepared(queryName(Query::CountDay), backupId);
     if (counted.empty() || counted[0][0].as<int>() == 0) return DayOutcome::Stored;
     auto accountId = work.exec_prepared1(queryName(Query::MarkComplete), backupId)[0].as<std::int64_t>();
@@ -196,6 +199,24 @@ std::optional<Handle> PostgresStore::findHandle(const std::string& dataId, std::
     });
 }
 
+DataIdLookup PostgresStore::lookUpDataId(const std::string& dataId, std::int64_t now,
+                                         const std::string& failureBucket, std::int64_t windowStart) {
+    return withConnection<DataIdLookup>([&](pqxx::connection& c) {
+        pqxx::read_transaction work(c);
+        auto row = work.exec_prepared1(queryName(Query::LookUpDataId), failureBucket, windowStart, dataId, now);
+        DataIdLookup found;
+        found.lookupFailures = row[6].as<int>();
+        if (!row[0].is_null()) {
+            found.handle = Handle{row[0].as<std::int64_t>(), row[1].as<std::string>(),
+                                  static_cast<HandleKind>(row[2].as<int>())};
+        }
+        if (!row[3].is_null()) {
+            found.session = Session{row[3].as<std::int64_t>(), row[4].as<std::string>(), row[5].as<std::int64_t>()};
+        }
+        return found;
+    });
+}
+
 std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::string& index,
                                          const std::vector<std::string>& dayKeys,
                                          const std::string& headerPieces, std::int64_t now) {
@@ -262,12 +283,22 @@ std::optional<Backup> PostgresStore::newestCompleteBackup(std::int64_t accountId
     });
 }
 
-void PostgresStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
+std::optional<Store::DaysPin> PostgresStore::pinDays(std::int64_t backupId) {
+    return withConnection<std::optional<DaysPin>>([&](pqxx::connection& c) {
+        pqxx::read_transaction work(c);
+        auto result = work.exec_prepared(queryName(Query::PinDays), backupId);
+        if (result.empty()) return std::optional<DaysPin>();
+        return std::optional<DaysPin>(DaysPin{result[0][0].as<std::int64_t>(), result[0][1].as<std::int64_t>()});
+    });
+}
+
+void PostgresStore::forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition,
+                                    int most, const PagedDayVisitor& visit) {
     withConnection<void>([&](pqxx::connection& c) {
         pqxx::read_transaction work(c);
-        for (const auto& row : work.exec_prepared(queryName(Query::DaysOf), backupId)) {
-            if (!visit(std::string_view(row[0].c_str(), row[0].size()),
-                       std::string_view(row[1].c_str(), row[1].size()))) {
+        for (const auto& row : work.exec_prepared(queryName(Query::DaysAfter), backupId, revision, afterPosition, most)) {
+            if (!visit(row[0].as<std::int64_t>(), std::string_view(row[1].c_str(), row[1].size()),
+                       std::string_view(row[2].c_str(), row[2].size()))) {
                 break;
             }
         }

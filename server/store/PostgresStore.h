@@ -37,12 +37,16 @@ public:
     std::optional<Session> findSession(const std::string& token) override;
     bool addHandle(const std::string& dataId, const Handle& handle, std::int64_t expiresAt) override;
     std::optional<Handle> findHandle(const std::string& dataId, std::int64_t now) override;
+    DataIdLookup lookUpDataId(const std::string& dataId, std::int64_t now, const std::string& failureBucket,
+                              std::int64_t windowStart) override;
     std::int64_t createBackup(std::int64_t accountId, const std::string& index,
                               const std::vector<std::string>& dayKeys, const std::string& headerPieces, std::int64_t now) override;
     DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
                       const std::string& value) override;
     std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override;
-    void forEachDay(std::int64_t backupId, const DayVisitor& visit) override;
+    std::optional<DaysPin> pinDays(std::int64_t backupId) override;
+    void forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition, int most,
+                         const PagedDayVisitor& visit) override;
     bool setExtra(std::int64_t backupId, const std::string& key, const std::string& value) override;
     std::vector<StoredExtra> extrasOf(std::int64_t backupId) override;
     void addChat(const ChatEntry& entry) override;

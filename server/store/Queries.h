@@ -27,6 +27,7 @@ enum class Query {
     FindSession,
     AddHandle,
     FindHandle,
+    LookUpDataId,
     CreateBackup,
     AddBackupDays,  // the keys as one JSON array of strings, in index order
     DaySlot,
@@ -39,7 +40,9 @@ enum class Query {
     DropOlderExtras,
     DropOlderBackups,
     NewestComplete,
-    DaysOf,
+    ReviseBackup,
+    PinDays,
+    DaysAfter,
     SetExtra,
     ExtrasOf,
     AddChat,

@@ -102,6 +102,21 @@ SqliteStore::ReaderLease SqliteStore::reader() {
 void SqliteStore::write(const std::function<void(SqliteConnection&)>& work) {
     m_writes.run(work, [this](const std::vector<Writes::Pending*>& batch) {
         std::lock_guard lock(m_writeMutex);
+        // Almost every batch fails nowhere: it runs without a savepoint for
+        // each write (three statements fewer a day). Only a batch in which a
+        // write failed runs again, with them, so that the failed one fails
+        // alone; a write alone in its batch needs none either way.
+        try {
+            SqliteTransaction transaction(*m_writer);
+            for (Writes::Pending* item : batch) item->write(*m_writer);
+            transaction.commit();
+            return;
+        } catch (...) {
+            if (batch.size() == 1) {
+                batch.front()->error = std::current_exception();
+                return;
+            }
+        }
         SqliteTransaction transaction(*m_writer);
         for (Writes::Pending* item : batch) {
             m_writer->run(Query::Savepoint);
@@ -166,6 +181,20 @@ std::optional<Handle> SqliteStore::findHandle(const std::string& dataId, std::in
     return Handle{rows.integer(0), rows.text(1), static_cast<HandleKind>(rows.integer(2))};
 }
 
+DataIdLookup SqliteStore::lookUpDataId(const std::string& dataId, std::int64_t now,
+                                       const std::string& failureBucket, std::int64_t windowStart) {
+    auto db = reader();
+    auto rows = db->query(Query::LookUpDataId, failureBucket, windowStart, dataId, now);
+    DataIdLookup found;
+    if (!rows.next()) return found;
+    found.lookupFailures = static_cast<int>(rows.integer(6));
+    if (!rows.isNull(0)) {
+        found.handle = Handle{rows.integer(0), rows.text(1), static_cast<HandleKind>(rows.integer(2))};
+    }
+    if (!rows.isNull(3)) found.session = Session{rows.integer(3), rows.text(4), rows.integer(5)};
+    return found;
+}
+
 namespace {
 
 void dropOlderBackups(SqliteConnection& db, std::int64_t accountId, std::int64_t backupId) {
@@ -183,7 +212,10 @@ DayOutcome writeDay(SqliteConnection& db, std::int64_t backupId, const std::stri
         first = rows.integer(0) != 0;
     }
     db.run(Query::SetDay, value, backupId, dayKey);
-    if (!first) return DayOutcome::Stored;
+    if (!first) {
+        db.run(Query::ReviseBackup, backupId);
+        return DayOutcome::Stored;
+    }
     {
         auto rows = db.query(Query::CountDay, backupId);
         bool last = rows.next() && rows.integer(0) != 0;
@@ -243,11 +275,19 @@ std::optional<Backup> SqliteStore::newestCompleteBackup(std::int64_t accountId) 
     return Backup{rows.integer(0), rows.text(1), rows.integer(2), static_cast<int>(rows.integer(3)), rows.text(4)};
 }
 
-void SqliteStore::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
+std::optional<Store::DaysPin> SqliteStore::pinDays(std::int64_t backupId) {
     auto db = reader();
-    auto rows = db->query(Query::DaysOf, backupId);
+    auto rows = db->query(Query::PinDays, backupId);
+    if (!rows.next()) return std::nullopt;
+    return DaysPin{rows.integer(0), rows.integer(1)};
+}
+
+void SqliteStore::forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition,
+                                  int most, const PagedDayVisitor& visit) {
+    auto db = reader();
+    auto rows = db->query(Query::DaysAfter, backupId, revision, afterPosition, most);
     while (rows.next()) {
-        if (!visit(rows.textView(0), rows.textView(1))) break;
+        if (!visit(rows.integer(0), rows.textView(1), rows.textView(2))) break;
     }
 }
 
