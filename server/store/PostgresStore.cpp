@@ -9,14 +9,32 @@ namespace nm::service {
 
 namespace {
 
+// A row read the way the statement table's readers read rows.
+struct PostgresRow {
+    const pqxx::row& row;
+    std::int64_t integer(int column) const { return row[column].as<std::int64_t>(); }
+    std::string text(int column) const { return row[column].as<std::string>(); }
+    std::string_view textView(int column) const { return {row[column].c_str(), row[column].size()}; }
+    bool isNull(int column) const { return row[column].is_null(); }
+};
+
 // Serialises schema upgrades between service processes starting together.
 constexpr std::int64_t kMigrationLock = 0x4E4D5356;
 
-void dropOlderBackups(pqxx::transaction_base& work, std::int64_t accountId, std::int64_t backupId) {
-    work.exec_prepared(queryName(Query::DropOlderDays), accountId, backupId);
-    work.exec_prepared(queryName(Query::DropOlderExtras), accountId, backupId);
-    work.exec_prepared(queryName(Query::DropOlderBackups), accountId, backupId);
-}
+// The table's statements in one transaction, for the backup writes.
+struct PostgresStatements {
+    pqxx::transaction_base& work;
+    template <typename... Values>
+    void run(Query query, const Values&... values) {
+        work.exec_prepared(queryName(query), values...);
+    }
+    template <typename... Values>
+    std::optional<std::int64_t> first(Query query, const Values&... values) {
+        pqxx::result result = work.exec_prepared(queryName(query), values...);
+        if (result.empty()) return std::nullopt;
+        return result[0][0].as<std::int64_t>();
+    }
+};
 
 void prepareAll(pqxx::connection& connection) {
     for (std::size_t i = 0; i < kQueryCount; ++i) {
@@ -24,25 +42,6 @@ void prepareAll(pqxx::connection& connection) {
         const std::string& text = queryText(query, schema::Dialect::Postgres);
         if (!text.empty()) connection.prepare(queryName(query), text);
     }
-}
-
-// The first of two writes of one day counts it; see DaySlot.
-DayOutcome writeDay(pqxx::transaction_base& work, std::int64_t backupId, const std::string& dayKey,
-                    const std::string& value) {
-    auto slot = work.exec_prepared(queryName(Query::DaySlot), backupId, dayKey);
-    if (slot.empty()) return DayOutcome::NotListed;
-    bool first = slot[0][0].as<bool>();
-    work.exec_prepared(queryName(Query::SetDay), value, backupId, dayKey);
-    if (!first) {
-        work.exec_prepared(queryName(Query::ReviseBackup), backupId);
-        return DayOutcome::Stored;
-    }
-    auto counted = work.exec_prepared(queryName(Query::CountDay), backupId);
-    if (counted.empty() || counted[0][0].as<int>() == 0) return DayOutcome::Stored;
-    auto accountId = work.exec_prepared1(queryName(Query::MarkComplete), backupId)[0].as<std::int64_t>();
-    work.exec_prepared(queryName(Query::DropProgress), backupId);
-    dropOlderBackups(work, accountId, backupId);
-    return DayOutcome::Completed;
 }
 
 void migrate(pqxx::connection& connection) {
@@ -135,85 +134,44 @@ Result PostgresStore::withConnection(const std::function<Result(pqxx::connection
     }
 }
 
-bool PostgresStore::createAccount(const std::string& email, const std::string& name,
-                                  const std::string& passwordHash, std::int64_t now) {
-    return withConnection<bool>([&](pqxx::connection& c) {
+template <typename... Values>
+int PostgresStore::changedRows(Query query, const Values&... values) {
+    return withConnection<int>([&](pqxx::connection& c) {
         pqxx::work work(c);
-        auto result = work.exec_prepared(queryName(Query::CreateAccount), email, name, passwordHash, now);
+        auto result = work.exec_prepared(queryName(query), values...);
         work.commit();
-        return result.affected_rows() == 1;
+        return static_cast<int>(result.affected_rows());
     });
 }
 
-std::optional<Account> PostgresStore::findAccount(const std::string& email) {
-    return withConnection<std::optional<Account>>([&](pqxx::connection& c) {
+template <typename Visit, typename... Values>
+void PostgresStore::readRows(Query query, Visit visit, const Values&... values) {
+    withConnection<void>([&](pqxx::connection& c) {
         pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(Query::FindAccount), email);
-        if (result.empty()) return std::optional<Account>();
-        return std::optional<Account>(Account{result[0][0].as<std::int64_t>(),
-                                              result[0][1].as<std::string>(),
-                                              result[0][2].as<std::string>()});
-    });
-}
-
-bool PostgresStore::addSession(const std::string& token, const Session& session) {
-    return withConnection<bool>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        auto result = work.exec_prepared(queryName(Query::AddSession), token, session.accountId,
-                                         session.address, session.expiresAt);
-        work.commit();
-        return result.affected_rows() == 1;
-    });
-}
-
-std::optional<Session> PostgresStore::findSession(const std::string& token) {
-    return withConnection<std::optional<Session>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(Query::FindSession), token);
-        if (result.empty()) return std::optional<Session>();
-        return std::optional<Session>(Session{result[0][0].as<std::int64_t>(),
-                                              result[0][1].as<std::string>(),
-                                              result[0][2].as<std::int64_t>()});
-    });
-}
-
-bool PostgresStore::addHandle(const std::string& dataId, const Handle& handle,
-                              std::int64_t expiresAt) {
-    return withConnection<bool>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        auto result = work.exec_prepared(queryName(Query::AddHandle), dataId, handle.sessionToken,
-                                         handle.backupId, static_cast<int>(handle.kind), expiresAt);
-        work.commit();
-        return result.affected_rows() == 1;
-    });
-}
-
-std::optional<Handle> PostgresStore::findHandle(const std::string& dataId, std::int64_t now) {
-    return withConnection<std::optional<Handle>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(Query::FindHandle), dataId, now);
-        if (result.empty()) return std::optional<Handle>();
-        return std::optional<Handle>(Handle{result[0][0].as<std::int64_t>(),
-                                            result[0][1].as<std::string>(),
-                                            static_cast<HandleKind>(result[0][2].as<int>())});
-    });
-}
-
-DataIdLookup PostgresStore::lookUpDataId(const std::string& dataId, std::int64_t now,
-                                         const std::string& failureBucket, std::int64_t windowStart) {
-    return withConnection<DataIdLookup>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        auto row = work.exec_prepared1(queryName(Query::LookUpDataId), failureBucket, windowStart, dataId, now);
-        DataIdLookup found;
-        found.lookupFailures = row[6].as<int>();
-        if (!row[0].is_null()) {
-            found.handle = Handle{row[0].as<std::int64_t>(), row[1].as<std::string>(),
-                                  static_cast<HandleKind>(row[2].as<int>())};
+        for (const auto& row : work.exec_prepared(queryName(query), values...)) {
+            if (!visit(PostgresRow{row})) break;
         }
-        if (!row[3].is_null()) {
-            found.session = Session{row[3].as<std::int64_t>(), row[4].as<std::string>(), row[5].as<std::int64_t>()};
+    });
+}
+
+template <typename Visit, typename... Values>
+void PostgresStore::writeRows(Query query, Visit visit, const Values&... values) {
+    withConnection<void>([&](pqxx::connection& c) {
+        pqxx::work work(c);
+        auto result = work.exec_prepared(queryName(query), values...);
+        work.commit();
+        for (const auto& row : result) {
+            if (!visit(PostgresRow{row})) break;
         }
-        return found;
+    });
+}
+
+template <typename Steps>
+void PostgresStore::inOneWrite(Steps steps) {
+    withConnection<void>([&](pqxx::connection& c) {
+        pqxx::work work(c);
+        steps([&](Query query, const auto&... values) { work.exec_prepared(queryName(query), values...); });
+        work.commit();
     });
 }
 
@@ -222,15 +180,8 @@ std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::stri
                                          const std::string& headerPieces, std::int64_t now) {
     return withConnection<std::int64_t>([&](pqxx::connection& c) {
         pqxx::work work(c);
-        int expected = static_cast<int>(dayKeys.size());
-        auto id = work.exec_prepared1(queryName(Query::CreateBackup), accountId, index, now, expected,
-                                      expected == 0 ? 1 : 0, headerPieces)[0]
-                      .as<std::int64_t>();
-        if (expected > 0) {
-            work.exec_prepared(queryName(Query::AddBackupDays), id, jsonArrayOf(dayKeys));
-            work.exec_prepared(queryName(Query::AddBackupProgress), id, expected);
-        }
-        if (expected == 0) dropOlderBackups(work, accountId, id);
+        PostgresStatements statements{work};
+        std::int64_t id = writeNewBackup(statements, accountId, index, dayKeys, headerPieces, now);
         work.commit();
         return id;
     });
@@ -240,7 +191,10 @@ DayOutcome PostgresStore::addDay(std::int64_t backupId, const std::string& dayKe
                                  const std::string& value) {
     using Days = GroupCommit<pqxx::transaction_base>;
     DayOutcome outcome = DayOutcome::NotListed;
-    auto thisDay = [&](pqxx::transaction_base& t) { outcome = writeDay(t, backupId, dayKey, value); };
+    auto thisDay = [&](pqxx::transaction_base& t) {
+        PostgresStatements statements{t};
+        outcome = writeBackupDay(statements, backupId, dayKey, value);
+    };
     m_days.run(thisDay, [this](const std::vector<Days::Pending*>& batch) {
         // Another instance writing days of the same backup at the same time
         // may take the row locks in the other order; PostgreSQL then rolls
@@ -272,133 +226,6 @@ DayOutcome PostgresStore::addDay(std::int64_t backupId, const std::string& dayKe
     return outcome;
 }
 
-std::optional<Backup> PostgresStore::newestCompleteBackup(std::int64_t accountId) {
-    return withConnection<std::optional<Backup>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(Query::NewestComplete), accountId);
-        if (result.empty()) return std::optional<Backup>();
-        return std::optional<Backup>(Backup{
-            result[0][0].as<std::int64_t>(), result[0][1].as<std::string>(),
-            result[0][2].as<std::int64_t>(), result[0][3].as<int>(), result[0][4].as<std::string>()});
-    });
-}
-
-std::optional<Store::DaysPin> PostgresStore::pinDays(std::int64_t backupId) {
-    return withConnection<std::optional<DaysPin>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(Query::PinDays), backupId);
-        if (result.empty()) return std::optional<DaysPin>();
-        return std::optional<DaysPin>(DaysPin{result[0][0].as<std::int64_t>(), result[0][1].as<std::int64_t>()});
-    });
-}
-
-void PostgresStore::forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition,
-                                    int most, const PagedDayVisitor& visit) {
-    withConnection<void>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        for (const auto& row : work.exec_prepared(queryName(Query::DaysAfter), backupId, revision, afterPosition, most)) {
-            if (!visit(row[0].as<std::int64_t>(), std::string_view(row[1].c_str(), row[1].size()),
-                       std::string_view(row[2].c_str(), row[2].size()))) {
-                break;
-            }
-        }
-    });
-}
-
-bool PostgresStore::setExtra(std::int64_t backupId, const std::string& key, const std::string& value) {
-    return withConnection<bool>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        auto result = work.exec_prepared(queryName(Query::SetExtra), key, value, backupId);
-        work.commit();
-        return result.affected_rows() == 1;
-    });
-}
-
-std::vector<StoredExtra> PostgresStore::extrasOf(std::int64_t backupId) {
-    return withConnection<std::vector<StoredExtra>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        std::vector<StoredExtra> extras;
-        for (const auto& row : work.exec_prepared(queryName(Query::ExtrasOf), backupId)) {
-            extras.push_back({row[0].as<std::string>(), row[1].as<std::string>()});
-        }
-        return extras;
-    });
-}
-
-void PostgresStore::addChat(const ChatEntry& entry) {
-    withConnection<void>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        work.exec_prepared(queryName(Query::AddChat), entry.sender, entry.text, entry.postedAt);
-        work.commit();
-    });
-}
-
-std::vector<ChatEntry> PostgresStore::latestChats(int limit) {
-    return withConnection<std::vector<ChatEntry>>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        std::vector<ChatEntry> entries;
-        for (const auto& row : work.exec_prepared(queryName(Query::LatestChats), limit)) {
-            entries.push_back(
-                {row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::int64_t>()});
-        }
-        return entries;
-    });
-}
-
-int PostgresStore::countEvent(const std::string& bucket, std::int64_t windowStart) {
-    return withConnection<int>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        int count = work.exec_prepared1(queryName(Query::CountEvent), bucket, windowStart)[0].as<int>();
-        work.commit();
-        return count;
-    });
-}
-
-bool PostgresStore::takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) {
-    return withConnection<bool>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        bool taken = !work.exec_prepared(queryName(Query::TakeEvent), bucket, windowStart, limit).empty();
-        work.commit();
-        return taken;
-    });
-}
-
-void PostgresStore::returnEvent(const std::string& bucket, std::int64_t windowStart) {
-    withConnection<void>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        work.exec_prepared(queryName(Query::ReturnEvent), bucket, windowStart);
-        work.commit();
-    });
-}
-
-int PostgresStore::eventsIn(const std::string& bucket, std::int64_t windowStart) {
-    return withConnection<int>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        auto result = work.exec_prepared(queryName(Query::EventsIn), bucket, windowStart);
-        return result.empty() ? 0 : result[0][0].as<int>();
-    });
-}
-
-std::int64_t PostgresStore::databaseNow() {
-    return withConnection<std::int64_t>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        return work.exec_prepared1(queryName(Query::DatabaseNow))[0].as<std::int64_t>();
-    });
-}
-
-void PostgresStore::sweep(const SweepBefore& before) {
-    withConnection<void>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        work.exec_prepared(queryName(Query::SweepSessions), before.now);
-        work.exec_prepared(queryName(Query::SweepHandles), before.now);
-        work.exec_prepared(queryName(Query::SweepCounters), before.counters, before.knownAddresses);
-        work.exec_prepared(queryName(Query::SweepAbandonedDays), before.abandoned);
-        work.exec_prepared(queryName(Query::SweepAbandonedExtras), before.abandoned);
-        work.exec_prepared(queryName(Query::SweepAbandonedBackups), before.abandoned);
-        work.exec_prepared(queryName(Query::SweepAbandonedProgress));
-        work.exec_prepared(queryName(Query::SweepChat));
-        work.commit();
-    });
-}
+template class SqlStore<PostgresStore>;
 
 }  // namespace nm::service

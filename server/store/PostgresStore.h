@@ -18,45 +18,24 @@
 #include <pqxx/transaction_base>
 
 #include "store/GroupCommit.h"
+#include "store/Queries.h"
+#include "store/SqlStore.h"
 #include "store/Store.h"
 
 
 namespace nm::service {
 
-class PostgresStore final : public Store {
+class PostgresStore final : public SqlStore<PostgresStore> {
 public:
     // Connects to `url` (postgresql://user@host:port/db), creates or upgrades
     // the schema. Throws StoreError when the database cannot be used.
     PostgresStore(const std::string& url, int connections);
     ~PostgresStore() override;
 
-    bool createAccount(const std::string& email, const std::string& name,
-                       const std::string& passwordHash, std::int64_t now) override;
-    std::optional<Account> findAccount(const std::string& email) override;
-    bool addSession(const std::string& token, const Session& session) override;
-    std::optional<Session> findSession(const std::string& token) override;
-    bool addHandle(const std::string& dataId, const Handle& handle, std::int64_t expiresAt) override;
-    std::optional<Handle> findHandle(const std::string& dataId, std::int64_t now) override;
-    DataIdLookup lookUpDataId(const std::string& dataId, std::int64_t now, const std::string& failureBucket,
-                              std::int64_t windowStart) override;
     std::int64_t createBackup(std::int64_t accountId, const std::string& index,
                               const std::vector<std::string>& dayKeys, const std::string& headerPieces, std::int64_t now) override;
     DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
                       const std::string& value) override;
-    std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override;
-    std::optional<DaysPin> pinDays(std::int64_t backupId) override;
-    void forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition, int most,
-                         const PagedDayVisitor& visit) override;
-    bool setExtra(std::int64_t backupId, const std::string& key, const std::string& value) override;
-    std::vector<StoredExtra> extrasOf(std::int64_t backupId) override;
-    void addChat(const ChatEntry& entry) override;
-    std::vector<ChatEntry> latestChats(int limit) override;
-    int countEvent(const std::string& bucket, std::int64_t windowStart) override;
-    bool takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) override;
-    void returnEvent(const std::string& bucket, std::int64_t windowStart) override;
-    int eventsIn(const std::string& bucket, std::int64_t windowStart) override;
-    std::int64_t databaseNow() override;
-    void sweep(const SweepBefore& before) override;
 
 private:
     std::unique_ptr<pqxx::connection> connect();
@@ -64,6 +43,16 @@ private:
     // StoreError and drops a connection that broke.
     template <typename Result>
     Result withConnection(const std::function<Result(pqxx::connection&)>& work);
+    // What SqlStore runs (see there): writes in a transaction of their own, reads on a pooled connection.
+    friend class SqlStore<PostgresStore>;
+    template <typename... Values>
+    int changedRows(Query query, const Values&... values);
+    template <typename Visit, typename... Values>
+    void readRows(Query query, Visit visit, const Values&... values);
+    template <typename Visit, typename... Values>
+    void writeRows(Query query, Visit visit, const Values&... values);
+    template <typename Steps>
+    void inOneWrite(Steps steps);
 
     std::string m_url;
     std::mutex m_mutex;
@@ -73,5 +62,8 @@ private:
     int m_limit;
     GroupCommit<pqxx::transaction_base> m_days;
 };
+
+// Made once, in PostgresStore.cpp.
+extern template class SqlStore<PostgresStore>;
 
 }  // namespace nm::service

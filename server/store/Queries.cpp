@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace nm::service {
 
@@ -46,9 +47,11 @@ constexpr Definition kDefinitions[] = {
      "FROM json_array_elements_text(CAST(? AS json)) WITH ORDINALITY AS k(key, position)"},
     // PostgreSQL runs day writes of one backup side by side: the row lock
     // makes the first of two writes of a day the one that counts it.
+    // 1 while the day has no value yet (an integer in both dialects).
     {Query::DaySlot, "day_slot",
-     "SELECT value IS NULL FROM backup_days WHERE backup_id = ? AND day_key = ?",
-     "SELECT value IS NULL FROM backup_days WHERE backup_id = ? AND day_key = ? FOR UPDATE"},
+     "SELECT CASE WHEN value IS NULL THEN 1 ELSE 0 END FROM backup_days WHERE backup_id = ? AND day_key = ?",
+     "SELECT CASE WHEN value IS NULL THEN 1 ELSE 0 END FROM backup_days WHERE backup_id = ? AND day_key = ? "
+     "FOR UPDATE"},
     {Query::SetDay, "set_day", "UPDATE backup_days SET value = ? WHERE backup_id = ? AND day_key = ?"},
     {Query::AddBackupProgress, "add_backup_progress",
      "INSERT INTO backup_progress(backup_id, expected, received) VALUES (?, ?, 0)"},
@@ -167,6 +170,13 @@ struct Texts {
             if (static_cast<std::size_t>(d.query) != i) {
                 std::fprintf(stderr, "ninemoons-service: the statement table is out of order at %s\n", d.name);
                 std::abort();
+            }
+            // PostgreSQL finds a prepared statement by its name alone.
+            for (std::size_t j = 0; j < i; ++j) {
+                if (std::strcmp(kDefinitions[j].name, d.name) == 0) {
+                    std::fprintf(stderr, "ninemoons-service: two statements are named %s\n", d.name);
+                    std::abort();
+                }
             }
             sqlite[i] = d.sql;
             postgres[i] = numbered(d.postgres ? d.postgres : d.sql);

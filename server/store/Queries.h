@@ -9,7 +9,8 @@
 //   work.exec_prepared(queryName(Query::FindAccount), email);  // PostgreSQL
 //
 // A new column of a table (the backups row, say) means a migration in
-// Schema.cpp and the statements here that read or write it.
+// Schema.cpp, the statements here that read or write it and, for a read, the
+// function below that takes its row apart.
 //
 // Pure data; any thread.
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "store/Schema.h"
+#include "store/Store.h"
 
 namespace nm::service {
 
@@ -71,6 +73,56 @@ inline constexpr std::size_t kQueryCount = static_cast<std::size_t>(Query::Rollb
 const char* queryName(Query query);
 // Its text in `dialect`; empty when the dialect has no use for it.
 const std::string& queryText(Query query, schema::Dialect dialect);
+
+// How the rows of the reads are taken apart, in the order their statements
+// name the columns; `Row` is either store's row (integer(i), text(i),
+// isNull(i)).
+struct AccountOf {  // FindAccount
+    template <typename Row>
+    Account operator()(const Row& row) const { return {row.integer(0), row.text(1), row.text(2)}; }
+};
+struct SessionOf {  // FindSession
+    template <typename Row>
+    Session operator()(const Row& row) const { return {row.integer(0), row.text(1), row.integer(2)}; }
+};
+struct HandleOf {  // FindHandle
+    template <typename Row>
+    Handle operator()(const Row& row) const {
+        return {row.integer(0), row.text(1), static_cast<HandleKind>(row.integer(2))};
+    }
+};
+struct DataIdLookupOf {  // LookUpDataId: the failures, and the handle and its session where there are
+    template <typename Row>
+    DataIdLookup operator()(const Row& row) const {
+        DataIdLookup found;
+        found.lookupFailures = static_cast<int>(row.integer(6));
+        if (!row.isNull(0)) found.handle = HandleOf{}(row);
+        if (!row.isNull(3)) found.session = Session{row.integer(3), row.text(4), row.integer(5)};
+        return found;
+    }
+};
+struct BackupOf {  // NewestComplete
+    template <typename Row>
+    Backup operator()(const Row& row) const {
+        return {row.integer(0), row.text(1), row.integer(2), static_cast<int>(row.integer(3)), row.text(4)};
+    }
+};
+struct DaysPinOf {  // PinDays
+    template <typename Row>
+    Store::DaysPin operator()(const Row& row) const { return {row.integer(0), row.integer(1)}; }
+};
+struct ExtraOf {  // ExtrasOf
+    template <typename Row>
+    StoredExtra operator()(const Row& row) const { return {row.text(0), row.text(1)}; }
+};
+struct ChatEntryOf {  // LatestChats
+    template <typename Row>
+    ChatEntry operator()(const Row& row) const { return {row.text(0), row.text(1), row.integer(2)}; }
+};
+struct CountOf {  // EventsIn
+    template <typename Row>
+    int operator()(const Row& row) const { return static_cast<int>(row.integer(0)); }
+};
 
 // A JSON array of the given strings, for AddBackupDays.
 std::string jsonArrayOf(const std::vector<std::string>& items);

@@ -10,6 +10,7 @@
 
 namespace nm::service {
 
+
 namespace {
 
 // Written into the file header so that a later start tells our file from any
@@ -133,108 +134,61 @@ void SqliteStore::write(const std::function<void(SqliteConnection&)>& work) {
     });
 }
 
-bool SqliteStore::createAccount(const std::string& email, const std::string& name,
-                                const std::string& passwordHash, std::int64_t now) {
-    bool created = false;
-    write([&](SqliteConnection& db) {
-        created = db.run(Query::CreateAccount, email, name, passwordHash, now) == 1;
-    });
-    return created;
+template <typename... Values>
+int SqliteStore::changedRows(Query query, const Values&... values) {
+    int changed = 0;
+    write([&](SqliteConnection& db) { changed = db.run(query, values...); });
+    return changed;
 }
 
-std::optional<Account> SqliteStore::findAccount(const std::string& email) {
+template <typename Visit, typename... Values>
+void SqliteStore::readRows(Query query, Visit visit, const Values&... values) {
     auto db = reader();
-    auto rows = db->query(Query::FindAccount, email);
-    if (!rows.next()) return std::nullopt;
-    return Account{rows.integer(0), rows.text(1), rows.text(2)};
-}
-
-bool SqliteStore::addSession(const std::string& token, const Session& session) {
-    bool added = false;
-    write([&](SqliteConnection& db) {
-        added = db.run(Query::AddSession, token, session.accountId, session.address, session.expiresAt) == 1;
-    });
-    return added;
-}
-
-std::optional<Session> SqliteStore::findSession(const std::string& token) {
-    auto db = reader();
-    auto rows = db->query(Query::FindSession, token);
-    if (!rows.next()) return std::nullopt;
-    return Session{rows.integer(0), rows.text(1), rows.integer(2)};
-}
-
-bool SqliteStore::addHandle(const std::string& dataId, const Handle& handle,
-                            std::int64_t expiresAt) {
-    bool added = false;
-    write([&](SqliteConnection& db) {
-        added = db.run(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
-                       static_cast<int>(handle.kind), expiresAt) == 1;
-    });
-    return added;
-}
-
-std::optional<Handle> SqliteStore::findHandle(const std::string& dataId, std::int64_t now) {
-    auto db = reader();
-    auto rows = db->query(Query::FindHandle, dataId, now);
-    if (!rows.next()) return std::nullopt;
-    return Handle{rows.integer(0), rows.text(1), static_cast<HandleKind>(rows.integer(2))};
-}
-
-DataIdLookup SqliteStore::lookUpDataId(const std::string& dataId, std::int64_t now,
-                                       const std::string& failureBucket, std::int64_t windowStart) {
-    auto db = reader();
-    auto rows = db->query(Query::LookUpDataId, failureBucket, windowStart, dataId, now);
-    DataIdLookup found;
-    if (!rows.next()) return found;
-    found.lookupFailures = static_cast<int>(rows.integer(6));
-    if (!rows.isNull(0)) {
-        found.handle = Handle{rows.integer(0), rows.text(1), static_cast<HandleKind>(rows.integer(2))};
+    auto rows = db->query(query, values...);
+    while (rows.next() && visit(rows)) {
     }
-    if (!rows.isNull(3)) found.session = Session{rows.integer(3), rows.text(4), rows.integer(5)};
-    return found;
+}
+
+template <typename Visit, typename... Values>
+void SqliteStore::writeRows(Query query, Visit visit, const Values&... values) {
+    write([&](SqliteConnection& db) {
+        auto rows = db.query(query, values...);
+        bool more = true;
+        while (rows.next()) {
+            // Stepped to its end even when the rest is not wanted: the write
+            // is done only then.
+            if (more) more = visit(rows);
+        }
+    });
+}
+
+template <typename Steps>
+void SqliteStore::inOneWrite(Steps steps) {
+    write([&](SqliteConnection& db) {
+        steps([&](Query query, const auto&... values) { db.run(query, values...); });
+    });
 }
 
 namespace {
 
-void dropOlderBackups(SqliteConnection& db, std::int64_t accountId, std::int64_t backupId) {
-    db.run(Query::DropOlderDays, accountId, backupId);
-    db.run(Query::DropOlderExtras, accountId, backupId);
-    db.run(Query::DropOlderBackups, accountId, backupId);
-}
-
-DayOutcome writeDay(SqliteConnection& db, std::int64_t backupId, const std::string& dayKey,
-                    const std::string& value) {
-    bool first = false;
-    {
-        auto rows = db.query(Query::DaySlot, backupId, dayKey);
-        if (!rows.next()) return DayOutcome::NotListed;
-        first = rows.integer(0) != 0;
+// The table's statements on the writer, for the backup writes.
+struct SqliteStatements {
+    SqliteConnection& db;
+    template <typename... Values>
+    void run(Query query, const Values&... values) {
+        db.run(query, values...);
     }
-    db.run(Query::SetDay, value, backupId, dayKey);
-    if (!first) {
-        db.run(Query::ReviseBackup, backupId);
-        return DayOutcome::Stored;
-    }
-    {
-        auto rows = db.query(Query::CountDay, backupId);
-        bool last = rows.next() && rows.integer(0) != 0;
+    template <typename... Values>
+    std::optional<std::int64_t> first(Query query, const Values&... values) {
+        auto rows = db.query(query, values...);
+        std::optional<std::int64_t> value;
+        if (rows.next()) value = rows.integer(0);
+        // A write is done only when stepped to its end.
         while (rows.next()) {
         }
-        if (!last) return DayOutcome::Stored;
+        return value;
     }
-    std::int64_t accountId = 0;
-    {
-        auto rows = db.query(Query::MarkComplete, backupId);
-        if (!rows.next()) throw StoreError("SQLite lost a backup being completed");
-        accountId = rows.integer(0);
-        while (rows.next()) {
-        }
-    }
-    db.run(Query::DropProgress, backupId);
-    dropOlderBackups(db, accountId, backupId);
-    return DayOutcome::Completed;
-}
+};
 
 }  // namespace
 
@@ -243,20 +197,8 @@ std::int64_t SqliteStore::createBackup(std::int64_t accountId, const std::string
                                        const std::string& headerPieces, std::int64_t now) {
     std::int64_t id = 0;
     write([&](SqliteConnection& db) {
-        int expected = static_cast<int>(dayKeys.size());
-        {
-            auto rows = db.query(Query::CreateBackup, accountId, index, now, expected, expected == 0 ? 1 : 0,
-                                 headerPieces);
-            if (!rows.next()) throw StoreError("SQLite gave no id for a new backup");
-            id = rows.integer(0);
-            while (rows.next()) {
-            }
-        }
-        if (expected > 0) {
-            db.run(Query::AddBackupDays, id, jsonArrayOf(dayKeys));
-            db.run(Query::AddBackupProgress, id, expected);
-        }
-        if (expected == 0) dropOlderBackups(db, accountId, id);
+        SqliteStatements statements{db};
+        id = writeNewBackup(statements, accountId, index, dayKeys, headerPieces, now);
     });
     return id;
 }
@@ -264,109 +206,13 @@ std::int64_t SqliteStore::createBackup(std::int64_t accountId, const std::string
 DayOutcome SqliteStore::addDay(std::int64_t backupId, const std::string& dayKey,
                                const std::string& value) {
     DayOutcome outcome = DayOutcome::NotListed;
-    write([&](SqliteConnection& db) { outcome = writeDay(db, backupId, dayKey, value); });
+    write([&](SqliteConnection& db) {
+        SqliteStatements statements{db};
+        outcome = writeBackupDay(statements, backupId, dayKey, value);
+    });
     return outcome;
 }
 
-std::optional<Backup> SqliteStore::newestCompleteBackup(std::int64_t accountId) {
-    auto db = reader();
-    auto rows = db->query(Query::NewestComplete, accountId);
-    if (!rows.next()) return std::nullopt;
-    return Backup{rows.integer(0), rows.text(1), rows.integer(2), static_cast<int>(rows.integer(3)), rows.text(4)};
-}
-
-std::optional<Store::DaysPin> SqliteStore::pinDays(std::int64_t backupId) {
-    auto db = reader();
-    auto rows = db->query(Query::PinDays, backupId);
-    if (!rows.next()) return std::nullopt;
-    return DaysPin{rows.integer(0), rows.integer(1)};
-}
-
-void SqliteStore::forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition,
-                                  int most, const PagedDayVisitor& visit) {
-    auto db = reader();
-    auto rows = db->query(Query::DaysAfter, backupId, revision, afterPosition, most);
-    while (rows.next()) {
-        if (!visit(rows.integer(0), rows.textView(1), rows.textView(2))) break;
-    }
-}
-
-bool SqliteStore::setExtra(std::int64_t backupId, const std::string& key, const std::string& value) {
-    bool stored = false;
-    write([&](SqliteConnection& db) { stored = db.run(Query::SetExtra, key, value, backupId) == 1; });
-    return stored;
-}
-
-std::vector<StoredExtra> SqliteStore::extrasOf(std::int64_t backupId) {
-    auto db = reader();
-    auto rows = db->query(Query::ExtrasOf, backupId);
-    std::vector<StoredExtra> extras;
-    while (rows.next()) extras.push_back({rows.text(0), rows.text(1)});
-    return extras;
-}
-
-void SqliteStore::addChat(const ChatEntry& entry) {
-    write([&](SqliteConnection& db) { db.run(Query::AddChat, entry.sender, entry.text, entry.postedAt); });
-}
-
-std::vector<ChatEntry> SqliteStore::latestChats(int limit) {
-    auto db = reader();
-    auto rows = db->query(Query::LatestChats, limit);
-    std::vector<ChatEntry> entries;
-    while (rows.next()) entries.push_back({rows.text(0), rows.text(1), rows.integer(2)});
-    return entries;
-}
-
-int SqliteStore::countEvent(const std::string& bucket, std::int64_t windowStart) {
-    int count = 0;
-    write([&](SqliteConnection& db) {
-        auto rows = db.query(Query::CountEvent, bucket, windowStart);
-        count = rows.next() ? static_cast<int>(rows.integer(0)) : 0;
-        while (rows.next()) {
-        }
-    });
-    return count;
-}
-
-bool SqliteStore::takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) {
-    bool taken = false;
-    write([&](SqliteConnection& db) {
-        auto rows = db.query(Query::TakeEvent, bucket, windowStart, limit);
-        taken = rows.next();
-        while (rows.next()) {
-        }
-    });
-    return taken;
-}
-
-void SqliteStore::returnEvent(const std::string& bucket, std::int64_t windowStart) {
-    write([&](SqliteConnection& db) { db.run(Query::ReturnEvent, bucket, windowStart); });
-}
-
-int SqliteStore::eventsIn(const std::string& bucket, std::int64_t windowStart) {
-    auto db = reader();
-    auto rows = db->query(Query::EventsIn, bucket, windowStart);
-    return rows.next() ? static_cast<int>(rows.integer(0)) : 0;
-}
-
-std::int64_t SqliteStore::databaseNow() {
-    auto db = reader();
-    auto rows = db->query(Query::DatabaseNow);
-    if (!rows.next()) throw StoreError("SQLite gave no time");
-    return rows.integer(0);
-}
-
-void SqliteStore::sweep(const SweepBefore& before) {
-    write([&](SqliteConnection& db) {
-        db.run(Query::SweepSessions, before.now);
-        db.run(Query::SweepHandles, before.now);
-        db.run(Query::SweepCounters, before.counters, before.knownAddresses);
-        db.run(Query::SweepAbandonedDays, before.abandoned);
-        db.run(Query::SweepAbandonedExtras, before.abandoned);
-        db.run(Query::SweepAbandonedBackups, before.abandoned);
-        db.run(Query::SweepAbandonedProgress);
-        db.run(Query::SweepChat);
-    });
-}
+template class SqlStore<SqliteStore>;
 
 }  // namespace nm::service

@@ -12,11 +12,9 @@
 // exactly, and a reader that counts steps counts a stray byte as one
 // character.
 //
-//   for (std::size_t i = 0; i < text.size();) {
-//       nm::Utf8Step s = nm::utf8StepAt(text, i);
+//   nm::forEachUtf8Step(text, [&](const nm::Utf8Step& s, std::size_t at) {
 //       if (s.valid) use(s.codePoint);
-//       i += s.length;
-//   }
+//   });
 //
 // Pure functions; any thread.
 #include <cstddef>
@@ -32,6 +30,16 @@ struct Utf8Step {
 
 // `pos` < text.size().
 Utf8Step utf8StepAt(std::string_view text, std::size_t pos);
+
+// Calls visit(step, position) for each step of `text`, in order.
+template <typename Visit>
+void forEachUtf8Step(std::string_view text, Visit&& visit) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        Utf8Step step = utf8StepAt(text, pos);
+        visit(step, pos);
+        pos += step.length;
+    }
+}
 
 // The length of the valid sequence at `pos`, or 0 when none starts there.
 inline std::size_t utf8SequenceLength(std::string_view text, std::size_t pos) {

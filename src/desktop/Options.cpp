@@ -1,8 +1,9 @@
 #include "desktop/Options.h"
 
-#include <charconv>
 #include <cstring>
 #include <string_view>
+
+#include "base/WholeNumber.h"
 
 namespace nm::desktop {
 
@@ -24,19 +25,12 @@ const char* usageText() {
 
 namespace {
 
-// Digits only: strtol would also take blanks and signs (" 100x 200", "+100x+200").
-bool parseDimension(std::string_view text, unsigned& out) {
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, out);
-    return !text.empty() && error == std::errc() && stop == end;
-}
-
 bool parseSize(const char* s, int& w, int& h) {
     std::string_view text(s);
     std::size_t x = text.find_first_of("xX");
     unsigned a = 0, b = 0;
-    if (x == std::string_view::npos || !parseDimension(text.substr(0, x), a) ||
-        !parseDimension(text.substr(x + 1), b))
+    if (x == std::string_view::npos || !readWholeNumber(text.substr(0, x), a) ||
+        !readWholeNumber(text.substr(x + 1), b))
         return false;
     if (a < 64 || b < 64 || a > 8192 || b > 8192) return false;
     w = int(a);
@@ -44,43 +38,38 @@ bool parseSize(const char* s, int& w, int& h) {
     return true;
 }
 
+// The options whose value is kept as it is written.
+struct TextOption {
+    const char* name;
+    std::string Options::*field;
+};
+const TextOption kTextOptions[] = {
+    {"--data-dir", &Options::dataDir},
+    {"--service", &Options::serviceUrl},
+    {"--script", &Options::script},
+    {"--export", &Options::exportFile},
+};
+
 }  // namespace
 
 Result<Options> parseOptions(int argc, char** argv) {
     Options o;
-    std::string error;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                error = std::string(name) + " needs a value";
-                return nullptr;
+        const TextOption* text = nullptr;
+        for (const TextOption& option : kTextOptions) {
+            if (a == option.name) text = &option;
+        }
+        if ((text || a == "--size") && i + 1 >= argc) return Failure{a + " needs a value"};
+        if (text) {
+            o.*(text->field) = argv[++i];
+            if (a == "--export" && o.exportFile.empty()) {
+                return Failure{"--export needs a file name ending in .csv or .pdf"};
             }
-            return argv[++i];
-        };
-        if (a == "--data-dir") {
-            const char* v = value("--data-dir");
-            if (!v) return Failure{error};
-            o.dataDir = v;
         } else if (a == "--size") {
-            const char* v = value("--size");
-            if (!v) return Failure{error};
-            if (!parseSize(v, o.width, o.height)) {
+            if (!parseSize(argv[++i], o.width, o.height)) {
                 return Failure{"--size takes WIDTHxHEIGHT in pixels, 64 to 8192 each, e.g. 1080x2340"};
             }
-        } else if (a == "--service") {
-            const char* v = value("--service");
-            if (!v) return Failure{error};
-            o.serviceUrl = v;
-        } else if (a == "--script") {
-            const char* v = value("--script");
-            if (!v) return Failure{error};
-            o.script = v;
-        } else if (a == "--export") {
-            const char* v = value("--export");
-            if (!v) return Failure{error};
-            o.exportFile = v;
-            if (o.exportFile.empty()) return Failure{"--export needs a file name ending in .csv or .pdf"};
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--offline") {

@@ -1,8 +1,8 @@
 #include "model/Contractions.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "base/WholeNumber.h"
 #include "model/Pieces.h"
 #include "model/Settings.h"
 #include "store/KeyValueStore.h"
@@ -10,23 +10,16 @@
 namespace nm {
 namespace {
 
-template <typename T>
-bool readNumber(std::string_view text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, out);
-    return !text.empty() && error == std::errc() && stop == end;
-}
-
 bool readContraction(std::string_view text, Contraction& c) {
     std::size_t slash = text.find('/');
     if (slash == std::string_view::npos) return false;
     std::string_view length = text.substr(slash + 1);
-    if (!readNumber(text.substr(0, slash), c.start) || c.start < 0) return false;
+    if (!readWholeNumber(text.substr(0, slash), c.start) || c.start < 0) return false;
     if (length.empty()) {
         c.seconds = -1;
         return true;
     }
-    return readNumber(length, c.seconds) && c.seconds >= 0;
+    return readWholeNumber(length, c.seconds) && c.seconds >= 0;
 }
 
 std::int64_t endOf(const Contraction& c) { return c.start + std::max(c.seconds, 0); }

@@ -1,25 +1,15 @@
 #include "model/KickSessions.h"
 
-#include <charconv>
 #include <cstdio>
 #include <ctime>
 
+#include "base/WholeNumber.h"
 #include "model/DayKey.h"
 #include "model/Pieces.h"
 #include "model/Settings.h"
 #include "store/KeyValueStore.h"
 
 namespace nm {
-namespace {
-
-template <typename T>
-bool readNumber(std::string_view text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, out);
-    return !text.empty() && error == std::errc() && stop == end;
-}
-
-}  // namespace
 
 std::vector<KickSession> parseKickSessions(std::string_view text) {
     std::vector<KickSession> sessions;
@@ -29,8 +19,8 @@ std::vector<KickSession> parseKickSessions(std::string_view text) {
         KickSession s;
         s.day = f[0];
         int less = 0;
-        if (!isDayKey(s.day) || !readNumber(f[1], s.start) || !readNumber(f[2], s.seconds) ||
-            !readNumber(f[3], s.count) || !readNumber(f[4], less))
+        if (!isDayKey(s.day) || !readWholeNumber(f[1], s.start) || !readWholeNumber(f[2], s.seconds) ||
+            !readWholeNumber(f[3], s.count) || !readWholeNumber(f[4], less))
             continue;
         if (s.start < 0 || s.seconds < 0 || s.count < 0 || (less != 0 && less != 1)) continue;
         s.lessThanUsual = less == 1;

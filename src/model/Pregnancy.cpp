@@ -25,6 +25,17 @@ std::time_t localMidnight(int day, int month, int year) {
     return std::mktime(&date);
 }
 
+std::tm localNoon(int day, int month, int year) {
+    std::tm date{};
+    date.tm_mday = day;
+    date.tm_mon = month - 1;
+    date.tm_year = year - 1900;
+    date.tm_hour = 12;
+    date.tm_isdst = -1;
+    std::mktime(&date);
+    return date;
+}
+
 PregnancyInstants pregnancyInstantsFor(SetupOption option, int day, int month, int year) {
     PregnancyInstants instants;
     if (option == SetupOption::DueDate) {

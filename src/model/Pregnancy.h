@@ -38,6 +38,10 @@ struct PregnancyInstants {
 // daylight-saving state is that of the date itself, never that of the moment
 // of the call, so a date on the other side of a change is still at 00:00.
 std::time_t localMidnight(int day, int month, int year);
+// The same date at local noon as a broken-down time, its weekday and day of
+// the year filled in, for showing it: noon, so that a summer-time change at
+// midnight cannot move it to the day before.
+std::tm localNoon(int day, int month, int year);
 
 // The instants for the date d/m/y (month 1-12, full year) read as `option`.
 // Both are built from the entered numbers before any normalisation.

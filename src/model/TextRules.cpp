@@ -19,13 +19,11 @@ bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 std::string getValidChar(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        Utf8Step step = utf8StepAt(text, pos);
+    forEachUtf8Step(text, [&](const Utf8Step& step, std::size_t at) {
         // An ill-formed subpart is dropped whole: its bytes after the lead
         // are continuation bytes, which can never start a character.
-        if (step.valid) out.append(text.substr(pos, step.length));
-        pos += step.length;
-    }
+        if (step.valid) out.append(text.substr(at, step.length));
+    });
     return out;
 }
 

@@ -68,6 +68,28 @@ TEST(PregnancyInstants, EveryDayOfALeapYearIsStoredAtLocalMidnight) {
     }
 }
 
+TEST(LocalNoon, GivesTheDateItsWeekdayAtNoonOnChangeDaysAndNormalisedDates) {
+    struct Case {
+        LocalDate entered;
+        LocalDate shown;
+        int weekday;  // 0 Sunday
+    };
+    const Case cases[] = {
+        {{27, 3, 2016}, {27, 3, 2016}, 0},   // Berlin's spring change
+        {{30, 10, 2016}, {30, 10, 2016}, 0},  // and its autumn change
+        {{29, 2, 2016}, {29, 2, 2016}, 1},
+        {{31, 4, 2016}, {1, 5, 2016}, 0},    // 31 April is 1 May
+        {{44, 9, 2017}, {14, 10, 2017}, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "entered " << c.entered);
+        std::tm noon = localNoon(c.entered.day, c.entered.month, c.entered.year);
+        EXPECT_EQ((LocalDate{noon.tm_mday, noon.tm_mon + 1, noon.tm_year + 1900}), c.shown);
+        EXPECT_EQ(noon.tm_wday, c.weekday);
+        EXPECT_EQ(noon.tm_hour, 12);
+    }
+}
+
 TEST(PregnancyWeek, CountsWholeWeeksAndShowsTheFirstFourAsWeekOne) {
     const int start = static_cast<int>(localMidnight(1, 2, 2016));
     constexpr long long kDay = 86400;

@@ -1,5 +1,7 @@
 #include "platform/jni/JniHostActivity.h"
 
+#include <tuple>
+
 #include "platform/jni/Utf16.h"
 
 namespace nm {
@@ -93,21 +95,38 @@ jstring newString(JNIEnv* env, const std::string& utf8) {
 // Room for the class, two strings and a thrown exception, with a margin.
 constexpr jint kFrameCapacity = 8;
 
+// An argument as Java takes it: a text as a new string (null when it cannot
+// be made), a number as an int.
+jstring javaValue(JNIEnv* env, const std::string& text) { return newString(env, text); }
+jint javaValue(JNIEnv*, int number) { return static_cast<jint>(number); }
+bool made(jstring text) { return text != nullptr; }
+bool made(jint) { return true; }
+
+// One call of a static void method of the host's class on the calling
+// thread; nothing happens when the method, the class or an argument cannot
+// be had, and whatever the host throws is cleared.
+template <typename... Args>
+void callStaticVoid(JavaVM* vm, const std::string& className, const char* method, const char* signature,
+                    const Args&... args) {
+    ThreadEnv env(vm);
+    if (!env.get()) return;
+    LocalFrame frame(env.get(), kFrameCapacity);
+    if (!frame.ok()) return;
+    Target t = findTarget(env.get(), className, method, signature);
+    if (!t) return;
+    // Braces make the arguments in their order, as the host sees them.
+    std::tuple<decltype(javaValue(env.get(), args))...> values{javaValue(env.get(), args)...};
+    if (!std::apply([](auto... value) { return (made(value) && ...); }, values)) return;
+    std::apply([&](auto... value) { env.get()->CallStaticVoidMethod(t.cls, t.method, value...); }, values);
+    cleared(env.get());
+}
+
 }  // namespace
 
 JniHostActivity::JniHostActivity(JavaVM* vm, std::string className)
     : m_vm(vm), m_className(std::move(className)) {}
 
-void JniHostActivity::callVoid(const char* method) {
-    ThreadEnv env(m_vm);
-    if (!env.get()) return;
-    LocalFrame frame(env.get(), kFrameCapacity);
-    if (!frame.ok()) return;
-    if (Target t = findTarget(env.get(), m_className, method, "()V")) {
-        env.get()->CallStaticVoidMethod(t.cls, t.method);
-        cleared(env.get());
-    }
-}
+void JniHostActivity::callVoid(const char* method) { callStaticVoid(m_vm, m_className, method, "()V"); }
 
 void JniHostActivity::showBannerAds() { callVoid("showAdPopup"); }
 void JniHostActivity::hideBannerAds() { callVoid("hideAdPopup"); }
@@ -117,47 +136,16 @@ void JniHostActivity::shareAppLink() { callVoid("share"); }
 void JniHostActivity::callNotice() { callVoid("notifyUser"); }
 
 void JniHostActivity::share(const std::string& text) {
-    ThreadEnv env(m_vm);
-    if (!env.get()) return;
-    LocalFrame frame(env.get(), kFrameCapacity);
-    if (!frame.ok()) return;
-    Target t = findTarget(env.get(), m_className, "postOnFacebook", "(Ljava/lang/String;)V");
-    if (!t) return;
-    jstring jtext = newString(env.get(), text);
-    if (!jtext) return;
-    env.get()->CallStaticVoidMethod(t.cls, t.method, jtext);
-    cleared(env.get());
+    callStaticVoid(m_vm, m_className, "postOnFacebook", "(Ljava/lang/String;)V", text);
 }
 
 void JniHostActivity::callNotice(const std::string& title, const std::string& text, int number) {
-    ThreadEnv env(m_vm);
-    if (!env.get()) return;
-    LocalFrame frame(env.get(), kFrameCapacity);
-    if (!frame.ok()) return;
-    Target t = findTarget(env.get(), m_className, "notifyUser",
-                          "(Ljava/lang/String;Ljava/lang/String;I)V");
-    if (!t) return;
-    jstring jtitle = newString(env.get(), title);
-    if (!jtitle) return;
-    jstring jtext = newString(env.get(), text);
-    if (!jtext) return;
-    env.get()->CallStaticVoidMethod(t.cls, t.method, jtitle, jtext, static_cast<jint>(number));
-    cleared(env.get());
+    callStaticVoid(m_vm, m_className, "notifyUser", "(Ljava/lang/String;Ljava/lang/String;I)V", title, text,
+                   number);
 }
 
 void JniHostActivity::showReminder(const std::string& title, const std::string& text) {
-    ThreadEnv env(m_vm);
-    if (!env.get()) return;
-    LocalFrame frame(env.get(), kFrameCapacity);
-    if (!frame.ok()) return;
-    Target t = findTarget(env.get(), m_className, "showReminder", "(Ljava/lang/String;Ljava/lang/String;)V");
-    if (!t) return;
-    jstring jtitle = newString(env.get(), title);
-    if (!jtitle) return;
-    jstring jtext = newString(env.get(), text);
-    if (!jtext) return;
-    env.get()->CallStaticVoidMethod(t.cls, t.method, jtitle, jtext);
-    cleared(env.get());
+    callStaticVoid(m_vm, m_className, "showReminder", "(Ljava/lang/String;Ljava/lang/String;)V", title, text);
 }
 
 bool JniHostActivity::isConnectedInternet() {

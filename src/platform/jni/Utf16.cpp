@@ -24,12 +24,10 @@ std::u16string utf16FromUtf8(std::string_view utf8) {
     out.reserve(utf8.size());
     // Each ill-formed subpart becomes one replacement character, as Unicode
     // recommends; the step reader finds the subparts.
-    for (std::size_t i = 0; i < utf8.size();) {
-        Utf8Step step = utf8StepAt(utf8, i);
+    forEachUtf8Step(utf8, [&](const Utf8Step& step, std::size_t) {
         if (step.valid) appendCodePoint(out, step.codePoint);
         else out.push_back(kReplacement);
-        i += step.length;
-    }
+    });
     return out;
 }
 

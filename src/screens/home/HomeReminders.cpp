@@ -3,6 +3,7 @@
 // shown month that has an appointment.
 #include <cstdio>
 
+#include "model/Pregnancy.h"
 #include "model/Reminders.h"
 #include "model/Settings.h"
 #include "screens/home/MainScreen.h"
@@ -67,14 +68,7 @@ void MainScreen::addReminderLine(float stripY) {
         text = std::string(LocalizedString("rmTabletAt")) + " " + clockText(tablet.hour, tablet.minute);
     } else {
         const Appointment& a = *next->appointment;
-        std::tm day{};
-        day.tm_year = a.year - 1900;
-        day.tm_mon = a.month - 1;
-        day.tm_mday = a.day;
-        day.tm_hour = 12;
-        day.tm_isdst = -1;
-        std::mktime(&day);  // the weekday
-        text = shortDateText(day, settings::isVietnameseDateOrder(store())) + "  " + clockText(a.hour, a.minute) +
+        text = shortDateText(localNoon(a.day, a.month, a.year), settings::isVietnameseDateOrder(store())) + "  " + clockText(a.hour, a.minute) +
                "  " + (a.title.empty() ? std::string(LocalizedString("rmUntitled")) : a.title);
     }
     auto line = tk::Label::createWithTTF(text, theme::font::kUi, 34);

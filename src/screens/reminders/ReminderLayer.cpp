@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "model/Pregnancy.h"
 #include "model/Settings.h"
 #include "screens/settings/SettingsPanel.h"
 #include "toolkit/Button.h"
@@ -75,16 +76,7 @@ void addArrows(tk::Menu& menu, float x, float y, int up, int down, const std::fu
     }
 }
 
-std::tm localDate(const Appointment& a) {
-    std::tm day{};
-    day.tm_year = a.year - 1900;
-    day.tm_mon = a.month - 1;
-    day.tm_mday = a.day;
-    day.tm_hour = 12;
-    day.tm_isdst = -1;
-    std::mktime(&day);  // fills the weekday
-    return day;
-}
+std::tm localDate(const Appointment& a) { return localNoon(a.day, a.month, a.year); }
 
 }  // namespace
 

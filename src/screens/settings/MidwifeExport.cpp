@@ -79,14 +79,7 @@ std::tm localOf(std::int64_t instant) {
 }
 
 std::string dateOf(const DayKeyNumbers& d, bool dayFirst) {
-    std::tm date{};
-    date.tm_mday = d.day;
-    date.tm_mon = d.month - 1;
-    date.tm_year = d.year - 1900;
-    date.tm_hour = 12;
-    date.tm_isdst = -1;
-    std::mktime(&date);
-    return longDateText(date, dayFirst);
+    return longDateText(localNoon(d.day, d.month, d.year), dayFirst);
 }
 
 std::string shortDate(const DayKeyNumbers& d, bool dayFirst) {

@@ -56,7 +56,6 @@ constexpr float kListFoot = 40;
 // The header and the rows stand this many bar heights apart.
 constexpr float kRowPitch = 1.05f;
 constexpr float kTitleScale = 1.2f;
-constexpr float kBackInset = 30;
 constexpr float kTextLeft = 80;
 constexpr float kRightMargin = 48;  // the row card's edge and a margin
 constexpr float kGap = 16;
@@ -195,16 +194,8 @@ void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
     }
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
-    float backRight = kBackInset;
-    if (auto back = MyMenuItemSprite::create("img/bt/btBack.png",
-                                             [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
-        back->setTag(kBack);
-        back->setName("back");
-        float w = back->getContentSize().width;
-        back->setPosition(w / 2 + kBackInset, barY);
-        backRight = w + kBackInset;
-        menu->addChild(back);
-    }
+    float backRight =
+        addBackItem(*menu, kBack, barY, [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
     content.addChild(menu, 3);
 
     auto title = textLabel("setting", 65, theme::kTextOnDark);

@@ -24,6 +24,7 @@
 #include <array>
 #include <memory>
 
+#include "screens/settings/SettingsPanel.h"
 #include "ui/Screen.h"
 
 namespace tk {
@@ -35,8 +36,6 @@ enum class TouchPhase;
 }  // namespace tk
 
 namespace nm {
-
-class SettingsPanel;
 
 class SettingLayer : public Screen {
 public:
@@ -101,6 +100,19 @@ private:
     void AddLangLA();
     void AddDeleteLA();
     std::shared_ptr<SettingsPanel> makePanel(Panel which, const char* name, const char* titleKey);
+    // A panel of one two-state choice that shows the stored state (week
+    // start, abstinence, language): its description is left out when
+    // `descriptionKey` is null.
+    struct ChoicePanel {
+        Panel which;
+        const char* name;
+        const char* titleKey;
+        const char* descriptionKey;
+        float descriptionSize;
+        SettingsPanel::Choice first, second;
+        float firstStep;
+    };
+    void addChoicePanel(const ChoicePanel& look);
     // Shows the panel with the state the store holds now.
     void openPanel(Panel which);
     void showStoredState(Panel which);

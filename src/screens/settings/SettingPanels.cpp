@@ -46,22 +46,23 @@ std::shared_ptr<SettingsPanel> SettingLayer::makePanel(Panel which, const char* 
     return p;
 }
 
-void SettingLayer::AddWeekDLA() {
-    auto p = makePanel(Panel::WeekStart, "panel.week", "firstDOW");
+void SettingLayer::addChoicePanel(const ChoicePanel& look) {
+    auto p = makePanel(look.which, look.name, look.titleKey);
     if (!p) return;
-    p->addDescription("firstDOWN", 50);
-    p->addChoice({kMonday, kFirstName, "Monday"}, {kSunday, kSecondName, "Sunday"}, 2);
+    if (look.descriptionKey) p->addDescription(look.descriptionKey, look.descriptionSize);
+    p->addChoice(look.first, look.second, look.firstStep);
     p->fitToScreen();
-    showStoredState(Panel::WeekStart);
+    showStoredState(look.which);
+}
+
+void SettingLayer::AddWeekDLA() {
+    addChoicePanel({Panel::WeekStart, "panel.week", "firstDOW", "firstDOWN", 50, {kMonday, kFirstName, "Monday"},
+                    {kSunday, kSecondName, "Sunday"}, 2});
 }
 
 void SettingLayer::AddAbsLA() {
-    auto p = makePanel(Panel::Abstinence, "panel.abstinence", "abstine");
-    if (!p) return;
-    p->addDescription("abstineNNN", 45);
-    p->addChoice({kEnable, kFirstName, "enable"}, {kDisable, kSecondName, "disable"}, 2.5f);
-    p->fitToScreen();
-    showStoredState(Panel::Abstinence);
+    addChoicePanel({Panel::Abstinence, "panel.abstinence", "abstine", "abstineNNN", 45,
+                    {kEnable, kFirstName, "enable"}, {kDisable, kSecondName, "disable"}, 2.5f});
 }
 
 void SettingLayer::AddPassLA() {
@@ -101,11 +102,8 @@ void SettingLayer::AddPassLA() {
 }
 
 void SettingLayer::AddLangLA() {
-    auto p = makePanel(Panel::Language, "panel.language", "changeLang");
-    if (!p) return;
-    p->addChoice({kEnglish, kLanguageEnglish, "en"}, {kVietnamese, kLanguageVietnamese, "vn"}, 2.5f);
-    p->fitToScreen();
-    showStoredState(Panel::Language);
+    addChoicePanel({Panel::Language, "panel.language", "changeLang", nullptr, 0,
+                    {kEnglish, kLanguageEnglish, "en"}, {kVietnamese, kLanguageVietnamese, "vn"}, 2.5f});
 }
 
 void SettingLayer::AddDeleteLA() {

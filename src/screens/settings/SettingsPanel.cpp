@@ -37,6 +37,17 @@ float bottomOf(const tk::Node& node) { return node.getBoundingBox().origin.y; }
 
 }  // namespace
 
+float addBackItem(tk::Menu& menu, int tag, float barY, std::function<void(tk::MenuItem&)> onTouch) {
+    auto back = MyMenuItemSprite::create(kBackImage, std::move(onTouch));
+    if (!back) return kBackInset;
+    back->setTag(tag);
+    back->setName("back");
+    float w = back->getContentSize().width;
+    back->setPosition(w / 2 + kBackInset, barY);
+    menu.addChild(back);
+    return w + kBackInset;
+}
+
 std::shared_ptr<SettingsPanel> SettingsPanel::create(tk::Size visible, const std::string& name,
                                                      const char* titleKey, int backTag, Handlers handlers) {
     auto panel = std::make_shared<SettingsPanel>();
@@ -69,15 +80,7 @@ bool SettingsPanel::build(tk::Size visible, const char* titleKey, int backTag, H
     m_top = m_barY + m_barHeight / 2;
     m_bottom = m_descriptionY = m_descriptionBottom = m_barY - m_barHeight / 2;
 
-    float backRight = kBackInset;
-    if (auto back = MyMenuItemSprite::create(kBackImage, m_handlers.onItem)) {
-        back->setTag(backTag);
-        back->setName("back");
-        float w = back->getContentSize().width;
-        back->setPosition(w / 2 + kBackInset, m_barY);
-        backRight = w + kBackInset;
-        m_menu->addChild(back);
-    }
+    float backRight = addBackItem(*m_menu, backTag, m_barY, m_handlers.onItem);
 
     auto title = tk::Label::createWithTTF(LocalizedString(titleKey), theme::font::kUi, kTitleSize);
     title->setName("title");

@@ -78,16 +78,8 @@ void ContractionLayer::addInfo() {
     auto call = addToolText(*this, "callLine", localText("ctCallAtOnce"), 40 * s, theme::kText, c.width - 80);
     call->setPosition(c.x, c.take(call->getContentSize().height / s + 24));
 
-    auto heading = addToolText(*this, "listHeading", localText("ctList"), 48 * s, theme::kText);
-    heading->setPosition(c.x, c.take(90));
-    m_lineWidth = c.width - 40;
-    std::size_t shown = m_layout.sideBySide ? 4 : kShownContractions;
-    for (std::size_t i = 0; i < shown; ++i) {
-        std::string name = "contraction." + std::to_string(i);
-        auto line = addToolText(*this, name.c_str(), "", 40 * s, theme::kGuidance);
-        line->setPosition(c.x, c.take(62));
-        m_lines.push_back(line);
-    }
+    m_list = addToolList(*this, c, "listHeading", "ctList", 48, "contraction",
+                         m_layout.sideBySide ? 4 : kShownContractions);
 }
 
 void ContractionLayer::onButtonTouch(int tag) {
@@ -109,30 +101,28 @@ void ContractionLayer::refresh() {
     static const ContractionSession kNone;
     const ContractionSession& session = m_sessions.empty() ? kNone : m_sessions.back();
     HourSummary hour = lastHourSummary(session, now);
-    setFittedText(*m_hourCount, localText("ctCount") + " " + std::to_string(hour.count), m_lineWidth);
+    setFittedText(*m_hourCount, localText("ctCount") + " " + std::to_string(hour.count), m_list.lineWidth);
     setFittedText(*m_hourLength,
                   localText("ctAverageLength") + " " + (hour.count ? clockText(hour.averageSeconds) : std::string("–")),
-                  m_lineWidth);
+                  m_list.lineWidth);
     setFittedText(*m_hourGap,
                   localText("ctAverageGap") + " " + (hour.gaps ? clockText(hour.averageGapSeconds) : std::string("–")),
-                  m_lineWidth);
+                  m_list.lineWidth);
     m_notice->setVisible(fiveOneOne(session, now));
 
+    // Newest first.
     const auto& list = session.contractions;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        std::string text;
-        if (i < list.size()) {
-            std::size_t at = list.size() - 1 - i;
-            const Contraction& k = list[at];
-            text = timeOfDayText(k.start) + "  ·  " +
-                   (k.isRunning() ? localText("ctRunning") : localText("ctLength") + " " + clockText(k.seconds));
-            if (int gap = secondsSincePrevious(session, at); gap >= 0)
-                text += "  ·  " + localText("ctSince") + " " + clockText(gap);
-        } else if (i == 0) {
-            text = localText("ctNone");
-        }
-        setFittedText(*m_lines[i], text, m_lineWidth);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < list.size() && i < m_list.lines.size(); ++i) {
+        std::size_t at = list.size() - 1 - i;
+        const Contraction& k = list[at];
+        std::string text = timeOfDayText(k.start) + "  ·  " +
+                           (k.isRunning() ? localText("ctRunning") : localText("ctLength") + " " + clockText(k.seconds));
+        if (int gap = secondsSincePrevious(session, at); gap >= 0)
+            text += "  ·  " + localText("ctSince") + " " + clockText(gap);
+        texts.push_back(std::move(text));
     }
+    m_list.show(texts, localText("ctNone"));
 }
 
 }  // namespace nm

@@ -51,12 +51,11 @@ private:
 
     ToolLayout m_layout;
     std::vector<ContractionSession> m_sessions;
-    float m_lineWidth = 0;  // what one line may take
     // The big button's caption: in its middle while no contraction runs,
     // above the running time while one does.
     float m_captionIdleY = 0, m_captionRunningY = 0;
     std::shared_ptr<tk::Label> m_bigCaption, m_running, m_hourCount, m_hourLength, m_hourGap, m_notice;
-    std::vector<std::shared_ptr<tk::Label>> m_lines;
+    ToolList m_list;  // the last contractions, newest first
 };
 
 }  // namespace nm

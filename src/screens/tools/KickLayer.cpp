@@ -107,16 +107,7 @@ void KickLayer::addInfo(tk::Menu& menu) {
     lineHeight = std::max(lineHeight, m_line->getContentSize().height);
     m_line->setPosition(c.x, c.take(lineHeight / s + 24));
 
-    auto heading = addToolText(*this, "lastHeading", localText("kickLast"), 50 * s, theme::kText);
-    heading->setPosition(c.x, c.take(90));
-    m_lineWidth = c.width - 40;
-    std::size_t shown = m_layout.sideBySide ? 3 : kShownSessions;
-    for (std::size_t i = 0; i < shown; ++i) {
-        std::string name = "session." + std::to_string(i);
-        auto line = addToolText(*this, name.c_str(), "", 40 * s, theme::kGuidance);
-        line->setPosition(c.x, c.take(62));
-        m_sessionLines.push_back(line);
-    }
+    m_sessions = addToolList(*this, c, "lastHeading", "kickLast", 50, "session", m_layout.sideBySide ? 3 : kShownSessions);
 }
 
 void KickLayer::onButtonTouch(int tag) {
@@ -177,20 +168,16 @@ void KickLayer::showCounter() {
 }
 
 void KickLayer::showSessions() {
-    auto last = lastKickSessions(loadKickSessions(store()), m_sessionLines.size());
+    auto last = lastKickSessions(loadKickSessions(store()), m_sessions.lines.size());
     bool dayFirst = settings::isVietnameseDateOrder(store());
-    for (std::size_t i = 0; i < m_sessionLines.size(); ++i) {
-        std::string text;
-        if (i < last.size()) {
-            const KickSession& k = last[i];
-            text = dayAndTimeText(k.start, dayFirst) + "  ·  " + std::to_string(k.count) + " " +
-                   localText("kickMovements") + "  ·  " + clockText(k.seconds);
-            if (k.lessThanUsual) text += "  ·  " + localText("kickLessShort");
-        } else if (i == 0) {
-            text = localText("kickNone");
-        }
-        setFittedText(*m_sessionLines[i], text, m_lineWidth);
+    std::vector<std::string> texts;
+    for (const KickSession& k : last) {
+        std::string text = dayAndTimeText(k.start, dayFirst) + "  ·  " + std::to_string(k.count) + " " +
+                           localText("kickMovements") + "  ·  " + clockText(k.seconds);
+        if (k.lessThanUsual) text += "  ·  " + localText("kickLessShort");
+        texts.push_back(std::move(text));
     }
+    m_sessions.show(texts, localText("kickNone"));
 }
 
 }  // namespace nm

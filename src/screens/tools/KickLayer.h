@@ -64,11 +64,10 @@ private:
     ToolLayout m_layout;
     KickCounter m_counter;
     bool m_less = false;
-    float m_lineWidth = 0;  // what a session's line may take
     std::shared_ptr<tk::Label> m_count, m_elapsed, m_bigCaption, m_line;
     std::shared_ptr<tk::Layer> m_stopLayer;
     std::shared_ptr<MyMenuItemSprite> m_lessBox;
-    std::vector<std::shared_ptr<tk::Label>> m_sessionLines;
+    ToolList m_sessions;  // the last sessions, newest first
 };
 
 }  // namespace nm

@@ -72,6 +72,31 @@ std::shared_ptr<tk::Label> addToolText(tk::Node& parent, const char* name, const
     return label;
 }
 
+ToolList addToolList(tk::Node& screen, ToolColumn& column, const char* headingName, const char* headingKey,
+                     float headingSize, const char* lineName, std::size_t count) {
+    const float s = column.scale;
+    auto heading = addToolText(screen, headingName, localText(headingKey), headingSize * s, theme::kText);
+    heading->setPosition(column.x, column.take(90));
+    ToolList list;
+    list.lineWidth = column.width - 40;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name = std::string(lineName) + "." + std::to_string(i);
+        auto line = addToolText(screen, name.c_str(), "", 40 * s, theme::kGuidance);
+        line->setPosition(column.x, column.take(62));
+        list.lines.push_back(line);
+    }
+    return list;
+}
+
+void ToolList::show(const std::vector<std::string>& texts, const std::string& noneText) const {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string text;
+        if (i < texts.size()) text = texts[i];
+        else if (i == 0) text = noneText;
+        setFittedText(*lines[i], text, lineWidth);
+    }
+}
+
 void setFittedText(tk::Label& label, const std::string& text, float maxWidth) {
     label.setString(text);
     float width = label.getContentSize().width;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/Geometry.h"
 
@@ -70,6 +71,18 @@ void addToolTitle(tk::Node& screen, const ToolLayout& layout, const char* titleK
 // is not 0, centred.
 std::shared_ptr<tk::Label> addToolText(tk::Node& parent, const char* name, const std::string& text, float size,
                                        tk::Color3B colour, float wrap = 0);
+
+// The list of last records under a heading: `count` lines named "<lineName>.0",
+// "<lineName>.1", ... (for the dumps), filled by show() as the records change.
+struct ToolList {
+    std::vector<std::shared_ptr<tk::Label>> lines;
+    float lineWidth = 0;  // what one line may take
+    // One text a line, first line first, the lines after them blank; with no
+    // texts at all, `noneText` on the first line.
+    void show(const std::vector<std::string>& texts, const std::string& noneText) const;
+};
+ToolList addToolList(tk::Node& screen, ToolColumn& column, const char* headingName, const char* headingKey,
+                     float headingSize, const char* lineName, std::size_t count);
 
 // Sets a one-line label's text, drawn narrower (scaled down) when it would be
 // wider than `maxWidth`.
