@@ -287,6 +287,10 @@ private:
 
     // A reply the service holds back (a failed sign-in) waits on a timer.
     void respondLater(Reply reply, bool keepAlive) {
+        if (reply.stream) {
+            respondStream(std::move(reply), keepAlive);
+            return;
+        }
         if (reply.delayMilliseconds <= 0) {
             respond(static_cast<http::status>(reply.status), std::move(reply.body), keepAlive);
             return;
@@ -334,16 +338,119 @@ private:
         send(status, keepAlive);
     }
 
-    void send(http::status status, bool keepAlive) {
+    void record(http::status status, std::size_t bodyBytes) {
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
         m_server.metrics.request(m_row, static_cast<int>(status), seconds);
         if (m_server.log) {
             m_server.log->request(m_client.empty() ? m_peer : m_client, m_method, m_path,
-                                  static_cast<int>(status), m_response.body().size(), seconds * 1000);
+                                  static_cast<int>(status), bodyBytes, seconds * 1000);
         }
+    }
+
+    void send(http::status status, bool keepAlive) {
+        record(status, m_response.body().size());
         m_serializer.emplace(m_response);
         writeSome(keepAlive);
+    }
+
+    // A reply too long to hold at once: the header with the whole length,
+    // then the first piece, then one piece at a time read by a store worker
+    // once the socket has taken the one before. So a restore holds one page
+    // however large its backup, and a slow reader holds no store worker.
+    void respondStream(Reply reply, bool keepAlive) {
+        keepAlive = keepAlive && !m_server.draining.load();
+        m_body = std::move(reply.stream);
+        m_piece = std::move(reply.body);
+        m_bodySent = 0;
+        m_head = {};
+        m_head.version(11);
+        m_head.result(http::status::ok);
+        m_head.set(http::field::content_type, "text/plain; charset=utf-8");
+        m_head.keep_alive(keepAlive);
+        m_head.content_length(m_body->length());
+        record(http::status::ok, m_body->length());
+        m_headSerializer.emplace(m_head);
+        tcpLayer().expires_after(m_server.settings.idleTimeout);
+        http::async_write(m_stream, *m_headSerializer,
+                          [self = this->shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+                              self->m_headSerializer.reset();
+                              if (error) {
+                                  self->abandonStream();
+                                  return;
+                              }
+                              self->writePiece(0, keepAlive);
+                          });
+    }
+
+    // Each write with the idle deadline of its own, as in writeSome.
+    void writePiece(std::size_t offset, bool keepAlive) {
+        if (offset == m_piece.size()) {
+            nextPiece(keepAlive);
+            return;
+        }
+        tcpLayer().expires_after(m_server.settings.idleTimeout);
+        m_stream.async_write_some(
+            asio::buffer(m_piece.data() + offset, m_piece.size() - offset),
+            [self = this->shared_from_this(), offset, keepAlive](beast::error_code error, std::size_t written) {
+                if (error) {
+                    self->abandonStream();
+                    return;
+                }
+                self->writePiece(offset + written, keepAlive);
+            });
+    }
+
+    void nextPiece(bool keepAlive) {
+        m_bodySent += m_piece.size();
+        m_piece = {};
+        if (m_bodySent >= m_body->length()) {
+            m_body.reset();
+            --m_server.metrics.inFlight;
+            if (keepAlive) {
+                readNext();
+            } else {
+                close();
+            }
+            return;
+        }
+        // A place of the restores in flight is held already: no refusal here.
+        ++m_server.metrics.storeQueued;
+        asio::post(m_server.storePool, [self = this->shared_from_this(), body = m_body, keepAlive] {
+            std::string piece;
+            bool more = false;
+            try {
+                more = body->next(piece);
+                if (!more) std::fprintf(stderr, "ninemoons-service: a reply was cut off: it changed meanwhile\n");
+            } catch (const std::exception& error) {
+                // The first line only, as Service::handle logs store errors.
+                std::string_view reason = error.what();
+                reason = reason.substr(0, reason.find('\n'));
+                std::fprintf(stderr, "ninemoons-service: a reply was cut off: %.*s\n",
+                             static_cast<int>(reason.size()), reason.data());
+            }
+            --self->m_server.metrics.storeQueued;
+            asio::post(self->m_stream.get_executor(),
+                       [self, piece = std::move(piece), more, keepAlive]() mutable {
+                           if (!more) {
+                               self->abandonStream();
+                               return;
+                           }
+                           self->m_piece = std::move(piece);
+                           self->writePiece(0, keepAlive);
+                       });
+        });
+    }
+
+    // Hangs up at once, with a reset and no TLS close_notify: the client
+    // must see that the reply stopped short of its length.
+    void abandonStream() {
+        m_body.reset();
+        m_piece = {};
+        --m_server.metrics.inFlight;
+        boost::system::error_code ignored;
+        tcpLayer().socket().set_option(asio::socket_base::linger(true, 0), ignored);
+        tcpLayer().close();
     }
 
     // Piece by piece, each with the idle deadline: a slow reader of a long
@@ -388,6 +495,12 @@ private:
     std::optional<http::request_parser<http::string_body>> m_parser;
     http::response<http::string_body> m_response;
     std::optional<http::response_serializer<http::string_body>> m_serializer;
+    // A reply sent piece by piece (respondStream).
+    std::shared_ptr<ReplyStream> m_body;
+    std::string m_piece;
+    std::size_t m_bodySent = 0;
+    http::response<http::empty_body> m_head;
+    std::optional<http::response_serializer<http::empty_body>> m_headSerializer;
     std::optional<asio::steady_timer> m_delay;
     std::string m_peer;
     std::string m_client;

@@ -19,7 +19,9 @@
 // at the root; given a web root, GET and HEAD of its files under the base
 // path. Another method gets 405, another path 404, a body over the limit
 // 413, all with an empty body. The reply body is exactly the protocol's
-// text, with no line break.
+// text, with no line break; a reply too long to hold (a large restore,
+// Reply::stream) goes out with its whole Content-Length, a piece at a time
+// as the socket takes them, each piece read by a store worker.
 //
 // With a TLS context every connection first completes a handshake within
 // the idle deadline, then runs the very same Connection logic over TLS.
@@ -58,8 +60,9 @@ struct HttpSettings {
     std::string trustedProxy;
     std::size_t maxBody = 512 * 1024;
     // How long a connection may sit without a byte moving either way, while
-    // waiting for a request or while its reply is being written.
-    std::chrono::seconds idleTimeout{75};
+    // waiting for a request or while its reply is being written: a slow
+    // reader of a long reply is cut off only once it stops reading.
+    std::chrono::milliseconds idleTimeout{75'000};
     std::chrono::seconds drainTimeout{20};
     std::chrono::seconds sweepInterval{60};
     bool stopOnSignals = false;  // SIGINT and SIGTERM drain, then stop run()

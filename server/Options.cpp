@@ -16,6 +16,17 @@ std::optional<int> parseCount(const std::string& text, int least, int most) {
     return value;
 }
 
+// Seconds, with up to three decimals ("0.3"), as milliseconds.
+std::optional<int> parseMilliseconds(const std::string& text, int least, int most) {
+    double seconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !(seconds * 1000 >= least) ||
+        !(seconds * 1000 <= most)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(seconds * 1000 + 0.5);
+}
+
 std::string defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg) return std::string(xdg) + "/ninemoons-service";
@@ -47,6 +58,8 @@ std::string usageText() {
            "  --tls-key FILE        ... and this PEM private key; both or neither\n"
            "  --access-log FILE     one line per request to FILE, - for standard error\n"
            "                        (the default), off for none\n"
+           "  --idle-timeout SECS   let a connection go after this long with no byte moving,\n"
+           "                        waiting for a request or writing a reply (default 75)\n"
            "  --version             print the version\n"
            "  --help                print this text\n"
            "\n"
@@ -67,7 +80,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& commandLine, const En
     if (environment) {
         for (const char* name : {"--listen", "--port", "--data-dir", "--database", "--threads",
                                  "--hash-threads", "--store-threads", "--trusted-proxy", "--base-path",
-                                 "--tls-cert", "--tls-key", "--access-log"}) {
+                                 "--tls-cert", "--tls-key", "--access-log", "--idle-timeout"}) {
             std::string variable = "NINEMOONS_";
             for (const char* c = name + 2; *c; ++c) {
                 variable += *c == '-' ? '_' : static_cast<char>(*c - 'a' + 'A');
@@ -123,6 +136,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& commandLine, const En
             (name == "--tls-cert" ? options.tlsCert : options.tlsKey) = value;
         } else if (name == "--access-log") {
             options.accessLog = value;
+        } else if (name == "--idle-timeout") {
+            auto milliseconds = parseMilliseconds(value, 50, 3600 * 1000);
+            if (!milliseconds) return fail("--idle-timeout takes seconds from 0.05 to 3600");
+            options.idleTimeoutMilliseconds = *milliseconds;
         } else {
             return fail("unknown option " + name + " (see --help)");
         }

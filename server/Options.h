@@ -24,6 +24,8 @@ struct Options {
     std::string tlsCert;
     std::string tlsKey;
     std::string accessLog = "-";  // a file, "-" for standard error, "off"
+    // How long a connection may sit with no byte moving (HttpSettings::idleTimeout).
+    int idleTimeoutMilliseconds = 75'000;
     bool help = false;
     bool version = false;
 };

@@ -163,6 +163,47 @@ private:
     bool m_in;
 };
 
+// A restore reply read page by page at its pinned revision. It holds its
+// place among the restores in flight until the last page is out or the
+// connection is gone.
+class RestoreStream final : public ReplyStream {
+public:
+    RestoreStream(Store& store, std::int64_t backupId, Store::DaysPin pin, std::unique_ptr<InFlight> place,
+                  int pageDays, std::size_t pageBytes)
+        : m_store(store),
+          m_backupId(backupId),
+          m_pin(pin),
+          m_place(std::move(place)),
+          m_pageDays(pageDays),
+          m_pageBytes(pageBytes) {}
+
+    std::size_t length() const override { return static_cast<std::size_t>(m_pin.replyBytes); }
+
+    bool next(std::string& piece) override {
+        const std::size_t before = piece.size();
+        m_store.forEachDayAfter(m_backupId, m_pin.revision, m_after, m_pageDays,
+                                [&](std::int64_t position, std::string_view dayKey, std::string_view value) {
+                                    net::appendRestoredDay(piece, dayKey, dayFieldViewsOf(value));
+                                    m_after = position;
+                                    return piece.size() - before < m_pageBytes;
+                                });
+        m_sent += piece.size() - before;
+        // No page where one was due: the backup was replaced or changed.
+        // Past the pinned length: what was pinned is not what is there.
+        return piece.size() > before && m_sent <= length();
+    }
+
+private:
+    Store& m_store;
+    std::int64_t m_backupId;
+    Store::DaysPin m_pin;
+    std::unique_ptr<InFlight> m_place;
+    int m_pageDays;
+    std::size_t m_pageBytes;
+    std::int64_t m_after = -1;
+    std::size_t m_sent = 0;
+};
+
 }  // namespace
 
 Service::Service(Store& store, const Clock& clock, TokenSource& tokens,
@@ -369,34 +410,40 @@ Reply Service::backupHeader(std::string_view body, const std::string& address) {
     return {200, newDataId({backupId, request->userId, HandleKind::Upload}, session->expiresAt)};
 }
 
-std::optional<Handle> Service::handleFor(const std::string& dataId, HandleKind kind,
-                                         const std::string& address) {
-    std::optional<Handle> handle = m_store.findHandle(dataId, m_clock.now());
-    if (handle && handle->kind == kind) return handle;
-    if (!take("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress)) throw LimitReached();
+std::optional<Service::DataIdUse> Service::dataIdFor(const std::string& dataId, HandleKind kind,
+                                                     const std::string& address) {
+    const std::string bucket = "lookup:" + rateKeyOf(address);
+    const RateRule& rule = m_limits.lookupFailuresPerAddress;
+    const std::int64_t now = m_clock.now();
+    // One read for the address's failures, the data id and its session: a
+    // day upload goes to its write after this one round trip.
+    DataIdLookup found = m_store.lookUpDataId(dataId, now, bucket, windowOf(rule));
+    if (found.lookupFailures >= rule.limit) throw LimitReached();
+    if (found.handle && found.handle->kind == kind && found.session && found.session->address == address &&
+        found.session->expiresAt > now) {
+        return DataIdUse{*found.handle, *found.session};
+    }
+    if (!take(bucket, rule)) throw LimitReached();
     return std::nullopt;
 }
 
 Reply Service::dayBackup(std::string_view body, const std::string& address) {
     auto request = net::tryParseDayBackup(body);
     if (!request) return failure(Endpoint::DayBackup, kBadRequest);
-    if (overLimit("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress)) {
-        return failure(Endpoint::DayBackup, kTooMany);
-    }
-    std::optional<Handle> handle = handleFor(request->dataId, HandleKind::Upload, address);
-    if (!handle) return failure(Endpoint::DayBackup, kForbidden);
-    std::optional<Session> session = sessionFor(handle->sessionToken, address);
-    if (!session) return failure(Endpoint::DayBackup, kForbidden);
+    std::optional<DataIdUse> use = dataIdFor(request->dataId, HandleKind::Upload, address);
+    if (!use) return failure(Endpoint::DayBackup, kForbidden);
+    const Handle& handle = use->handle;
+    const Session& session = use->session;
     if (!isDayKey(request->dayKey) || !areDayFields(request->fields) ||
         std::any_of(request->fields.begin(), request->fields.end(),
                     [&](const std::string& field) { return field.size() > m_limits.maxFieldBytes; })) {
         return failure(Endpoint::DayBackup, kBadRequest);
     }
-    InFlight upload(m_uploads, session->accountId);
+    InFlight upload(m_uploads, session.accountId);
     if (!upload) return failure(Endpoint::DayBackup, kUnavailable);
     // A stored value with fewer than eight fields (or none) is completed with
     // empty ones, as the app itself reads it.
-    DayOutcome outcome = m_store.addDay(handle->backupId, request->dayKey, dayValueOf(request->fields));
+    DayOutcome outcome = m_store.addDay(handle.backupId, request->dayKey, dayValueOf(request->fields));
     if (outcome == DayOutcome::NotListed) return failure(Endpoint::DayBackup, kBadRequest);
     return {200, std::string(net::kDayStored)};
 }
@@ -424,50 +471,47 @@ Reply Service::restoreHeader(std::string_view body, const std::string& address) 
 Reply Service::restoreDays(std::string_view body, const std::string& address) {
     auto dataId = net::tryParseRestoreDays(body);
     if (!dataId) return failure(Endpoint::RestoreDays, kBadRequest);
-    if (overLimit("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress)) {
-        return failure(Endpoint::RestoreDays, kTooMany);
-    }
-    std::optional<Handle> handle = handleFor(*dataId, HandleKind::Download, address);
-    if (!handle) return failure(Endpoint::RestoreDays, kForbidden);
-    std::optional<Session> session = sessionFor(handle->sessionToken, address);
-    if (!session) return failure(Endpoint::RestoreDays, kForbidden);
-    InFlight restore(m_restores, session->accountId);
-    if (!restore) return failure(Endpoint::RestoreDays, kUnavailable);
-    std::string reply;
-    bool withinBudget = true;
-    m_store.forEachDay(handle->backupId, [&](std::string_view dayKey, std::string_view value) {
-        net::appendRestoredDay(reply, dayKey, dayFieldViewsOf(value));
-        withinBudget = reply.size() <= m_limits.maxRestoreBytes;
-        return withinBudget;
-    });
-    if (!withinBudget) {
+    std::optional<DataIdUse> use = dataIdFor(*dataId, HandleKind::Download, address);
+    if (!use) return failure(Endpoint::RestoreDays, kForbidden);
+    const Handle& handle = use->handle;
+    const Session& session = use->session;
+    auto place = std::make_unique<InFlight>(m_restores, session.accountId);
+    if (!*place) return failure(Endpoint::RestoreDays, kUnavailable);
+    std::optional<Store::DaysPin> pin = m_store.pinDays(handle.backupId);
+    // Replaced by a newer backup since the restore header: nothing to send.
+    if (!pin || pin->replyBytes == 0) return {200, ""};
+    if (static_cast<std::size_t>(pin->replyBytes) > m_limits.maxRestoreBytes) {
         std::fprintf(stderr, "ninemoons-service: a restore over %zu bytes was refused\n",
                      m_limits.maxRestoreBytes);
         return failure(Endpoint::RestoreDays, kUnavailable);
     }
-    return {200, std::move(reply)};
+    auto stream = std::make_shared<RestoreStream>(m_store, handle.backupId, *pin, std::move(place),
+                                                  m_limits.restorePageDays, m_limits.restorePageBytes);
+    Reply reply{200, ""};
+    // Changed between the pin and the first page: as if it had gone.
+    if (!stream->next(reply.body)) return failure(Endpoint::RestoreDays, kUnavailable);
+    // A reply of one page goes as it is, and frees its place at once.
+    if (reply.body.size() < stream->length()) reply.stream = std::move(stream);
+    return reply;
 }
 
 Reply Service::extraBackup(std::string_view body, const std::string& address) {
     auto request = net::tryParseExtraBackup(body);
     if (!request) return failure(Endpoint::ExtraBackup, kBadRequest);
-    if (overLimit("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress)) {
-        return failure(Endpoint::ExtraBackup, kTooMany);
-    }
-    std::optional<Handle> handle = handleFor(request->dataId, HandleKind::Upload, address);
-    if (!handle) return failure(Endpoint::ExtraBackup, kForbidden);
-    std::optional<Session> session = sessionFor(handle->sessionToken, address);
-    if (!session) return failure(Endpoint::ExtraBackup, kForbidden);
+    std::optional<DataIdUse> use = dataIdFor(request->dataId, HandleKind::Upload, address);
+    if (!use) return failure(Endpoint::ExtraBackup, kForbidden);
+    const Handle& handle = use->handle;
+    const Session& session = use->session;
     // The value is opaque here, but it is kept as database text: valid
     // UTF-8 without NUL (which PostgreSQL's text cannot hold).
     if (!net::isExtraKey(request->key) || request->value.size() > net::kMaxExtraValueBytes ||
         !isValidUtf8(request->value) || request->value.find('\0') != std::string::npos) {
         return failure(Endpoint::ExtraBackup, kBadRequest);
     }
-    InFlight upload(m_uploads, session->accountId);
+    InFlight upload(m_uploads, session.accountId);
     if (!upload) return failure(Endpoint::ExtraBackup, kUnavailable);
     // A newer backup of the account has replaced this one meanwhile.
-    if (!m_store.setExtra(handle->backupId, request->key, request->value)) {
+    if (!m_store.setExtra(handle.backupId, request->key, request->value)) {
         return failure(Endpoint::ExtraBackup, kForbidden);
     }
     return {200, std::string(net::kDayStored)};
@@ -476,17 +520,14 @@ Reply Service::extraBackup(std::string_view body, const std::string& address) {
 Reply Service::restoreExtras(std::string_view body, const std::string& address) {
     auto dataId = net::tryParseRestoreExtras(body);
     if (!dataId) return failure(Endpoint::RestoreExtras, kBadRequest);
-    if (overLimit("lookup:" + rateKeyOf(address), m_limits.lookupFailuresPerAddress)) {
-        return failure(Endpoint::RestoreExtras, kTooMany);
-    }
-    std::optional<Handle> handle = handleFor(*dataId, HandleKind::Download, address);
-    if (!handle) return failure(Endpoint::RestoreExtras, kForbidden);
-    std::optional<Session> session = sessionFor(handle->sessionToken, address);
-    if (!session) return failure(Endpoint::RestoreExtras, kForbidden);
-    InFlight restore(m_restores, session->accountId);
+    std::optional<DataIdUse> use = dataIdFor(*dataId, HandleKind::Download, address);
+    if (!use) return failure(Endpoint::RestoreExtras, kForbidden);
+    const Handle& handle = use->handle;
+    const Session& session = use->session;
+    InFlight restore(m_restores, session.accountId);
     if (!restore) return failure(Endpoint::RestoreExtras, kUnavailable);
     std::string reply;
-    for (const StoredExtra& extra : m_store.extrasOf(handle->backupId)) {
+    for (const StoredExtra& extra : m_store.extrasOf(handle.backupId)) {
         net::appendRestoredExtra(reply, extra.key, extra.value);
     }
     return {200, std::move(reply)};

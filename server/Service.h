@@ -77,13 +77,18 @@ struct ServiceLimits {
     // further failure of its address or account in the window, up to the most.
     std::int64_t firstFailureDelayMilliseconds = 250;
     std::int64_t mostFailureDelayMilliseconds = 8000;
-    // Work in flight at once, per account and in all: each restore holds its
-    // whole reply, each day upload its body.
+    // Work in flight at once, per account and in all: each restore holds a
+    // page of its reply and a database read now and then for as long as its
+    // reader takes, each day upload its body.
     int restoresPerAccount = 2;
     int restoresInAll = 8;
-    // The most one restore reply may hold; a larger one is refused (and
-    // logged) rather than let one account take the machine's memory.
+    // The longest restore reply sent; a longer one is refused (and logged):
+    // the app reads no more than that (net::kMaxRestoredDaysReplyBytes).
     std::size_t maxRestoreBytes = 64 * 1024 * 1024;
+    // A restore reply is read from the store and sent a page at a time: at
+    // most this many days, and no more once the page holds this many bytes.
+    int restorePageDays = 64;
+    std::size_t restorePageBytes = 256 * 1024;
     int uploadsPerAccount = 64;
     int uploadsInAll = 1024;
 };
@@ -96,11 +101,28 @@ struct ServiceLimits {
 inline constexpr std::size_t kMinTokenLength = 7;
 inline constexpr std::size_t kDataIdLength = 14;
 
+// The rest of a reply too long to hold at once (a large restore). The HTTP
+// layer tells length() as the Content-Length, sends the reply's body as the
+// first piece, then each piece next() gives, until length() bytes are out.
+class ReplyStream {
+public:
+    virtual ~ReplyStream() = default;
+    virtual std::size_t length() const = 0;
+    // Appends the next piece; called on a store worker, one call at a time,
+    // only while the reply is short of length(). False (or a throw) when the
+    // reply cannot go on as it began (its backup was replaced or changed
+    // meanwhile): the HTTP layer then drops the connection, so the client
+    // sees a cut-off reply and never a shorter one that looks whole.
+    virtual bool next(std::string& piece) = 0;
+};
+
 struct Reply {
     int status = 200;
     std::string body;
     // The HTTP layer holds the reply back this long (on a timer, no thread).
     std::int64_t delayMilliseconds = 0;
+    // When set, `body` is only the first piece of the reply.
+    std::shared_ptr<ReplyStream> stream = nullptr;
 };
 
 // Counts work in flight per key and in all, within caps.
@@ -160,9 +182,15 @@ private:
     // The live session of `token` for a request from `address`, or nothing
     // (and a failed look-up counted against the address).
     std::optional<Session> sessionFor(const std::string& token, const std::string& address);
-    // The handle of `dataId` if it is of `kind`, or nothing (and a failed
-    // look-up counted against the address).
-    std::optional<Handle> handleFor(const std::string& dataId, HandleKind kind, const std::string& address);
+    // The handle of `dataId` if it is of `kind`, with its live session for a
+    // request from `address`; nothing when either fails (and the failure is
+    // counted against the address). Throws LimitReached when the address
+    // has failed too often already.
+    struct DataIdUse {
+        Handle handle;
+        Session session;
+    };
+    std::optional<DataIdUse> dataIdFor(const std::string& dataId, HandleKind kind, const std::string& address);
     std::string newDataId(const Handle& handle, std::int64_t expiresAt);
 
     Store& m_store;

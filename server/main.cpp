@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     settings.storeThreads = options.storeThreads > 0 ? options.storeThreads : storeThreads;
     settings.trustedProxy = options.trustedProxy;
     settings.basePath = options.basePath;
+    settings.idleTimeout = std::chrono::milliseconds(options.idleTimeoutMilliseconds);
     settings.tls = tls;
     settings.stopOnSignals = true;
     std::signal(SIGPIPE, SIG_IGN);

@@ -5,8 +5,8 @@
 // batch being written becomes the writer: it gathers the writes that arrive
 // for a few milliseconds (at most kWindow, and no longer than it takes for
 // as many callers as were lately writing at once to arrive), runs them in
-// one transaction (each in a savepoint of its own, so one bad write fails
-// alone) and commits. Every caller waits until the commit of its own write
+// one transaction (one bad write fails alone: the store's writer gives it a
+// savepoint) and commits. Every caller waits until the commit of its own write
 // has returned, so an answer "Done" always follows a durable commit, and
 // callers are served in the order they came.
 //
@@ -42,8 +42,9 @@ public:
         std::exception_ptr error;
         bool written = false;
     };
-    // Runs each write of a batch in a savepoint (setting its error when it
-    // fails) and commits; throws when the batch as a whole failed.
+    // Runs the writes of a batch in one transaction so that a write that
+    // fails (its error set) fails alone, and commits; throws when the batch
+    // as a whole failed.
     using Writer = std::function<void(const std::vector<Pending*>&)>;
 
     static constexpr std::chrono::microseconds kWindow{2000};

@@ -15,6 +15,7 @@ struct PostgresRow {
     std::int64_t integer(int column) const { return row[column].as<std::int64_t>(); }
     std::string text(int column) const { return row[column].as<std::string>(); }
     std::string_view textView(int column) const { return {row[column].c_str(), row[column].size()}; }
+    bool isNull(int column) const { return row[column].is_null(); }
 };
 
 // Serialises schema upgrades between service processes starting together.

@@ -31,6 +31,13 @@ constexpr Definition kDefinitions[] = {
      "VALUES (?, ?, ?, ?, ?) ON CONFLICT(data_id) DO NOTHING"},
     {Query::FindHandle, "find_handle",
      "SELECT backup_id, session_token, kind FROM handles WHERE data_id = ? AND expires_at > ?"},
+    // Always one row: the failures counted, and the handle and its session
+    // where there are.
+    {Query::LookUpDataId, "look_up_data_id",
+     "SELECT h.backup_id, h.session_token, h.kind, s.account_id, s.address, s.expires_at, "
+     "coalesce((SELECT count FROM rate_counters WHERE bucket = ? AND window_start = ?), 0) "
+     "FROM (SELECT 1) AS one LEFT JOIN handles h ON h.data_id = ? AND h.expires_at > ? "
+     "LEFT JOIN sessions s ON s.token = h.session_token"},
     {Query::CreateBackup, "create_backup",
      "INSERT INTO backups(account_id, day_index, created_at, expected, received, complete, header_pieces) "
      "VALUES (?, ?, ?, ?, 0, ?, ?) RETURNING id"},
@@ -66,9 +73,23 @@ constexpr Definition kDefinitions[] = {
     {Query::NewestComplete, "newest_complete",
      "SELECT id, day_index, created_at, expected, header_pieces FROM backups "
      "WHERE account_id = ? AND complete = 1 ORDER BY id DESC LIMIT 1"},
-    {Query::DaysOf, "days_of",
-     "SELECT day_key, value FROM backup_days WHERE backup_id = ? AND value IS NOT NULL "
-     "ORDER BY position"},
+    // A day of a complete backup replaced: a restore under way must not
+    // go on with pages of the new days after pages of the old.
+    {Query::ReviseBackup, "revise_backup",
+     "UPDATE backups SET revision = revision + 1 WHERE id = ? AND complete = 1"},
+    // The revision, and the length of the restore reply: each day's value,
+    // key and one '|', in bytes.
+    {Query::PinDays, "pin_days",
+     "SELECT b.revision, coalesce(sum(length(CAST(d.value AS BLOB)) + length(CAST(d.day_key AS BLOB)) + 1), 0) "
+     "FROM backups b LEFT JOIN backup_days d ON d.backup_id = b.id AND d.value IS NOT NULL "
+     "WHERE b.id = ? GROUP BY b.revision",
+     "SELECT b.revision, coalesce(sum(octet_length(d.value) + octet_length(d.day_key) + 1), 0) "
+     "FROM backups b LEFT JOIN backup_days d ON d.backup_id = b.id AND d.value IS NOT NULL "
+     "WHERE b.id = ? GROUP BY b.revision"},
+    {Query::DaysAfter, "days_after",
+     "SELECT d.position, d.day_key, d.value FROM backup_days d JOIN backups b ON b.id = d.backup_id "
+     "WHERE d.backup_id = ? AND b.revision = ? AND d.position > ? AND d.value IS NOT NULL "
+     "ORDER BY d.position LIMIT ?"},
     // Only while the backup is kept: an extra arriving after a newer backup
     // replaced its own would otherwise stay behind for ever.
     {Query::SetExtra, "set_extra",

@@ -29,6 +29,7 @@ enum class Query {
     FindSession,
     AddHandle,
     FindHandle,
+    LookUpDataId,
     CreateBackup,
     AddBackupDays,  // the keys as one JSON array of strings, in index order
     DaySlot,
@@ -41,7 +42,9 @@ enum class Query {
     DropOlderExtras,
     DropOlderBackups,
     NewestComplete,
-    DaysOf,
+    ReviseBackup,
+    PinDays,
+    DaysAfter,
     SetExtra,
     ExtrasOf,
     AddChat,
@@ -72,7 +75,8 @@ const char* queryName(Query query);
 const std::string& queryText(Query query, schema::Dialect dialect);
 
 // How the rows of the reads are taken apart, in the order their statements
-// name the columns; `Row` is either store's row (integer(i), text(i)).
+// name the columns; `Row` is either store's row (integer(i), text(i),
+// isNull(i)).
 struct AccountOf {  // FindAccount
     template <typename Row>
     Account operator()(const Row& row) const { return {row.integer(0), row.text(1), row.text(2)}; }
@@ -87,11 +91,25 @@ struct HandleOf {  // FindHandle
         return {row.integer(0), row.text(1), static_cast<HandleKind>(row.integer(2))};
     }
 };
+struct DataIdLookupOf {  // LookUpDataId: the failures, and the handle and its session where there are
+    template <typename Row>
+    DataIdLookup operator()(const Row& row) const {
+        DataIdLookup found;
+        found.lookupFailures = static_cast<int>(row.integer(6));
+        if (!row.isNull(0)) found.handle = HandleOf{}(row);
+        if (!row.isNull(3)) found.session = Session{row.integer(3), row.text(4), row.integer(5)};
+        return found;
+    }
+};
 struct BackupOf {  // NewestComplete
     template <typename Row>
     Backup operator()(const Row& row) const {
         return {row.integer(0), row.text(1), row.integer(2), static_cast<int>(row.integer(3)), row.text(4)};
     }
+};
+struct DaysPinOf {  // PinDays
+    template <typename Row>
+    Store::DaysPin operator()(const Row& row) const { return {row.integer(0), row.integer(1)}; }
 };
 struct ExtraOf {  // ExtrasOf
     template <typename Row>

@@ -54,6 +54,13 @@ std::vector<std::vector<std::string_view>> migrations(Dialect dialect) {
         // reminders) travel beside the days, one row per backup and key.
         "CREATE TABLE backup_extras(backup_id BIGINT NOT NULL, extra_key TEXT NOT NULL, "
         "value TEXT NOT NULL, PRIMARY KEY(backup_id, extra_key))",
+    }, {
+        // Version 5: a restore is sent page by page, each page read on its
+        // own. The revision tells a page that the days it continues were
+        // replaced meanwhile; the index finds each page without sorting
+        // the whole backup again.
+        "ALTER TABLE backups ADD COLUMN revision BIGINT NOT NULL DEFAULT 0",
+        "CREATE INDEX backup_days_in_order ON backup_days(backup_id, position)",
     }};
 }
 

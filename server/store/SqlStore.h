@@ -9,8 +9,8 @@
 //   void writeRows(Query, visit, values...);  one write that returns rows, each visited likewise
 //   void inOneWrite(steps);                   steps(run) in one transaction; run(Query, values...)
 //
-// A row answers integer(i), text(i) and textView(i), the last valid only
-// during the visit.
+// A row answers integer(i), text(i), textView(i) (valid only during the
+// visit) and isNull(i).
 //
 //   class SqliteStore final : public SqlStore<SqliteStore> {
 //       friend class SqlStore<SqliteStore>;
@@ -43,8 +43,12 @@ public:
     std::optional<Session> findSession(const std::string& token) override;
     bool addHandle(const std::string& dataId, const Handle& handle, std::int64_t expiresAt) override;
     std::optional<Handle> findHandle(const std::string& dataId, std::int64_t now) override;
+    DataIdLookup lookUpDataId(const std::string& dataId, std::int64_t now, const std::string& failureBucket,
+                              std::int64_t windowStart) override;
     std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override;
-    void forEachDay(std::int64_t backupId, const DayVisitor& visit) override;
+    std::optional<DaysPin> pinDays(std::int64_t backupId) override;
+    void forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition, int most,
+                         const PagedDayVisitor& visit) override;
     bool setExtra(std::int64_t backupId, const std::string& key, const std::string& value) override;
     std::vector<StoredExtra> extrasOf(std::int64_t backupId) override;
     void addChat(const ChatEntry& entry) override;
@@ -126,14 +130,31 @@ std::optional<Handle> SqlStore<Database>::findHandle(const std::string& dataId, 
 }
 
 template <typename Database>
+DataIdLookup SqlStore<Database>::lookUpDataId(const std::string& dataId, std::int64_t now,
+                                              const std::string& failureBucket, std::int64_t windowStart) {
+    // The statement always answers one row.
+    return firstRow<DataIdLookup>(Query::LookUpDataId, DataIdLookupOf{}, failureBucket, windowStart, dataId, now)
+        .value_or(DataIdLookup{});
+}
+
+template <typename Database>
 std::optional<Backup> SqlStore<Database>::newestCompleteBackup(std::int64_t accountId) {
     return firstRow<Backup>(Query::NewestComplete, BackupOf{}, accountId);
 }
 
 template <typename Database>
-void SqlStore<Database>::forEachDay(std::int64_t backupId, const DayVisitor& visit) {
+std::optional<Store::DaysPin> SqlStore<Database>::pinDays(std::int64_t backupId) {
+    // No row when the backup is gone.
+    return firstRow<DaysPin>(Query::PinDays, DaysPinOf{}, backupId);
+}
+
+template <typename Database>
+void SqlStore<Database>::forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition,
+                                         int most, const PagedDayVisitor& visit) {
     self().readRows(
-        Query::DaysOf, [&](const auto& row) { return visit(row.textView(0), row.textView(1)); }, backupId);
+        Query::DaysAfter,
+        [&](const auto& row) { return visit(row.integer(0), row.textView(1), row.textView(2)); }, backupId,
+        revision, afterPosition, most);
 }
 
 template <typename Database>
@@ -246,13 +267,17 @@ std::int64_t writeNewBackup(Statements& s, std::int64_t accountId, const std::st
 }
 
 // The first of two writes of one day counts it (see DaySlot); the last day
-// the backup awaited completes it and drops the older backups.
+// the backup awaited completes it and drops the older backups. A day written
+// again raises the revision of a complete backup (see ReviseBackup).
 template <typename Statements>
 DayOutcome writeBackupDay(Statements& s, std::int64_t backupId, const std::string& dayKey, const std::string& value) {
     auto slot = s.first(Query::DaySlot, backupId, dayKey);
     if (!slot) return DayOutcome::NotListed;
     s.run(Query::SetDay, value, backupId, dayKey);
-    if (*slot == 0) return DayOutcome::Stored;
+    if (*slot == 0) {
+        s.run(Query::ReviseBackup, backupId);
+        return DayOutcome::Stored;
+    }
     auto last = s.first(Query::CountDay, backupId);
     if (!last || *last == 0) return DayOutcome::Stored;
     auto accountId = s.first(Query::MarkComplete, backupId);

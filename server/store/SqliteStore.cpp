@@ -103,6 +103,21 @@ SqliteStore::ReaderLease SqliteStore::reader() {
 void SqliteStore::write(const std::function<void(SqliteConnection&)>& work) {
     m_writes.run(work, [this](const std::vector<Writes::Pending*>& batch) {
         std::lock_guard lock(m_writeMutex);
+        // Almost every batch fails nowhere: it runs without a savepoint for
+        // each write (three statements fewer a day). Only a batch in which a
+        // write failed runs again, with them, so that the failed one fails
+        // alone; a write alone in its batch needs none either way.
+        try {
+            SqliteTransaction transaction(*m_writer);
+            for (Writes::Pending* item : batch) item->write(*m_writer);
+            transaction.commit();
+            return;
+        } catch (...) {
+            if (batch.size() == 1) {
+                batch.front()->error = std::current_exception();
+                return;
+            }
+        }
         SqliteTransaction transaction(*m_writer);
         for (Writes::Pending* item : batch) {
             m_writer->run(Query::Savepoint);

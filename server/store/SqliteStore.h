@@ -38,7 +38,7 @@ public:
 private:
     class ReaderLease;
     ReaderLease reader();
-    // Runs `work` on the writer in a savepoint of the next group commit.
+    // Runs `work` on the writer in the next group commit.
     void write(const std::function<void(SqliteConnection&)>& work);
     // What SqlStore runs (see there): writes in the next group commit, reads on a reader.
     friend class SqlStore<SqliteStore>;

@@ -51,6 +51,12 @@ struct Handle {
     HandleKind kind = HandleKind::Upload;
 };
 
+struct DataIdLookup {
+    std::optional<Handle> handle;
+    std::optional<Session> session;
+    int lookupFailures = 0;
+};
+
 struct Backup {
     std::int64_t id = 0;
     std::string index;  // "listNote" as sent
@@ -98,6 +104,11 @@ public:
                            std::int64_t expiresAt) = 0;
     // Nothing when unknown or expired at `now`.
     virtual std::optional<Handle> findHandle(const std::string& dataId, std::int64_t now) = 0;
+    // In one read: the data id's handle (as findHandle), its session (as
+    // findSession) and the count of `failureBucket` in the window that
+    // starts at `windowStart` (as eventsIn).
+    virtual DataIdLookup lookUpDataId(const std::string& dataId, std::int64_t now,
+                                      const std::string& failureBucket, std::int64_t windowStart) = 0;
 
     // --- backups ---
     // A new backup awaiting one value for each distinct key of `dayKeys`
@@ -110,19 +121,41 @@ public:
     virtual DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
                               const std::string& value) = 0;
     virtual std::optional<Backup> newestCompleteBackup(std::int64_t accountId) = 0;
-    // Hands each day of a backup that has a value to `visit`, in index
-    // order, straight from the database's cursor (a restore never holds the
-    // rows twice); stops early when `visit` says false. The views last for
-    // the call only.
-    using DayVisitor = std::function<bool(std::string_view dayKey, std::string_view value)>;
-    virtual void forEachDay(std::int64_t backupId, const DayVisitor& visit) = 0;
-    // The same days, gathered.
+    // A restore is read page by page, each page a short read of its own, so
+    // that a slow reader holds no connection and no snapshot. What it pins
+    // before it sends a byte: the backup's revision (raised whenever a day
+    // of the complete backup is replaced) and the exact length of the reply
+    // its days make, the value and the key of each day and one '|' (values
+    // are kept as eight '|'-closed fields). Nothing when the backup is gone.
+    struct DaysPin {
+        std::int64_t revision = 0;
+        std::int64_t replyBytes = 0;
+    };
+    virtual std::optional<DaysPin> pinDays(std::int64_t backupId) = 0;
+    // Hands `visit` the days that have a value after index position
+    // `afterPosition` (-1: from the first), in index order, at most `most`,
+    // but only while the backup is kept at `revision`: none at all once it
+    // was replaced, removed or changed. Stops early when `visit` says false.
+    // The views last for the call only.
+    using PagedDayVisitor =
+        std::function<bool(std::int64_t position, std::string_view dayKey, std::string_view value)>;
+    virtual void forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition,
+                                 int most, const PagedDayVisitor& visit) = 0;
+    // Every day of a backup that has a value, in index order, gathered.
     std::vector<StoredDay> daysOf(std::int64_t backupId) {
         std::vector<StoredDay> days;
-        forEachDay(backupId, [&](std::string_view key, std::string_view value) {
-            days.push_back({std::string(key), std::string(value)});
-            return true;
-        });
+        std::optional<DaysPin> pin = pinDays(backupId);
+        std::int64_t after = -1;
+        for (bool more = pin.has_value(); more;) {
+            more = false;
+            forEachDayAfter(backupId, pin->revision, after, 256,
+                            [&](std::int64_t position, std::string_view key, std::string_view value) {
+                                days.push_back({std::string(key), std::string(value)});
+                                after = position;
+                                more = true;
+                                return true;
+                            });
+        }
         return days;
     }
 
@@ -175,6 +208,6 @@ std::unique_ptr<Store> openStore(const std::string& databaseUrl, const std::stri
                                  int connections);
 
 // The schema version this build writes; a database with a newer one is refused.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 }  // namespace nm::service

@@ -67,6 +67,11 @@ public:
         pass();
         return m_inner.findHandle(dataId, now);
     }
+    DataIdLookup lookUpDataId(const std::string& dataId, std::int64_t now, const std::string& failureBucket,
+                              std::int64_t windowStart) override {
+        pass();
+        return m_inner.lookUpDataId(dataId, now, failureBucket, windowStart);
+    }
     std::int64_t createBackup(std::int64_t accountId, const std::string& index,
                               const std::vector<std::string>& dayKeys, const std::string& headerPieces,
                               std::int64_t now) override {
@@ -81,9 +86,14 @@ public:
         pass();
         return m_inner.newestCompleteBackup(accountId);
     }
-    void forEachDay(std::int64_t backupId, const DayVisitor& visit) override {
+    std::optional<DaysPin> pinDays(std::int64_t backupId) override {
         pass();
-        m_inner.forEachDay(backupId, visit);
+        return m_inner.pinDays(backupId);
+    }
+    void forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition, int most,
+                         const PagedDayVisitor& visit) override {
+        pass();
+        m_inner.forEachDayAfter(backupId, revision, afterPosition, most, visit);
     }
     bool setExtra(std::int64_t backupId, const std::string& key, const std::string& value) override {
         pass();

@@ -1,6 +1,7 @@
 // Eight restores of a large backup at once keep the service within the
-// memory bound the README states: 96 MiB (the store, the threads, and one
-// argon2id hash at a time, as here) and twice the replies being sent.
+// memory bound the README states: 80 MiB (the store, the threads, and one
+// argon2id hash at a time, as here) and 1 MiB for each restore being sent,
+// well below one of the 6.4 MB replies each: they are sent a page at a time.
 #include <gtest/gtest.h>
 
 #include "support/Sanitizers.h"
@@ -80,13 +81,14 @@ TEST_P(MemoryBound, EightRestoresOfALargeBackupAtOnceStayWithinTheBound) {
     }
     for (auto& restore : restores) EXPECT_EQ(restore.get(), static_cast<std::size_t>(kDays));
 
-    const std::size_t replyBytes = kDays * (value.size() + keys.back().size() + 1);
-    const std::size_t bound = 96 * 1024 * 1024 + 2 * kAccounts * replyBytes;
+    const std::size_t bound = (80 + kAccounts) * std::size_t{1024 * 1024};
     std::size_t peak = peakResidentBytes(service.pid());
     // A service built with ThreadSanitizer keeps shadow memory several times
     // its own: there the restores still run (for their races), but the bound
     // says nothing.
-    if (!kUnderThreadSanitizer) EXPECT_LT(peak, bound) << "idle " << idle / 1024 << " KiB, peak " << peak / 1024 << " KiB";
+    if (!kUnderThreadSanitizer) {
+        EXPECT_LT(peak, bound) << "idle " << idle / 1024 << " KiB, peak " << peak / 1024 << " KiB";
+    }
     std::printf("memory: idle %zu KiB, peak %zu KiB, bound %zu KiB\n", idle / 1024, peak / 1024, bound / 1024);
 }
 

@@ -72,6 +72,13 @@ std::vector<std::pair<std::string, std::string>> ServiceTest::restore(const std:
     net::RestoreHeaderReply parsed = net::parseRestoreHeaderReply(header.body);
     if (parsed.kind != net::RestoreHeaderReply::Kind::Accepted) return {};
     Reply days = call(net::Endpoint::RestoreDays, net::restoreDaysBody(parsed.dataId), address);
+    // The rest of a reply of several pages, as the HTTP layer would send it.
+    while (days.stream && days.body.size() < days.stream->length()) {
+        if (!days.stream->next(days.body)) {
+            ADD_FAILURE() << "the restore was cut off";
+            break;
+        }
+    }
     std::vector<std::pair<std::string, std::string>> restored;
     for (auto& day : net::parseRestoredDays(days.body)) restored.emplace_back(day.dayKey, day.value);
     return restored;

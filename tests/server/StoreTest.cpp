@@ -110,12 +110,15 @@ TEST(SqliteFile, ABackupUnderWayInAVersion1DatabaseCompletesAfterTheUpgrade) {
         db.exec("DROP TABLE backup_progress");
         db.exec("ALTER TABLE backups DROP COLUMN header_pieces");
         db.exec("DROP TABLE backup_extras");
+        db.exec("ALTER TABLE backups DROP COLUMN revision");
+        db.exec("DROP INDEX backup_days_in_order");
         db.exec("UPDATE schema_version SET version = 1");
     }
     SqliteStore upgraded(path, 1);
     EXPECT_FALSE(upgraded.newestCompleteBackup(1));
     EXPECT_EQ(upgraded.addDay(backup, "2-1-2020", "||||||||"), DayOutcome::Completed);
     EXPECT_EQ(upgraded.newestCompleteBackup(1)->id, backup);
+    EXPECT_EQ(upgraded.daysOf(backup).size(), 2u);  // read in pages, at the revision it was given
 }
 
 TEST(SqliteFile, ADatabaseFromANewerServiceIsRefused) {
@@ -144,6 +147,7 @@ TEST(SqliteFile, ABackupKeptBeforeHeaderPiecesWereKeptComesBackWithEmptyOnes) {
         db.exec("DROP TABLE backups");
         db.exec("DROP TABLE backup_progress");
         db.exec("DROP TABLE backup_extras");
+        db.exec("DROP INDEX backup_days_in_order");
         db.exec(schema::migrations(schema::Dialect::Sqlite)[0][3]);
         db.exec("INSERT INTO backups VALUES (1, 7, '5-3-2016,', 100, 1, 1, 1)");
         db.exec("UPDATE schema_version SET version = 1");

@@ -9,14 +9,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <optional>
 #include <stdexcept>
 
+#include "DayKeys.h"
 #include "HttpTestClient.h"
 #include "RunningServer.h"
 #include "ServiceProcess.h"
 #include "ServiceTestSupport.h"
 #include "TlsContext.h"
+#include "model/DayFormat.h"
+#include "net/Replies.h"
+#include "net/Requests.h"
 #include "store/SqliteStore.h"
 
 namespace nm::service::testing {
@@ -54,8 +60,9 @@ struct CurlReply {
 
 // One request through libcurl, trusting only `certificate`; `body` makes it a
 // POST. `oldTls`: offer nothing newer than TLS 1.1.
+// `onFirstBytes` runs once, when the first bytes of the body arrive.
 CurlReply fetch(const std::string& url, const std::string& certificate, const std::string* body,
-                bool oldTls = false) {
+                bool oldTls = false, std::function<void()> onFirstBytes = {}) {
     CURL* curl = curl_easy_init();
     if (!curl) throw std::runtime_error("curl_easy_init");
     CurlReply reply;
@@ -70,9 +77,15 @@ CurlReply fetch(const std::string& url, const std::string& certificate, const st
         // The client's own policy would refuse before the server is asked.
         curl_easy_setopt(curl, CURLOPT_SSL_CIPHER_LIST, "DEFAULT@SECLEVEL=0");
     }
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    struct Sink {
+        std::string& body;
+        std::function<void()> onFirstBytes;
+    } sink{reply.body, std::move(onFirstBytes)};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t size, std::size_t count, void* out) {
-        static_cast<std::string*>(out)->append(data, size * count);
+        auto& to = *static_cast<Sink*>(out);
+        if (to.body.empty() && to.onFirstBytes) to.onFirstBytes();
+        to.body.append(data, size * count);
         return size * count;
     });
     reply.code = curl_easy_perform(curl);
@@ -80,6 +93,16 @@ CurlReply fetch(const std::string& url, const std::string& certificate, const st
     curl_easy_cleanup(curl);
     return reply;
 }
+
+// The service in this process, over a SQLite store in `folder`.
+struct InProcessService {
+    explicit InProcessService(const std::string& folder) : store(folder + "/service.db", 4) {}
+    SqliteStore store;
+    ManualClock clock;
+    SeededTokenSource tokens{5};
+    PasswordHasher hasher{HashingCost::minimal()};
+    Service service{store, clock, tokens, hasher};
+};
 
 class ServiceTls : public ::testing::Test {
 protected:
@@ -92,7 +115,10 @@ protected:
         return {"--data-dir", dir.path(), "--web-root", site, "--tls-cert", certificate, "--tls-key", keyFile};
     }
     std::string url(const ServiceProcess& service, const std::string& path) const {
-        return "https://127.0.0.1:" + std::to_string(service.port()) + path;
+        return url(service.port(), path);
+    }
+    std::string url(unsigned short port, const std::string& path) const {
+        return "https://127.0.0.1:" + std::to_string(port) + path;
     }
 
     TempDir dir;
@@ -155,19 +181,72 @@ TEST_F(ServiceTls, AKeyItCannotUseStopsTheStartWithOneLineNamingIt) {
     }
 }
 
+// A restore of many pages goes over TLS as over TCP: whole when nothing
+// changes, and cut off, an error to the client and not a short success,
+// when its backup is replaced while it is sent.
+TEST_F(ServiceTls, ARestoreComesWholeOrVisiblyCutOffOverHttps) {
+    InProcessService local(dir.path());
+    SqliteStore& store = local.store;
+    Service& service = local.service;
+    ManualClock& clock = local.clock;
+    HttpSettings settings;
+    settings.tls = loadTlsContext(certificate, key);
+    RunningServer server(service, settings);
+    const std::string address = "127.0.0.1";
+    service.handle(net::Endpoint::AccountCreation, net::accountCreationBody("lan@example.org", "Lan", "secret"),
+                   address);
+    std::string userId =
+        net::parseSignInReply(service.handle(net::Endpoint::SignIn, net::signInBody("lan@example.org", "secret"), address)
+                                  .body)
+            .userId;
+    ASSERT_FALSE(userId.empty());
+    // 8 MB, more than the sockets' buffers hold: the last pages are read
+    // only after the client has taken the first.
+    const std::vector<std::string> keys = consecutiveDayKeys(500);
+    std::string index;
+    for (const auto& k : keys) index += k + ",";
+    const std::string note(4000, 'n');
+    const std::string value = "|" + note + "|" + note + "|||" + note + "|" + note + "||";
+    std::string uploadId = service.handle(net::Endpoint::BackupHeader, net::backupHeaderBody(userId, index), address).body;
+    std::int64_t backupId = store.findHandle(uploadId, clock.now())->backupId;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w) {
+        writers.emplace_back([&, w] {
+            for (std::size_t i = static_cast<std::size_t>(w); i < keys.size(); i += 8) store.addDay(backupId, keys[i], value);
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    std::string whole;
+    for (const auto& k : keys) net::appendRestoredDay(whole, k, dayFieldViewsOf(value));
+    auto restoreId = [&] {
+        return net::parseRestoreHeaderReply(service.handle(net::Endpoint::RestoreHeader, userId, address).body).dataId;
+    };
+
+    std::string dataId = restoreId();
+    ASSERT_FALSE(dataId.empty());
+    CurlReply restored = fetch(url(server.port(), "/getUserNote.ashx"), certificate, &dataId);
+    ASSERT_EQ(restored.code, CURLE_OK) << curl_easy_strerror(restored.code);
+    EXPECT_TRUE(restored.body == whole) << restored.body.size() << " of " << whole.size() << " bytes";
+
+    dataId = restoreId();
+    CurlReply cut = fetch(url(server.port(), "/getUserNote.ashx"), certificate, &dataId, false, [&] {
+        std::int64_t newer = store.createBackup(store.findSession(userId)->accountId, "5-3-2016,", {"5-3-2016"}, "",
+                                                clock.now());
+        store.addDay(newer, "5-3-2016", "||||||||");
+    });
+    EXPECT_NE(cut.code, CURLE_OK);
+    EXPECT_LT(cut.body.size(), whole.size());
+}
+
 // A client that connects and never starts the handshake holds a descriptor;
 // the idle deadline lets it go, as it does a client that never sends a
 // request over plain HTTP.
 TEST_F(ServiceTls, AClientThatNeverHandshakesIsLetGoAtTheIdleDeadline) {
-    SqliteStore store{dir.path() + "/service.db", 2};
-    ManualClock clock;
-    SeededTokenSource tokens{5};
-    PasswordHasher hasher{HashingCost::minimal()};
-    Service service{store, clock, tokens, hasher};
+    InProcessService local(dir.path());
     HttpSettings settings;
     settings.tls = loadTlsContext(certificate, key);
     settings.idleTimeout = std::chrono::seconds(1);
-    RunningServer server(service, settings);
+    RunningServer server(local.service, settings);
 
     namespace asio = boost::asio;
     asio::io_context io;

@@ -51,7 +51,6 @@ private:
 
     ToolLayout m_layout;
     std::vector<ContractionSession> m_sessions;
-    float m_lineWidth = 0;  // what one line may take
     // The big button's caption: in its middle while no contraction runs,
     // above the running time while one does.
     float m_captionIdleY = 0, m_captionRunningY = 0;
