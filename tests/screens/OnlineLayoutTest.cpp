@@ -76,6 +76,23 @@ TEST_P(OnlineLayout, TheBackupFormFitsWithThePasswordAgainBoxOfANewAccount) {
     expectFits("form");
 }
 
+TEST_P(OnlineLayout, TheBackupFormAndItsSecondPasswordBoxFitAtTheLargestTextSize) {
+    ASSERT_TRUE(nm::settings::setTextSize(*m_store, nm::settings::TextSize::Largest));
+    run(nm::SaveData::createScene, GetParam().size);
+    expectFits("form");
+    typeInto("email", "lan@example.com");
+    typeInto("password", "secret7");
+    press("backup");
+    drive().enter();
+    expectFits("form");
+}
+
+TEST_P(OnlineLayout, TheSignUpPanelFitsAtTheLargestTextSize) {
+    ASSERT_TRUE(nm::settings::setTextSize(*m_store, nm::settings::TextSize::Largest));
+    run(nm::SignUpLayer::createScene, GetParam().size);
+    expectFits("content");
+}
+
 TEST_P(OnlineLayout, TheSignUpPanelFits) {
     run(nm::SignUpLayer::createScene, GetParam().size);
     expectFits("content");

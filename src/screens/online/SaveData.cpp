@@ -1,6 +1,8 @@
 #include "screens/online/SaveData.h"
 
 #include <iterator>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "model/DayFormat.h"
@@ -42,14 +44,48 @@ std::shared_ptr<tk::Label> addCaption(tk::Node& parent, const char* key, float s
     return label;
 }
 
-std::shared_ptr<tk::EditBox> addAccountBox(tk::Node& parent, float width, float captionY, const char* name) {
+std::shared_ptr<tk::EditBox> addAccountBox(tk::Node& parent, float width, const char* name) {
     auto box = tk::EditBox::create({width, kBoxHeight}, kBoxImage);
     box->setName(name);
     box->setFont(theme::font::kUi, kBoxFontSize);
     box->setFontColor(theme::kText);
-    box->setPosition(width / 2, captionY - 0.7f * kBoxHeight);
     parent.addChild(box, 1);
     return box;
+}
+
+// One caption over its box. `captionY` is where the first design puts the
+// caption; a negative one puts it right under the row above.
+struct AccountRow {
+    tk::Label& caption;
+    tk::EditBox& box;
+    float captionY;
+};
+
+// The rows top to bottom at their own heights where they fit, each lower
+// where a larger text needs the room (a caption keeps to one line, drawn
+// smaller where it is too long), and all raised together where the last
+// would come down below `floor`.
+void layOutAccountRows(std::initializer_list<AccountRow> rows, float width, float floor) {
+    constexpr float kRowGap = 10;
+    std::vector<std::pair<float, float>> at;  // caption and box centres
+    float above = std::numeric_limits<float>::max();  // the foot of the row above
+    for (const AccountRow& row : rows) {
+        const float room = width - 2 * kTextLeft, wide = row.caption.getContentSize().width;
+        if (wide > room) row.caption.setScale(room / wide);
+        const float half = 0.5f * row.caption.getContentSize().height * row.caption.getScaleY();
+        const float highest = above - kRowGap - half;
+        const float y = row.captionY >= 0 ? std::min(row.captionY, highest) : highest;
+        const float boxY = y - std::max(0.7f * kBoxHeight, half + 0.5f * kBoxHeight);
+        at.emplace_back(y, boxY);
+        above = boxY - 0.5f * kBoxHeight;
+    }
+    const float raise = std::max(0.0f, floor - above);
+    std::size_t i = 0;
+    for (const AccountRow& row : rows) {
+        row.caption.setPosition(kTextLeft, at[i].first + raise);
+        row.box.setPosition(width / 2, at[i].second + raise);
+        ++i;
+    }
 }
 
 // The text with its first "%d" replaced by `first` and the next by `second`.
@@ -96,27 +132,21 @@ void SaveData::AddDataLA() {
     float width = heading->getContentSize().width * kHeadingStretch;
     if (width > room) heading->setScaleX(kHeadingStretch * room / width);
 
-    addCaption(*m_form, "Unames", kCaptionSize, {kTextLeft, 0.65f * H});
-    m_emailBox = addAccountBox(*m_form, W, 0.65f * H, "email");
+    auto emailCaption = addCaption(*m_form, "Unames", kCaptionSize, {kTextLeft, 0.65f * H});
+    m_emailBox = addAccountBox(*m_form, W, "email");
     m_emailBox->setInputMode(tk::InputMode::EmailAddress);
     m_emailBox->setMaxLength(kMaxEmailLength);
 
-    addCaption(*m_form, "LbPassword", kCaptionSize, {kTextLeft, 0.5f * H});
-    m_passBox = addAccountBox(*m_form, W, 0.5f * H, "password");
+    auto passCaption = addCaption(*m_form, "LbPassword", kCaptionSize, {kTextLeft, 0.5f * H});
+    m_passBox = addAccountBox(*m_form, W, "password");
     m_passBox->setInputMode(tk::InputMode::Any);
     m_passBox->setInputFlag(tk::InputFlag::Password);
     m_passBox->setMaxLength(kMaxPasswordLength);
-    // Tab goes between the two boxes, and Enter in the e-mail box moves on
-    // to the password. Enter in the password box only ends the typing: the
-    // screen offers two actions, and a backup started by mistake on a new
-    // phone would replace the backup she came to restore.
+
     // The password again, for a backup that may create the account; hidden
     // until she has agreed to that, and again once the backup is under way.
-    // Under the password box, as far below it as the password caption
-    // stands below the e-mail box's foot, so that it fits a short window.
-    const float confirmY = 0.5f * H - 1.4f * kBoxHeight;
-    m_confirmCaption = addCaption(*m_form, "LbPassAgain", kCaptionSize, {kTextLeft, confirmY});
-    m_confirmBox = addAccountBox(*m_form, W, confirmY, "passwordAgain");
+    m_confirmCaption = addCaption(*m_form, "LbPassAgain", kCaptionSize, {kTextLeft, 0});
+    m_confirmBox = addAccountBox(*m_form, W, "passwordAgain");
     m_confirmBox->setInputMode(tk::InputMode::Any);
     m_confirmBox->setInputFlag(tk::InputFlag::Password);
     m_confirmBox->setMaxLength(kMaxPasswordLength);
@@ -124,6 +154,16 @@ void SaveData::AddDataLA() {
     m_confirmCaption->setVisible(false);
     m_confirmBox->setVisible(false);
 
+    const float buttonsTop = captionedButtonHeight() + 0.15f * H;
+    layOutAccountRows({{*emailCaption, *m_emailBox, 0.65f * H},
+                       {*passCaption, *m_passBox, 0.5f * H},
+                       {*m_confirmCaption, *m_confirmBox, -1}},
+                      W, buttonsTop + 10);
+
+    // Tab goes between the boxes, and Enter in the e-mail box moves on to
+    // the password. Enter in the password box only ends the typing: the
+    // screen offers two actions, and a backup started by mistake on a new
+    // phone would replace the backup she came to restore.
     tk::EditBox::linkFields({m_emailBox, m_passBox, m_confirmBox});
     m_emailBox->onReturn = [this](tk::EditBox&) { m_passBox->beginEditing(); };
 

@@ -1,5 +1,7 @@
 #include "screens/online/SignUpLayer.h"
 
+#include <algorithm>
+
 #include "model/Settings.h"
 #include "screens/online/ServiceHeader.h"
 #include "screens/online/ServiceLink.h"
@@ -67,7 +69,9 @@ void SignUpLayer::AddPassLA() {
     m_nameBox->setFontColor(theme::kText);
     m_nameBox->setInputMode(tk::InputMode::SingleLine);
     m_nameBox->setMaxLength(kMaxNameLength);
-    m_nameBox->setPosition(W / 2, captionY - 0.7f * kBoxHeight);
+    // Below the caption, further down where a larger text makes it taller.
+    const float captionHalf = 0.5f * caption->getContentSize().height;
+    m_nameBox->setPosition(W / 2, captionY - std::max(0.7f * kBoxHeight, captionHalf + 0.5f * kBoxHeight));
     panel->addChild(m_nameBox);
     m_nameBox->onReturn = [this](tk::EditBox&) { onButtonTouch(kContinue); };
 
