@@ -53,8 +53,7 @@ std::shared_ptr<tk::EditBox> addAccountBox(tk::Node& parent, float width, const 
     return box;
 }
 
-// One caption over its box. `captionY` is where the first design puts the
-// caption; a negative one puts it right under the row above.
+// One caption over its box, the caption at `captionY` where there is room.
 struct AccountRow {
     tk::Label& caption;
     tk::EditBox& box;
@@ -74,7 +73,7 @@ void layOutAccountRows(std::initializer_list<AccountRow> rows, float width, floa
         if (wide > room) row.caption.setScale(room / wide);
         const float half = 0.5f * row.caption.getContentSize().height * row.caption.getScaleY();
         const float highest = above - kRowGap - half;
-        const float y = row.captionY >= 0 ? std::min(row.captionY, highest) : highest;
+        const float y = std::min(row.captionY, highest);
         const float boxY = y - std::max(0.7f * kBoxHeight, half + 0.5f * kBoxHeight);
         at.emplace_back(y, boxY);
         above = boxY - 0.5f * kBoxHeight;
@@ -157,7 +156,7 @@ void SaveData::AddDataLA() {
     const float buttonsTop = captionedButtonHeight() + 0.15f * H;
     layOutAccountRows({{*emailCaption, *m_emailBox, 0.65f * H},
                        {*passCaption, *m_passBox, 0.5f * H},
-                       {*m_confirmCaption, *m_confirmBox, -1}},
+                       {*m_confirmCaption, *m_confirmBox, 0.35f * H}},
                       W, buttonsTop + 10);
 
     // Tab goes between the boxes, and Enter in the e-mail box moves on to
