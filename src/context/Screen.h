@@ -18,12 +18,15 @@
 // Every store write a screen makes on the user's behalf goes through
 // `saved(...)`, the one way the user learns that something was not stored.
 //
-//   class PassLogin : public Screen {
+// A screen built from the context alone derives from ScreenOf, which gives it
+// `create`, `createScene` and its class name for scene dumps:
+//
+//   class PassLogin : public ScreenOf<PassLogin, "PassLogin"> {
 //   public:
-//       static std::shared_ptr<PassLogin> create(AppContext& ctx) { return Screen::make<PassLogin>(ctx); }
-//       static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<PassLogin>(ctx); }
 //       bool init() override { return initScreen({ScreenId::PassLogin, "img/bg2.jpg"}); }
 //   };
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -118,6 +121,22 @@ private:
     ScreenId m_id = ScreenId::Placeholder;
     std::optional<AdScreen> m_advertScreen;
     std::vector<nm::Transfer> m_transfers;
+};
+
+// A class name as a template argument (ScreenOf's second one).
+template <std::size_t N>
+struct ScreenName {
+    constexpr ScreenName(const char (&name)[N]) { std::copy_n(name, N, text); }
+    char text[N];
+};
+
+// What every screen made from the context alone declares alike.
+template <class T, ScreenName Name>
+class ScreenOf : public Screen {
+public:
+    static std::shared_ptr<T> create(AppContext& ctx) { return Screen::make<T>(ctx); }
+    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<T>(ctx); }
+    const char* className() const override { return Name.text; }
 };
 
 // Replaces the running screen by a fresh build of itself, laid out in the

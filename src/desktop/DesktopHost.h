@@ -18,20 +18,15 @@ class AppContext;
 
 namespace nm::desktop {
 
-class DesktopHost : public HostActivity {
+class DesktopHost : public HostWithoutAds {
 public:
     // `ctx` gives the store link and the message box; it outlives the host
     // (the host lives inside it).
     DesktopHost(AppContext& ctx, bool offline, bool interactive, std::function<void()> quit);
 
-    void showBannerAds() override {}
-    void hideBannerAds() override {}
-    void showFullAds() override {}
     void quitGame() override;
     void shareAppLink() override;
     void share(const std::string& text) override;
-    void callNotice(const std::string& title, const std::string& text, int number) override {}
-    void callNotice() override {}
     bool isConnectedInternet() override;
     // A desktop notification over D-Bus (DesktopNotifier.h).
     void showReminder(const std::string& title, const std::string& text) override;

@@ -1,7 +1,8 @@
 #pragma once
 // HostActivity: what the application asks of the program that hosts it.
 // Three implementations: JniHostActivity (the phone's host class, reached
-// through JNI), DesktopHost (the ninemoons program) and RecordingHost (tests).
+// through JNI), DesktopHost (the ninemoons program), WebHost (the browser
+// page) and RecordingHost (tests).
 // Called on the UI thread only.
 #include <string>
 
@@ -34,6 +35,17 @@ public:
     // was written, its MIME type, and `title`, the name the user sees it by
     // (a download's file name, the share sheet's subject).
     virtual FileHandOff shareFile(const std::string& path, const std::string& mimeType, const std::string& title) = 0;
+};
+
+// A host with no adverts and no phone notices (the desktop program, the
+// browser page): those requests do nothing.
+class HostWithoutAds : public HostActivity {
+public:
+    void showBannerAds() override {}
+    void hideBannerAds() override {}
+    void showFullAds() override {}
+    void callNotice(const std::string&, const std::string&, int) override {}
+    void callNotice() override {}
 };
 
 }  // namespace nm

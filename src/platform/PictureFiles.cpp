@@ -110,10 +110,12 @@ bool sourceStamp(const std::string& source, std::uint64_t& size, std::int64_t& m
     return true;
 }
 
-bool readAll(int fd, void* into, std::size_t bytes) {
-    auto* p = static_cast<std::uint8_t*>(into);
+// Runs `step` (::read or ::write) until all `bytes` have moved, again after
+// an interrupted call; false on an error or an early end.
+template <class Byte, class Step>
+bool moveAll(int fd, Byte* p, std::size_t bytes, Step step) {
     while (bytes > 0) {
-        ssize_t n = ::read(fd, p, bytes);
+        ssize_t n = step(fd, p, bytes);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
@@ -122,16 +124,12 @@ bool readAll(int fd, void* into, std::size_t bytes) {
     return true;
 }
 
+bool readAll(int fd, void* into, std::size_t bytes) {
+    return moveAll(fd, static_cast<std::uint8_t*>(into), bytes, ::read);
+}
+
 bool writeAll(int fd, const void* from, std::size_t bytes) {
-    const auto* p = static_cast<const std::uint8_t*>(from);
-    while (bytes > 0) {
-        ssize_t n = ::write(fd, p, bytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        bytes -= std::size_t(n);
-    }
-    return true;
+    return moveAll(fd, static_cast<const std::uint8_t*>(from), bytes, ::write);
 }
 
 // The header as hashed: the hash field itself counts as zero.

@@ -18,18 +18,13 @@ class AppContext;
 
 namespace nm::web {
 
-class WebHost : public HostActivity {
+class WebHost : public HostWithoutAds {
 public:
     explicit WebHost(AppContext& ctx) : m_ctx(ctx) {}
 
-    void showBannerAds() override {}
-    void hideBannerAds() override {}
-    void showFullAds() override {}
     void quitGame() override {}
     void shareAppLink() override;
     void share(const std::string& text) override;
-    void callNotice(const std::string& title, const std::string& text, int number) override {}
-    void callNotice() override {}
     bool isConnectedInternet() override;
     void showReminder(const std::string& title, const std::string& text) override;
     FileHandOff shareFile(const std::string& path, const std::string& mimeType, const std::string& title) override;

@@ -33,7 +33,7 @@ class ExpLineChart;
 class MyMenuItemSprite;
 struct ChartLook;
 
-class ShowChart : public Screen {
+class ShowChart : public ScreenOf<ShowChart, "ShowChart"> {
 public:
     enum Tag { kWeight = 0, kTemperature = 1 };
     // The buttons' lower edge lies this far below the top of the frame.
@@ -49,10 +49,7 @@ public:
     static constexpr double kLeastWeightSpan = 4;
     static constexpr double kLeastTemperatureSpan = 1;
 
-    static std::shared_ptr<ShowChart> create(AppContext& ctx) { return Screen::make<ShowChart>(ctx); }
-    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<ShowChart>(ctx); }
     bool init() override;
-    const char* className() const override { return "ShowChart"; }
 
     // The menu, the buttons and their captions, then getAllData,
     // addWeightChart and addTemperChart.

@@ -22,13 +22,11 @@ class MenuItemSprite;
 
 namespace nm {
 
-class GameStart : public Screen {
+class GameStart : public ScreenOf<GameStart, "GameStart"> {
 public:
     // 0-5 are the stepper's arrows (DateStepper::Tag).
     enum Tag { kConfirm = 6, kStartDateOption = 7, kDueDateOption = 8 };
 
-    static std::shared_ptr<GameStart> create(AppContext& ctx) { return Screen::make<GameStart>(ctx); }
-    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<GameStart>(ctx); }
 
     bool init() override;
     void addControlFirst();
@@ -38,7 +36,6 @@ public:
     bool isDueDateMode() const { return m_option == SetupOption::DueDate; }
     const DateStepper& stepper() const { return m_stepper; }
 
-    const char* className() const override { return "GameStart"; }
 
 private:
     void selectOption(SetupOption option);

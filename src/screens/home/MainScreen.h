@@ -38,7 +38,7 @@ enum class TouchPhase;
 
 namespace nm {
 
-class MainScreen : public Screen {
+class MainScreen : public ScreenOf<MainScreen, "MainScreen"> {
 public:
     enum Tag { kNextMonth = 0, kPreviousMonth = 1 };
     // Day cells: the day itself for the shown month, kLeadingCell + day for
@@ -55,8 +55,6 @@ public:
     // dragging: the day cell under it no longer counts the touch as a tap.
     static constexpr float kDragSlop = 12;
 
-    static std::shared_ptr<MainScreen> create(AppContext& ctx) { return Screen::make<MainScreen>(ctx); }
-    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<MainScreen>(ctx); }
 
     bool init() override;
     void onEnterTransitionDidFinish() override;
@@ -103,7 +101,6 @@ public:
     // The bottom of the week's card (frame units).
     float weekCardBottom() const { return m_weekCardBottom; }
 
-    const char* className() const override { return "MainScreen"; }
 
 protected:
     bool touchBegan(tk::Touch& touch) override;

@@ -21,13 +21,11 @@ class Label;
 
 namespace nm {
 
-class PassLogin : public Screen {
+class PassLogin : public ScreenOf<PassLogin, "PassLogin"> {
 public:
     enum Tag { kClose = 0, kLogin = 1 };
     static constexpr int kPasscodeLength = 6;
 
-    static std::shared_ptr<PassLogin> create(AppContext& ctx) { return Screen::make<PassLogin>(ctx); }
-    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<PassLogin>(ctx); }
 
     bool init() override;
     void onEnterTransitionDidFinish() override;
@@ -35,7 +33,6 @@ public:
     void addControlFirst();
     void onButtonTouch(int tag);
 
-    const char* className() const override { return "PassLogin"; }
 
 protected:
     // Claims and swallows every touch; the typing stays in the passcode box

@@ -32,7 +32,7 @@ class ScrollView;
 
 namespace nm {
 
-class ChatLayer : public Screen {
+class ChatLayer : public ScreenOf<ChatLayer, "ChatLayer"> {
 public:
     enum Tag { kSend = 0, kHome = 1 };
     static constexpr int kMaxMessageLength = 70;
@@ -46,10 +46,7 @@ public:
     static constexpr long kAccepted = 200;
     static constexpr long kTooMany = 429;
 
-    static std::shared_ptr<ChatLayer> create(AppContext& ctx) { return Screen::make<ChatLayer>(ctx); }
-    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<ChatLayer>(ctx); }
     bool init() override;
-    const char* className() const override { return "ChatLayer"; }
 
     void onEnterTransitionDidFinish() override;
     // The slide-out menu, the message list, the header and the input row,

@@ -59,7 +59,7 @@ class Layer;
 
 namespace nm {
 
-class SaveData : public Screen {
+class SaveData : public ScreenOf<SaveData, "SaveData"> {
 public:
     enum Tag { kBackup = 0, kHome = 1, kRestore = 3 };
     static constexpr int kMaxEmailLength = 50;
@@ -71,10 +71,7 @@ public:
     static constexpr int kDayAttempts = 4;
     static constexpr float kFirstRetryDelay = 0.5f;
 
-    static std::shared_ptr<SaveData> create(AppContext& ctx) { return Screen::make<SaveData>(ctx); }
-    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<SaveData>(ctx); }
     bool init() override;
-    const char* className() const override { return "SaveData"; }
 
     void onEnterTransitionDidFinish() override;
     // The header, both flags cleared, the form. Runs once.

@@ -17,15 +17,12 @@ class Layer;
 
 namespace nm {
 
-class SignUpLayer : public Screen {
+class SignUpLayer : public ScreenOf<SignUpLayer, "SignUpLayer"> {
 public:
     enum Tag { kContinue = 0, kHome = 1 };
     static constexpr int kMaxNameLength = 10;
 
-    static std::shared_ptr<SignUpLayer> create(AppContext& ctx) { return Screen::make<SignUpLayer>(ctx); }
-    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<SignUpLayer>(ctx); }
     bool init() override;
-    const char* className() const override { return "SignUpLayer"; }
 
     void onEnterTransitionDidFinish() override;
     // The slide-out menu, the header and the name panel. Runs once.

@@ -41,7 +41,7 @@ namespace nm {
 
 class SettingsPanel;
 
-class ReminderLayer : public Screen {
+class ReminderLayer : public ScreenOf<ReminderLayer, "ReminderLayer"> {
 public:
     enum Tag {
         kBack = 1,           // title bar: home
@@ -56,8 +56,6 @@ public:
     };
     static constexpr int kMinuteStep = 5;
 
-    static std::shared_ptr<ReminderLayer> create(AppContext& ctx) { return Screen::make<ReminderLayer>(ctx); }
-    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<ReminderLayer>(ctx); }
 
     bool init() override;
     void onEnterTransitionDidFinish() override;
@@ -75,7 +73,6 @@ public:
     static int steppedHour(int hour, int delta);
     static int steppedMinute(int minute, int delta);
 
-    const char* className() const override { return "ReminderLayer"; }
 
 protected:
     void closeLayer() override;

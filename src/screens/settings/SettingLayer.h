@@ -38,7 +38,7 @@ enum class TouchPhase;
 
 namespace nm {
 
-class SettingLayer : public Screen {
+class SettingLayer : public ScreenOf<SettingLayer, "SettingLayer"> {
 public:
     // Rows and choice buttons report to onCalenderTouch, menu items to
     // onButtonTouch.
@@ -73,12 +73,9 @@ public:
     // Characters the passcode box takes.
     static constexpr int kPasscodeLength = 6;
 
-    static std::shared_ptr<SettingLayer> create(AppContext& ctx) { return Screen::make<SettingLayer>(ctx); }
-    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<SettingLayer>(ctx); }
 
     bool init() override;
     void onEnterTransitionDidFinish() override;
-    const char* className() const override { return "SettingLayer"; }
 
     // The list, then the six panels, hidden. Runs once.
     void addControlFirst();

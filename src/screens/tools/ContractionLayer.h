@@ -27,15 +27,12 @@ class Menu;
 
 namespace nm {
 
-class ContractionLayer : public Screen {
+class ContractionLayer : public ScreenOf<ContractionLayer, "ContractionLayer"> {
 public:
     enum Tag { kBig = 1 };
     static constexpr std::size_t kShownContractions = 6;
 
-    static std::shared_ptr<ContractionLayer> create(AppContext& ctx) { return Screen::make<ContractionLayer>(ctx); }
-    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<ContractionLayer>(ctx); }
     bool init() override;
-    const char* className() const override { return "ContractionLayer"; }
 
     void addControlFirst();
     // Each press plays the touch sound first.

@@ -34,17 +34,14 @@ namespace nm {
 
 class MyMenuItemSprite;
 
-class KickLayer : public Screen {
+class KickLayer : public ScreenOf<KickLayer, "KickLayer"> {
 public:
     enum Tag { kBig = 1, kStop = 2, kLess = 3 };
     // How many of the last sessions are listed.
     static constexpr std::size_t kShownSessions = 5;
 
-    static std::shared_ptr<KickLayer> create(AppContext& ctx) { return Screen::make<KickLayer>(ctx); }
-    static tk::ScenePtr createScene(AppContext& ctx) { return Screen::makeScene<KickLayer>(ctx); }
     bool init() override;
     void onExit() override;
-    const char* className() const override { return "KickLayer"; }
 
     void addControlFirst();
     // Each press plays the touch sound first.
