@@ -47,6 +47,31 @@ std::string lastForwardedAddress(std::string_view header) {
     return error ? std::string() : addressText(address);
 }
 
+// A reply answered from memory as it goes on the wire, both ways a
+// connection can end, made once per reply body and reactor thread: the chat
+// list is most of the traffic, and so it costs no formatting or allocation
+// a request. The headers are those respond() writes for the same reply.
+struct WireReply {
+    std::shared_ptr<const std::string> body;  // what it was made from
+    std::string keepAlive;
+    std::string close;
+};
+
+std::shared_ptr<const WireReply> wireReplyOf(std::shared_ptr<const std::string> body) {
+    // Each connection lives on one reactor thread, so no lock is needed.
+    thread_local std::shared_ptr<const WireReply> last;
+    if (last && last->body == body) return last;
+    auto made = std::make_shared<WireReply>();
+    std::string head = "HTTP/1.1 200 OK\r\n";
+    if (!body->empty()) head += "Content-Type: text/plain; charset=utf-8\r\n";
+    std::string length = "Content-Length: " + std::to_string(body->size()) + "\r\n\r\n";
+    made->keepAlive = head + length + *body;
+    made->close = head + "Connection: close\r\n" + length + *body;
+    made->body = std::move(body);
+    last = made;
+    return last;
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -249,8 +274,8 @@ private:
             }
         }
         m_client = client;
-        if (std::optional<Reply> cached = m_server.service.answerFromMemory(endpoint, request.body())) {
-            respond(static_cast<http::status>(cached->status), std::move(cached->body), keepAlive);
+        if (auto cached = m_server.service.answerFromMemory(endpoint, request.body())) {
+            respondFromMemory(wireReplyOf(std::move(cached)), keepAlive);
             return;
         }
         auto job = [&service = m_server.service, endpoint, body = std::move(request.body()),
@@ -320,6 +345,34 @@ private:
         m_response.body() = std::move(body);
         m_response.prepare_payload();
         send(status, keepAlive);
+    }
+
+    void respondFromMemory(std::shared_ptr<const WireReply> wire, bool keepAlive) {
+        keepAlive = keepAlive && !m_server.draining.load();
+        record(http::status::ok, wire->body->size());
+        m_wire = std::move(wire);
+        writeWire(keepAlive ? m_wire->keepAlive : m_wire->close, 0, keepAlive);
+    }
+
+    // Each write with the idle deadline of its own, as in writeSome.
+    void writeWire(const std::string& bytes, std::size_t offset, bool keepAlive) {
+        tcpLayer().expires_after(m_server.settings.idleTimeout);
+        m_stream.async_write_some(
+            asio::buffer(bytes.data() + offset, bytes.size() - offset),
+            [self = this->shared_from_this(), &bytes, offset, keepAlive](beast::error_code error,
+                                                                        std::size_t written) {
+                if (!error && offset + written < bytes.size()) {
+                    self->writeWire(bytes, offset + written, keepAlive);
+                    return;
+                }
+                self->m_wire.reset();
+                --self->m_server.metrics.inFlight;
+                if (error || !keepAlive) {
+                    self->close();
+                } else {
+                    self->readNext();
+                }
+            });
     }
 
     // A file of the web root (StaticSite), with its own headers; a HEAD
@@ -495,6 +548,8 @@ private:
     std::optional<http::request_parser<http::string_body>> m_parser;
     http::response<http::string_body> m_response;
     std::optional<http::response_serializer<http::string_body>> m_serializer;
+    // A reply answered from memory, held while it is written.
+    std::shared_ptr<const WireReply> m_wire;
     // A reply sent piece by piece (respondStream).
     std::shared_ptr<ReplyStream> m_body;
     std::string m_piece;

@@ -217,26 +217,20 @@ Service::Service(Store& store, const Clock& clock, TokenSource& tokens,
       m_restores(limits.restoresPerAccount, limits.restoresInAll),
       m_uploads(limits.uploadsPerAccount, limits.uploadsInAll) {}
 
-std::optional<Reply> Service::answerFromMemory(Endpoint endpoint, std::string_view body) {
-    if (endpoint != Endpoint::ChatList || !net::isChatListBody(body)) return std::nullopt;
+std::shared_ptr<const std::string> Service::answerFromMemory(Endpoint endpoint, std::string_view body) {
+    if (endpoint != Endpoint::ChatList || !net::isChatListBody(body)) return nullptr;
     std::int64_t elapsed = m_clock.elapsedMilliseconds();
-    std::shared_ptr<const std::string> reply;
-    {
-        // Every reactor thread comes here for each chat list: the lock only
-        // takes a reference, the copy is made outside it.
-        std::lock_guard lock(m_chatMutex);
-        const std::int64_t age = elapsed - m_chatBuiltAt;
-        const std::int64_t fresh = m_limits.chatCacheSeconds * 1000;
-        if (!m_chatReply || age < 0 || age >= 2 * fresh) return std::nullopt;
-        if (age >= fresh) {
-            if (!m_chatRefreshing) {
-                m_chatRefreshing = true;  // this request goes to the store
-                return std::nullopt;
-            }
-        }
-        reply = m_chatReply;
+    // Every reactor thread comes here for each chat list: the lock only
+    // takes a reference.
+    std::lock_guard lock(m_chatMutex);
+    const std::int64_t age = elapsed - m_chatBuiltAt;
+    const std::int64_t fresh = m_limits.chatCacheSeconds * 1000;
+    if (!m_chatReply || age < 0 || age >= 2 * fresh) return nullptr;
+    if (age >= fresh && !m_chatRefreshing) {
+        m_chatRefreshing = true;  // this request goes to the store
+        return nullptr;
     }
-    return Reply{200, *reply};
+    return m_chatReply;
 }
 
 bool Service::storeReachable() {

@@ -146,10 +146,12 @@ public:
             ServiceLimits limits = {});
 
     Reply handle(net::Endpoint endpoint, std::string_view body, const std::string& address);
-    // The reply when it can be given from memory alone: a fresh chat list,
-    // or the one just expired while another request rebuilds it (so that
-    // only one request a second goes to the store for it).
-    std::optional<Reply> answerFromMemory(net::Endpoint endpoint, std::string_view body);
+    // The body of a 200 reply when it can be given from memory alone: a
+    // fresh chat list, or the one just expired while another request
+    // rebuilds it (so that only one request a second goes to the store for
+    // it). The same pointer until the list changes, so that the HTTP layer
+    // can keep the reply's wire bytes made once per list.
+    std::shared_ptr<const std::string> answerFromMemory(net::Endpoint endpoint, std::string_view body);
     // Whether the store answers (for /healthz).
     bool storeReachable();
 

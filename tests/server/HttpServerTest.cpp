@@ -48,6 +48,26 @@ TEST_F(HttpFront, RepliesAreExactTextsOnOneKeepAliveConnection) {
     EXPECT_EQ(created.headers["Content-Length"], "4");
 }
 
+TEST_F(HttpFront, AChatListFromMemoryHasTheStoreBuiltHeadersFollowsPostsAndClosesWhenAsked) {
+    RunningServer server(service, {});
+    HttpTestClient client(server.port());
+    for (const char* text : {"One", "Two"}) {
+        ASSERT_EQ(client.post("/SendChat.ashx", std::string("4|Lan|") + text).status, 200);
+        HttpReply built = client.post("/HandlerGetCH.ashx", "4");    // a post empties the memory
+        HttpReply remembered = client.post("/HandlerGetCH.ashx", "4");
+        EXPECT_EQ(remembered.status, 200);
+        EXPECT_EQ(remembered.body, built.body);
+        EXPECT_EQ(remembered.headers, built.headers);
+        EXPECT_TRUE(remembered.keepAlive);
+        EXPECT_NE(remembered.body.find(text), std::string::npos) << remembered.body;
+    }
+    HttpReply last = client.post("/HandlerGetCH.ashx", "4", {{"Connection", "close"}});
+    EXPECT_EQ(last.status, 200);
+    EXPECT_FALSE(last.keepAlive);
+    EXPECT_NE(last.body.find("Two"), std::string::npos);
+    EXPECT_THROW(client.post("/HandlerGetCH.ashx", "4"), boost::system::system_error);
+}
+
 TEST_F(HttpFront, WhatIsNotServedGetsAStatusAndAnEmptyBody) {
     HttpSettings settings;
     settings.maxBody = 1024;
