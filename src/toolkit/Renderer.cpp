@@ -147,14 +147,29 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     bool direct = upright && m_direct.pixelsFor(texture, d.x, d.y, pixels, pitch);
     if (straight && upright) m_target.coverWith({d.x, d.y, float(naturalW), float(naturalH)});
     m_target.clearIfPending();
+    // The picture's columns [x0, x1) as runs the texture holds side by side:
+    // `fn(x, keptX, n)` for each (one run unless the picture is folded).
+    const Coverage::Fold& fold = coverage.fold;
+    auto forKeptRuns = [&fold](int x0, int x1, auto&& fn) {
+        for (int x = x0; x < x1;) {
+            int end = x1;
+            if (fold.tile > 0 && x < fold.from) end = std::min(x1, fold.from);
+            else if (fold.tile > 0 && x < fold.to) end = std::min({x1, fold.to, x + fold.tile - (x - fold.from) % fold.tile});
+            fn(x, fold.keptColumn(x), end - x);
+            x = end;
+        }
+    };
     // One pixel-for-pixel copy of `from`, moved by `dx`, `dy`.
     auto copyOne = [&](const SDL_Rect& from, int dx, int dy) {
-        if (direct) {
-            m_direct.copy(pixels, pitch, from, from.x + dx, from.y + dy, texture, mod);
-            return;
-        }
-        SDL_FRect to{float(from.x + dx), float(from.y + dy), float(from.w), float(from.h)};
-        SDL_RenderCopyF(sdl(), texture, &from, &to);
+        forKeptRuns(from.x, from.x + from.w, [&](int x, int keptX, int n) {
+            SDL_Rect kept{keptX, from.y, n, from.h};
+            if (direct) {
+                m_direct.copy(pixels, pitch, kept, x + dx, from.y + dy, texture, mod);
+                return;
+            }
+            SDL_FRect to{float(x + dx), float(from.y + dy), float(n), float(from.h)};
+            SDL_RenderCopyF(sdl(), texture, &kept, &to);
+        });
     };
     auto copyPart = [&](const SDL_Rect& part) {
         if (part.w <= 0 || part.h <= 0) return;
@@ -187,7 +202,16 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
         return;
     }
     if (split) copyPart({0, 0, texW, texH});
-    else if (upright) SDL_RenderCopyF(sdl(), texture, nullptr, &d);
+    else if (fold.tile > 0) {
+        // Turned or flipped: each run about the whole picture's centre.
+        forKeptRuns(0, texW, [&](int x, int keptX, int n) {
+            SDL_Rect kept{keptX, 0, n, texH};
+            SDL_FRect to{d.x + float(x), d.y, float(n), d.h};
+            SDL_FPoint centre{d.w / 2 - float(x), d.h / 2};
+            SDL_RenderCopyExF(sdl(), texture, &kept, &to, p.degrees, &centre,
+                              p.flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        });
+    } else if (upright) SDL_RenderCopyF(sdl(), texture, nullptr, &d);
     else SDL_RenderCopyExF(sdl(), texture, nullptr, &d, p.degrees, nullptr, p.flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 
@@ -210,7 +234,7 @@ void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& w
                 *keep = {sw, sh, w, h};
             }
         }
-        if (auto* picture = m_pictures.pictureFor(image, part, w, h))
+        if (auto* picture = m_pictures.pictureFor(image, part, w, h, /*foldable=*/true))
             copyPlaced(picture->texture, picture->width, picture->height, *p, mod, picture->coverage);
         return;
     }

@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "toolkit/render/ImageCache.h"
@@ -15,6 +18,18 @@ std::string pictureKey(const Image& image, const SDL_Rect& src, int w, int h) {
     char key[64];
     std::snprintf(key, sizeof key, "|%d,%d,%d,%d|%d,%d", src.x, src.y, src.w, src.h, w, h);
     return image.path + key;
+}
+
+// Pictures asked for as foldable go under keys of their own, so that a
+// picture drawn by geometry (which needs every column) never gets one.
+constexpr char kFoldable[] = "|fold";
+
+bool isFoldable(const std::string& key) {
+    return key.size() > sizeof kFoldable && key.compare(key.size() - (sizeof kFoldable - 1), std::string::npos, kFoldable) == 0;
+}
+
+std::size_t bytesOf(const PictureTextures::Picture& picture) {
+    return std::size_t(picture.coverage.fold.keptWidth(picture.width)) * picture.height * 4;
 }
 
 bool isWhole(const Image& image, const SDL_Rect& src) {
@@ -40,7 +55,7 @@ void PictureTextures::trim() {
     for (auto& [age, key] : byAge) {
         if (m_cachedBytes <= m_budgetBytes) break;
         auto it = m_pictures.find(key);
-        m_cachedBytes -= std::size_t(it->second.width) * it->second.height * 4;
+        m_cachedBytes -= bytesOf(it->second);
         SDL_DestroyTexture(it->second.texture);
         m_pictures.erase(it);
     }
@@ -85,16 +100,42 @@ SDL_Texture* PictureTextures::createTexture(SDL_Surface* surface, const SDL_Rect
     return tex;
 }
 
+SDL_Texture* PictureTextures::folded(const std::string& key, SDL_Texture* full, const void* pixels, int pitch, int w,
+                                     int h, Coverage& coverage) {
+    // Only a picture with see-through edges is folded: a panel. An opaque one
+    // is a backdrop or a photo, whose columns do not repeat, and is kept
+    // whole for its single straight copy.
+    if (!isFoldable(key) || coverage.opaque) return full;
+    Coverage::Fold fold = Coverage::columnFold(pixels, pitch, w, h);
+    if (fold.tile == 0) return full;
+    void* kept = nullptr;
+    int keptPitch = 0;
+    SDL_Texture* tex = newPictureTexture(fold.keptWidth(w), h, kept, keptPitch);
+    if (!tex) return full;
+    const std::size_t head = std::size_t(fold.from + fold.tile) * 4, tail = std::size_t(w - fold.to) * 4;
+    for (int y = 0; y < h; ++y) {
+        const auto* from = static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch;
+        auto* into = static_cast<std::uint8_t*>(kept) + std::ptrdiff_t(y) * keptPitch;
+        std::memcpy(into, from, head);
+        std::memcpy(into + head, from + std::size_t(fold.to) * 4, tail);
+    }
+    SDL_UnlockTexture(tex);
+    coverage.fold = fold;
+    return tex;
+}
+
 PictureTextures::Picture* PictureTextures::keep(const std::string& key, SDL_Texture* tex, int w, int h,
                                                 const Coverage& coverage) {
     Picture& picture = m_pictures[key];
     picture = {tex, w, h, coverage, m_frame};
-    m_cachedBytes += std::size_t(w) * h * 4;
+    m_cachedBytes += bytesOf(picture);
     return &picture;
 }
 
-PictureTextures::Picture* PictureTextures::pictureFor(const Image& image, const SDL_Rect& src, int w, int h) {
+PictureTextures::Picture* PictureTextures::pictureFor(const Image& image, const SDL_Rect& src, int w, int h,
+                                                      bool foldable) {
     std::string key = pictureKey(image, src, w, h);
+    if (foldable) key += kFoldable;
     if (auto it = m_pictures.find(key); it != m_pictures.end()) {
         it->second.lastDrawn = m_frame;
         return &it->second;
@@ -110,12 +151,10 @@ PictureTextures::Picture* PictureTextures::pictureFor(const Image& image, const 
     if (!tex) return nullptr;
     Coverage coverage;
     bool filled = DecodePool::fill(request, pixels, pitch, coverage, m_files);
+    SDL_Texture* kept = filled ? folded(key, tex, pixels, pitch, w, h, coverage) : tex;
     SDL_UnlockTexture(tex);
-    if (!filled) {
-        SDL_DestroyTexture(tex);
-        return nullptr;
-    }
-    return keep(key, tex, w, h, coverage);
+    if (kept != tex || !filled) SDL_DestroyTexture(tex);
+    return filled ? keep(key, kept, w, h, coverage) : nullptr;
 }
 
 void PictureTextures::beginCollecting() {
@@ -126,13 +165,23 @@ void PictureTextures::beginCollecting() {
 
 void PictureTextures::decodeCollected() {
     m_collecting = false;
+    // Both run on this thread: the pixels of each texture while it is locked.
+    std::unordered_map<SDL_Texture*, std::pair<void*, int>> locked;
     DecodePool::makeAll(
         m_requests, m_files,
-        [this](int w, int h, void*& pixels, int& pitch) { return newPictureTexture(w, h, pixels, pitch); },
-        [this](const PictureRequest& r, SDL_Texture* tex, bool filled, const Coverage& coverage) {
+        [this, &locked](int w, int h, void*& pixels, int& pitch) {
+            SDL_Texture* tex = newPictureTexture(w, h, pixels, pitch);
+            if (tex) locked[tex] = {pixels, pitch};
+            return tex;
+        },
+        [this, &locked](const PictureRequest& r, SDL_Texture* tex, bool filled, const Coverage& made) {
+            Coverage coverage = made;
+            auto [pixels, pitch] = locked[tex];
+            locked.erase(tex);
+            SDL_Texture* kept = filled ? folded(r.key, tex, pixels, pitch, r.width, r.height, coverage) : tex;
             SDL_UnlockTexture(tex);
-            if (filled) keep(r.key, tex, r.width, r.height, coverage);
-            else SDL_DestroyTexture(tex);
+            if (kept != tex || !filled) SDL_DestroyTexture(tex);
+            if (filled) keep(r.key, kept, r.width, r.height, coverage);
         });
     m_requests.clear();
     m_wanted.clear();

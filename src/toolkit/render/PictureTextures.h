@@ -69,7 +69,9 @@ public:
     // pixels, marked drawn in this frame; made now when missing, or, while
     // collecting, noted (null). Null when it cannot be made. Valid until
     // the next endFrame().
-    Picture* pictureFor(const Image& image, const SDL_Rect& src, int width, int height);
+    // `foldable`: for pixel-for-pixel copies only, which follow
+    // coverage.fold; the texture may then be narrower than `width`.
+    Picture* pictureFor(const Image& image, const SDL_Rect& src, int width, int height, bool foldable = false);
 
     // Makes a texture of a surface (ARGB8888 for scaling), or of its part
     // `src` (whole when null) stretched to `width` × `height` pixels as a
@@ -84,6 +86,10 @@ public:
 
 private:
     Picture* keep(const std::string& key, SDL_Texture* texture, int width, int height, const Coverage& coverage);
+    // A narrower copy of a foldable picture's locked pixels, its fold set in
+    // `coverage`; `full` itself when folding is not worth it.
+    SDL_Texture* folded(const std::string& key, SDL_Texture* full, const void* pixels, int pitch, int width,
+                        int height, Coverage& coverage);
     // A streaming texture, locked for its pixels to be written; null when
     // it cannot be made.
     SDL_Texture* newPictureTexture(int width, int height, void*& pixels, int& pitch);
