@@ -87,16 +87,20 @@ namespace {
 // the last field and covers every byte before it, the key and the pixels.
 struct Header {
     char magic[8];
-    std::uint32_t width, height, opaque;
+    std::uint32_t width, height, opaque;  // of the pixels kept
     std::int32_t coreX, coreY, coreW, coreH;
     std::uint32_t keyLength;
     std::uint64_t sourceSize;
     std::int64_t sourceModified;  // nanoseconds
+    std::int32_t foldFrom, foldTo, foldTile;
+    std::uint32_t halved;
+    std::uint32_t pictureWidth, pictureHeight;
     std::uint64_t hash;
 };
-static_assert(sizeof(Header) == 64, "no padding: every byte of the header is hashed as written");
-// The second layout: the first hashed the pixels alone.
-constexpr char kMagic[8] = {'N', 'M', 'P', 'I', 'C', 'T', '2', '\0'};
+static_assert(sizeof(Header) == 88, "no padding: every byte of the header is hashed as written");
+// The third layout: the second kept every picture at its own size, the
+// first hashed the pixels alone.
+constexpr char kMagic[8] = {'N', 'M', 'P', 'I', 'C', 'T', '3', '\0'};
 
 // Pixels are read and written in pieces of this size: hashed while the
 // piece is still in the processor's cache, in few calls.
@@ -140,10 +144,18 @@ void hashHeader(FileHash& hash, Header h, const std::string& key) {
 }
 
 bool plausible(const Header& h, int width, int height) {
-    auto within = [](std::int32_t at, std::int32_t length, int limit) {
+    auto within = [](std::int32_t at, std::int32_t length, std::int64_t limit) {
         return at >= 0 && length >= 0 && std::int64_t(at) + length <= limit;
     };
-    return h.opaque <= 1 && within(h.coreX, h.coreW, width) && within(h.coreY, h.coreH, height);
+    // The pixels kept must be exactly the smaller form the fields describe.
+    const std::int64_t pw = h.pictureWidth, ph = h.pictureHeight;
+    bool form = false;
+    if (h.halved == 1) form = h.foldTile == 0 && width == (pw + 1) / 2 && height == (ph + 1) / 2;
+    else if (h.halved == 0 && h.foldTile == 0) form = h.foldFrom == 0 && h.foldTo == 0 && width == pw && height == ph;
+    else if (h.halved == 0)
+        form = h.foldTile > 0 && h.foldFrom >= 0 && h.foldTo <= pw && h.foldTo - h.foldFrom >= h.foldTile &&
+               width == pw - (h.foldTo - h.foldFrom) + h.foldTile && height == ph;
+    return form && h.opaque <= 1 && within(h.coreX, h.coreW, pw) && within(h.coreY, h.coreH, ph);
 }
 
 // Names as fileFor and save make them: sixteen hex digits and ".px", or that
@@ -251,6 +263,26 @@ bool PictureFiles::load(const std::string& key, const std::string& source, void*
     if (!ok) return false;
     coverage.opaque = h.opaque != 0;
     coverage.core = {h.coreX, h.coreY, h.coreW, h.coreH};
+    coverage.fold = {h.foldFrom, h.foldTo, h.foldTile};
+    coverage.halved = h.halved != 0;
+    coverage.pictureWidth = int(h.pictureWidth);
+    coverage.pictureHeight = int(h.pictureHeight);
+    return true;
+}
+
+bool PictureFiles::keptSize(const std::string& key, int& width, int& height) const {
+    if (!enabled()) return false;
+    int fd = ::open(fileFor(key).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    Header h{};
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, &h, sizeof h) &&
+              std::memcmp(h.magic, kMagic, 8) == 0 && h.width > 0 && h.height > 0 && h.width <= (1u << 15) &&
+              h.height <= (1u << 15);
+    ::close(fd);
+    if (!ok) return false;
+    width = int(h.width);
+    height = int(h.height);
     return true;
 }
 
@@ -266,6 +298,13 @@ void PictureFiles::save(const std::string& key, const std::string& source, const
     h.coreY = coverage.core.y;
     h.coreW = coverage.core.w;
     h.coreH = coverage.core.h;
+    h.foldFrom = coverage.fold.from;
+    h.foldTo = coverage.fold.to;
+    h.foldTile = coverage.fold.tile;
+    h.halved = coverage.halved ? 1 : 0;
+    h.pictureWidth = std::uint32_t(coverage.pictureWidth > 0 ? coverage.pictureWidth : width);
+    h.pictureHeight = std::uint32_t(coverage.pictureHeight > 0 ? coverage.pictureHeight : height);
+    if (!plausible(h, width, height)) return;  // never kept in a form a load would refuse
     h.keyLength = std::uint32_t(key.size());
     if (!sourceStamp(source, h.sourceSize, h.sourceModified)) return;
     const std::size_t row = std::size_t(width) * 4;

@@ -40,11 +40,20 @@ public:
 
     // What the renderer knows of a picture besides its pixels: whether every
     // pixel is opaque, and the opaque rectangle inside it.
+    // The pixels may be a smaller form of the picture: its alike columns
+    // [from, to) kept as their first `tile` (fold), or half its size each
+    // way (halved); `pictureWidth` × `pictureHeight` is then its own size
+    // (0 on a save: the pixels' size).
     struct Coverage {
         bool opaque = false;
         struct {
             int x = 0, y = 0, w = 0, h = 0;
         } core;
+        struct {
+            int from = 0, to = 0, tile = 0;
+        } fold;
+        bool halved = false;
+        int pictureWidth = 0, pictureHeight = 0;
     };
 
     // Fills `width` × `height` ARGB8888 pixels (pitch in bytes) with the
@@ -53,6 +62,10 @@ public:
     // (the pixels may then hold anything).
     bool load(const std::string& key, const std::string& source, void* pixels, int pitch, int width, int height,
               Coverage& coverage) const;
+    // The pixel size of the picture kept for `key` (its pixels, which may be
+    // a smaller form of it), read from the file's header alone: a load
+    // still checks all of it. False when nothing is kept under the name.
+    bool keptSize(const std::string& key, int& width, int& height) const;
     // Keeps the picture for the next run; a failure only costs that run a decode.
     void save(const std::string& key, const std::string& source, const void* pixels, int pitch, int width,
               int height, const Coverage& coverage) const;

@@ -84,11 +84,11 @@ std::optional<Renderer::Placement> Renderer::place(Rect dst, const Affine& world
     return p;
 }
 
-void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& p, Color4B mod,
+bool Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& p, Color4B mod,
                           const Coverage& coverage) {
     const bool opaque = coverage.opaque;
     const std::vector<SDL_Rect>* ink = coverage.ink;
-    if (m_pictures.collecting()) return;
+    if (m_pictures.collecting()) return true;
     // An opaque picture drawn as it is replaces what lies beneath: copy it
     // without blending, which gives the same pixels much faster.
     const bool unmodulated = mod == Color4B{255, 255, 255, 255};
@@ -135,7 +135,7 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
         // Only pixel-for-pixel copies are sure to set every pixel they land on.
         if (split && straight && !ink) noteCover({int(d.x), int(d.y), naturalW, naturalH});
         else if (split && unmodulated && c.w > 0 && !ink) noteCover({int(d.x) + c.x, int(d.y) + c.y, c.w, c.h});
-        return;
+        return true;
     }
     SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(texture, mod.a);
@@ -145,6 +145,8 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     const void* pixels = nullptr;
     int pitch = 0;
     bool direct = upright && m_direct.pixelsFor(texture, d.x, d.y, pixels, pitch);
+    // A halved picture is doubled back only by our own straight copies.
+    if (coverage.halved && !(direct && split && straight)) return false;
     if (straight && upright) m_target.coverWith({d.x, d.y, float(naturalW), float(naturalH)});
     m_target.clearIfPending();
     // The picture's columns [x0, x1) as runs the texture holds side by side:
@@ -161,6 +163,11 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     };
     // One pixel-for-pixel copy of `from`, moved by `dx`, `dy`.
     auto copyOne = [&](const SDL_Rect& from, int dx, int dy) {
+        if (coverage.halved) {
+            m_direct.copyDoubled(pixels, pitch, coverage.keptWidth(texW), coverage.keptHeight(texH), from, from.x + dx,
+                                 from.y + dy);
+            return;
+        }
         forKeptRuns(from.x, from.x + from.w, [&](int x, int keptX, int n) {
             SDL_Rect kept{keptX, from.y, n, from.h};
             if (direct) {
@@ -189,7 +196,7 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     };
     if (split && ink) {
         for (const SDL_Rect& part : *ink) copyPart(part);
-        return;
+        return true;
     }
     if (split && !straight && c.w > 0 && unmodulated) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
@@ -199,7 +206,7 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
         copyPart({0, c.y + c.h, texW, texH - c.y - c.h});                 // below
         copyPart({0, c.y, c.x, c.h});                                     // left
         copyPart({c.x + c.w, c.y, texW - c.x - c.w, c.h});                // right
-        return;
+        return true;
     }
     if (split) copyPart({0, 0, texW, texH});
     else if (fold.tile > 0) {
@@ -213,6 +220,7 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
         });
     } else if (upright) SDL_RenderCopyF(sdl(), texture, nullptr, &d);
     else SDL_RenderCopyExF(sdl(), texture, nullptr, &d, p.degrees, nullptr, p.flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    return true;
 }
 
 void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& world, Color4B mod, KeptSize* keep) {
@@ -234,7 +242,9 @@ void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& w
                 *keep = {sw, sh, w, h};
             }
         }
-        if (auto* picture = m_pictures.pictureFor(image, part, w, h, /*foldable=*/true))
+        auto* picture = m_pictures.pictureFor(image, part, w, h, /*foldable=*/true);
+        if (picture && !copyPlaced(picture->texture, picture->width, picture->height, *p, mod, picture->coverage) &&
+            m_pictures.unhalve(*picture))
             copyPlaced(picture->texture, picture->width, picture->height, *p, mod, picture->coverage);
         return;
     }

@@ -84,7 +84,10 @@ public:
     // ARGB8888 textures are then written straight into it (Blend.h), with
     // SDL's own arithmetic but without its per-pixel generic paths. Only an
     // XRGB8888 (SDL_PIXELFORMAT_RGB888) surface is taken; null stops it.
-    void drawInto(SDL_Surface* target) { m_direct.drawInto(target); }
+    void drawInto(SDL_Surface* target) {
+        m_direct.drawInto(target);
+        m_pictures.allowHalved(m_direct.active());
+    }
     // Pictures are read from these files when kept there, and kept there
     // when decoded (null: always decoded).
     void keepPicturesIn(const PictureCache* files) { m_pictures.keepPicturesIn(files); }
@@ -151,7 +154,9 @@ public:
     }
     // Copies a texture of exactly the placement's picture size (`texW` ×
     // `texH`, which may be the size it kept from an earlier placement).
-    void copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& placement, Color4B modulate,
+    // False, drawing nothing, for a halved picture this copy cannot double
+    // back (it is to be made whole first).
+    bool copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& placement, Color4B modulate,
                     const Coverage& coverage);
 
     // Draws the part `src` (texture pixels; w or h 0 = whole) of the texture

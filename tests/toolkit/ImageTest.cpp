@@ -148,7 +148,8 @@ TEST(PictureCache, SceneThatHandsOverBeforeItsFirstFrameDecodesNothing) {
     first->addChild(layer);
     drive.run(first);
     EXPECT_EQ(drive.director().renderer()->cachedTextures(), 1u);
-    EXPECT_EQ(drive.director().renderer()->cachedBytes(), std::size_t(960) * 640 * 4);
+    // The shown picture alone, one plain colour, which is kept halved.
+    EXPECT_EQ(drive.director().renderer()->cachedBytes(), std::size_t(480) * 320 * 4);
     EXPECT_TRUE(tktest::near(tktest::pixelAt(drive.director(), {100, 100}), {0, 0, 200}));
 }
 

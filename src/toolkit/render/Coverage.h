@@ -28,6 +28,12 @@ struct Coverage {
         // The texture column that holds the picture's column `x`.
         int keptColumn(int x) const { return x < from ? x : x < to ? from + (x - from) % tile : x - (to - from) + tile; }
     } fold;
+    // A soft backdrop is kept at half its size each way (render/Halved.h).
+    bool halved = false;
+    // The size of the texture kept for a picture `width` × `height`.
+    int keptWidth(int width) const { return halved ? (width + 1) / 2 : fold.keptWidth(width); }
+    int keptHeight(int height) const { return halved ? (height + 1) / 2 : height; }
+    bool keptSmaller() const { return halved || fold.tile > 0; }
 
     // The parts of ARGB8888 pixels that are not wholly transparent, as bands
     // of rows each cut to the columns their ink spans (a text's lines).

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "toolkit/ImageFile.h"
 #include "toolkit/PictureCache.h"
+#include "toolkit/render/Halved.h"
 
 namespace tk {
 namespace {
@@ -26,6 +30,38 @@ bool decodeInto(const PictureRequest& r, void* pixels, int pitch, Coverage& cove
     SDL_FreeSurface(decoded);
     if (filled && !opaque) coverage.core = Coverage::opaqueCore(pixels, pitch, r.width, r.height);
     return filled;
+}
+
+// A picture drawn by copies alone kept smaller where that is worth it: a
+// panel with see-through edges by its alike columns, a large soft backdrop
+// halved. An opaque picture's columns rarely repeat, and a panel's edges
+// are not soft, so each is tried for its own form only. The smaller form
+// goes into the first rows of `pixels`, back to back.
+void packSmaller(const PictureRequest& r, void* pixels, int pitch, Coverage& coverage) {
+    if (!r.foldable) return;
+    auto* bytes = static_cast<std::uint8_t*>(pixels);
+    if (!coverage.opaque) {
+        Coverage::Fold fold = Coverage::columnFold(pixels, pitch, r.width, r.height);
+        if (fold.tile == 0) return;
+        // Row by row from the top: a row's packed place never reaches past
+        // its own start, nor its tail past where it is read.
+        const std::size_t kept = std::size_t(fold.keptWidth(r.width)) * 4;
+        const std::size_t head = std::size_t(fold.from + fold.tile) * 4, tail = std::size_t(r.width - fold.to) * 4;
+        for (int y = 0; y < r.height; ++y) {
+            std::uint8_t* from = bytes + std::ptrdiff_t(y) * pitch;
+            std::uint8_t* into = bytes + std::ptrdiff_t(y) * std::ptrdiff_t(kept);
+            std::memmove(into, from, head);
+            std::memmove(into + head, from + std::size_t(fold.to) * 4, tail);
+        }
+        coverage.fold = fold;
+        return;
+    }
+    constexpr std::size_t kWorthHalving = std::size_t(1) << 20;
+    if (!r.halvable || std::size_t(r.width) * std::size_t(r.height) * 4 < kWorthHalving) return;
+    std::vector<std::uint32_t> half = halved::ofSoft(pixels, pitch, r.width, r.height);
+    if (half.empty()) return;
+    std::memcpy(pixels, half.data(), half.size() * 4);
+    coverage.halved = true;
 }
 
 }  // namespace
@@ -48,14 +84,25 @@ bool DecodePool::scaleInto(SDL_Surface* source, const SDL_Rect* src, void* pixel
 bool DecodePool::fill(const PictureRequest& r, void* pixels, int pitch, Coverage& coverage,
                       const PictureCache* files) {
     PictureCache::Coverage kept;
-    if (files && files->load(r.key, r.path, pixels, pitch, r.width, r.height, kept)) {
+    if (files && files->load(r.key, r.path, pixels, pitch, r.fillWidth(), r.fillHeight(), kept) &&
+        kept.pictureWidth == r.width && kept.pictureHeight == r.height &&
+        (r.foldable || (kept.foldTile == 0 && !kept.halved))) {
         coverage.opaque = kept.opaque;
         coverage.core = kept.core;
+        coverage.fold = {kept.foldFrom, kept.foldTo, kept.foldTile};
+        coverage.halved = kept.halved;
         return true;
     }
-    bool filled = decodeInto(r, pixels, pitch, coverage);
-    if (filled && files) files->save(r.key, r.path, pixels, pitch, r.width, r.height, {coverage.opaque, coverage.core});
-    return filled;
+    // Pixels of a kept size cannot take the whole picture.
+    if (r.fillWidth() != r.width || r.fillHeight() != r.height) return false;
+    if (!decodeInto(r, pixels, pitch, coverage)) return false;
+    packSmaller(r, pixels, pitch, coverage);
+    const int kw = coverage.keptWidth(r.width), kh = coverage.keptHeight(r.height);
+    if (files)
+        files->save(r.key, r.path, pixels, coverage.keptSmaller() ? kw * 4 : pitch, kw, kh,
+                    {coverage.opaque, coverage.core, coverage.fold.from, coverage.fold.to, coverage.fold.tile,
+                     coverage.halved, r.width, r.height});
+    return true;
 }
 
 void DecodePool::makeAll(const std::vector<PictureRequest>& requests, const PictureCache* files,
@@ -106,8 +153,8 @@ void DecodePool::makeAll(const std::vector<PictureRequest>& requests, const Pict
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
         for (std::size_t i = start; i < end; ++i) {
-            jobs[i].texture = newTexture(jobs[i].request->width, jobs[i].request->height, jobs[i].pixels,
-                                         jobs[i].pitch);
+            jobs[i].texture = newTexture(jobs[i].request->fillWidth(), jobs[i].request->fillHeight(),
+                                         jobs[i].pixels, jobs[i].pitch);
             made.store(i + 1, std::memory_order_release);
         }
         work();

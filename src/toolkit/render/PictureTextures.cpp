@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "toolkit/render/Halved.h"
+#include "toolkit/PictureCache.h"
 #include "toolkit/render/ImageCache.h"
 
 namespace tk {
@@ -21,15 +23,11 @@ std::string pictureKey(const Image& image, const SDL_Rect& src, int w, int h) {
 }
 
 // Pictures asked for as foldable go under keys of their own, so that a
-// picture drawn by geometry (which needs every column) never gets one.
+// picture drawn by geometry (which needs every pixel) never gets one.
 constexpr char kFoldable[] = "|fold";
 
-bool isFoldable(const std::string& key) {
-    return key.size() > sizeof kFoldable && key.compare(key.size() - (sizeof kFoldable - 1), std::string::npos, kFoldable) == 0;
-}
-
 std::size_t bytesOf(const PictureTextures::Picture& picture) {
-    return std::size_t(picture.coverage.fold.keptWidth(picture.width)) * picture.height * 4;
+    return std::size_t(picture.coverage.keptWidth(picture.width)) * picture.coverage.keptHeight(picture.height) * 4;
 }
 
 bool isWhole(const Image& image, const SDL_Rect& src) {
@@ -100,28 +98,69 @@ SDL_Texture* PictureTextures::createTexture(SDL_Surface* surface, const SDL_Rect
     return tex;
 }
 
-SDL_Texture* PictureTextures::folded(const std::string& key, SDL_Texture* full, const void* pixels, int pitch, int w,
-                                     int h, Coverage& coverage) {
-    // Only a picture with see-through edges is folded: a panel. An opaque one
-    // is a backdrop or a photo, whose columns do not repeat, and is kept
-    // whole for its single straight copy.
-    if (!isFoldable(key) || coverage.opaque) return full;
-    Coverage::Fold fold = Coverage::columnFold(pixels, pitch, w, h);
-    if (fold.tile == 0) return full;
-    void* kept = nullptr;
-    int keptPitch = 0;
-    SDL_Texture* tex = newPictureTexture(fold.keptWidth(w), h, kept, keptPitch);
-    if (!tex) return full;
-    const std::size_t head = std::size_t(fold.from + fold.tile) * 4, tail = std::size_t(w - fold.to) * 4;
-    for (int y = 0; y < h; ++y) {
-        const auto* from = static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch;
-        auto* into = static_cast<std::uint8_t*>(kept) + std::ptrdiff_t(y) * keptPitch;
-        std::memcpy(into, from, head);
-        std::memcpy(into + head, from + std::size_t(fold.to) * 4, tail);
-    }
+SDL_Texture* PictureTextures::kept(SDL_Texture* full, const void* pixels, int w, int h, const Coverage& coverage) {
+    // The fill packed the smaller form into the first rows, back to back.
+    if (!coverage.keptSmaller()) return full;
+    const int kw = coverage.keptWidth(w), kh = coverage.keptHeight(h);
+    void* into = nullptr;
+    int pitch = 0;
+    SDL_Texture* tex = newPictureTexture(kw, kh, into, pitch);
+    if (!tex) return nullptr;
+    const std::size_t row = std::size_t(kw) * 4;
+    for (int y = 0; y < kh; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(into) + std::ptrdiff_t(y) * pitch,
+                    static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(y) * std::ptrdiff_t(row), row);
     SDL_UnlockTexture(tex);
-    coverage.fold = fold;
     return tex;
+}
+
+PictureTextures::Picture* PictureTextures::settle(const PictureRequest& r, SDL_Texture* tex, const void* pixels,
+                                                  bool filled, const Coverage& coverage) {
+    const bool madeWhole = r.fillWidth() == r.width && r.fillHeight() == r.height;
+    SDL_Texture* texture = filled && madeWhole ? kept(tex, pixels, r.width, r.height, coverage) : tex;
+    SDL_UnlockTexture(tex);
+    if (texture != tex || !filled) SDL_DestroyTexture(tex);
+    if (filled && texture) return keep(r.key, texture, r.width, r.height, coverage);
+    if (madeWhole) return nullptr;
+    // The files no longer hold it at the size they told: made again whole.
+    PictureRequest whole = r;
+    whole.keptWidth = whole.keptHeight = 0;
+    return makeNow(whole);
+}
+
+PictureTextures::Picture* PictureTextures::makeNow(const PictureRequest& r) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_Texture* tex = newPictureTexture(r.fillWidth(), r.fillHeight(), pixels, pitch);
+    if (!tex) return nullptr;
+    Coverage coverage;
+    bool filled = DecodePool::fill(r, pixels, pitch, coverage, m_files);
+    return settle(r, tex, pixels, filled, coverage);
+}
+
+bool PictureTextures::unhalve(Picture& picture) {
+    if (!picture.coverage.halved) return true;
+    void* half = nullptr;
+    int halfPitch = 0;
+    if (SDL_LockTexture(picture.texture, nullptr, &half, &halfPitch) != 0) return false;
+    SDL_UnlockTexture(picture.texture);  // the software renderer's lock hands out the texture's own memory
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_Texture* tex = newPictureTexture(picture.width, picture.height, pixels, pitch);
+    if (!tex) return false;
+    const int hw = picture.coverage.keptWidth(picture.width), hh = picture.coverage.keptHeight(picture.height);
+    std::vector<std::uint16_t> scratch;
+    for (int y = 0; y < picture.height; ++y)
+        halved::doubledRow(half, halfPitch, hw, hh, y, 0, picture.width,
+                           reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch),
+                           scratch);
+    SDL_UnlockTexture(tex);
+    m_cachedBytes -= bytesOf(picture);
+    SDL_DestroyTexture(picture.texture);
+    picture.texture = tex;
+    picture.coverage.halved = false;
+    m_cachedBytes += bytesOf(picture);
+    return true;
 }
 
 PictureTextures::Picture* PictureTextures::keep(const std::string& key, SDL_Texture* tex, int w, int h,
@@ -141,20 +180,20 @@ PictureTextures::Picture* PictureTextures::pictureFor(const Image& image, const 
         return &it->second;
     }
     PictureRequest request{key, image.path, src, isWhole(image, src), w, h};
+    request.foldable = foldable;
+    request.halvable = foldable && m_halving;
+    // A picture the files keep smaller is made at that size from the start:
+    // its whole size is never held.
+    int kw = 0, kh = 0;
+    if (foldable && m_files && m_files->keptSize(key, kw, kh) && (kw != w || kh != h)) {
+        request.keptWidth = kw;
+        request.keptHeight = kh;
+    }
     if (m_collecting) {
         if (m_wanted.insert(key).second) m_requests.push_back(std::move(request));
         return nullptr;
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    SDL_Texture* tex = newPictureTexture(w, h, pixels, pitch);
-    if (!tex) return nullptr;
-    Coverage coverage;
-    bool filled = DecodePool::fill(request, pixels, pitch, coverage, m_files);
-    SDL_Texture* kept = filled ? folded(key, tex, pixels, pitch, w, h, coverage) : tex;
-    SDL_UnlockTexture(tex);
-    if (kept != tex || !filled) SDL_DestroyTexture(tex);
-    return filled ? keep(key, kept, w, h, coverage) : nullptr;
+    return makeNow(request);
 }
 
 void PictureTextures::beginCollecting() {
@@ -166,22 +205,18 @@ void PictureTextures::beginCollecting() {
 void PictureTextures::decodeCollected() {
     m_collecting = false;
     // Both run on this thread: the pixels of each texture while it is locked.
-    std::unordered_map<SDL_Texture*, std::pair<void*, int>> locked;
+    std::unordered_map<SDL_Texture*, void*> locked;
     DecodePool::makeAll(
         m_requests, m_files,
         [this, &locked](int w, int h, void*& pixels, int& pitch) {
             SDL_Texture* tex = newPictureTexture(w, h, pixels, pitch);
-            if (tex) locked[tex] = {pixels, pitch};
+            if (tex) locked[tex] = pixels;
             return tex;
         },
         [this, &locked](const PictureRequest& r, SDL_Texture* tex, bool filled, const Coverage& made) {
-            Coverage coverage = made;
-            auto [pixels, pitch] = locked[tex];
+            void* pixels = locked[tex];
             locked.erase(tex);
-            SDL_Texture* kept = filled ? folded(r.key, tex, pixels, pitch, r.width, r.height, coverage) : tex;
-            SDL_UnlockTexture(tex);
-            if (kept != tex || !filled) SDL_DestroyTexture(tex);
-            if (filled) keep(r.key, kept, r.width, r.height, coverage);
+            settle(r, tex, pixels, filled, made);
         });
     m_requests.clear();
     m_wanted.clear();

@@ -70,7 +70,8 @@ public:
     // collecting, noted (null). Null when it cannot be made. Valid until
     // the next endFrame().
     // `foldable`: for pixel-for-pixel copies only, which follow
-    // coverage.fold; the texture may then be narrower than `width`.
+    // coverage.fold and coverage.halved; the texture may then be smaller
+    // than `width` × `height`.
     Picture* pictureFor(const Image& image, const SDL_Rect& src, int width, int height, bool foldable = false);
 
     // Makes a texture of a surface (ARGB8888 for scaling), or of its part
@@ -84,12 +85,25 @@ public:
     std::size_t cachedBytes() const { return m_cachedBytes; }
     std::size_t cachedTextures() const { return m_pictures.size(); }
 
+    // Soft backdrops drawn by copies may be kept halved (render/Halved.h):
+    // only while every such copy can double them back into our own surface.
+    void allowHalved(bool allowed) { m_halving = allowed; }
+    // A halved picture made whole again, for a copy that cannot double it
+    // back; false, leaving it halved, when that cannot be done.
+    bool unhalve(Picture& picture);
+
 private:
     Picture* keep(const std::string& key, SDL_Texture* texture, int width, int height, const Coverage& coverage);
-    // A narrower copy of a foldable picture's locked pixels, its fold set in
-    // `coverage`; `full` itself when folding is not worth it.
-    SDL_Texture* folded(const std::string& key, SDL_Texture* full, const void* pixels, int pitch, int width,
-                        int height, Coverage& coverage);
+    // The texture to keep for a picture made whole into `full`: `full`
+    // itself, or a smaller one of the form the fill packed into `pixels`
+    // (null when that cannot be made).
+    SDL_Texture* kept(SDL_Texture* full, const void* pixels, int width, int height, const Coverage& coverage);
+    // Unlocks a texture a request was filled into and keeps what it holds;
+    // one filled at a kept size the files no longer match is made again
+    // whole.
+    Picture* settle(const PictureRequest& request, SDL_Texture* texture, const void* pixels, bool filled,
+                    const Coverage& coverage);
+    Picture* makeNow(const PictureRequest& request);
     // A streaming texture, locked for its pixels to be written; null when
     // it cannot be made.
     SDL_Texture* newPictureTexture(int width, int height, void*& pixels, int& pitch);
@@ -102,6 +116,7 @@ private:
     std::size_t m_budgetBytes;
     std::uint64_t m_frame = 0;
     bool m_collecting = false;
+    bool m_halving = false;
     std::vector<PictureRequest> m_requests;
     std::unordered_set<std::string> m_wanted;
 };

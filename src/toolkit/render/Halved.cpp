@@ -1,0 +1,72 @@
+#include "toolkit/render/Halved.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+namespace tk::halved {
+namespace {
+
+const std::uint8_t* rowAt(const void* pixels, int pitch, int y) {
+    return static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch;
+}
+
+}  // namespace
+
+void doubledRow(const void* half, int halfPitch, int halfWidth, int halfHeight, int y, int x0, int x1,
+                std::uint32_t* out, std::vector<std::uint16_t>& scratch) {
+    if (x1 <= x0 || halfWidth <= 0 || halfHeight <= 0) return;
+    // A doubled pixel lies a quarter of a half-pixel from its nearest half
+    // pixel, towards the next one (up or left for even rows and columns):
+    // weights 3/4 and 1/4 each way, 9, 3, 3 and 1 sixteenths in all.
+    const int j = std::min(y >> 1, halfHeight - 1);
+    const int m = std::clamp((y & 1) ? j + 1 : j - 1, 0, halfHeight - 1);
+    const std::uint8_t* near = rowAt(half, halfPitch, j);
+    const std::uint8_t* far = rowAt(half, halfPitch, m);
+    // The half's columns the copy reads: one more on each side.
+    const int k0 = std::max((x0 >> 1) - 1, 0), k1 = std::min(((x1 - 1) >> 1) + 2, halfWidth);
+    scratch.resize(std::size_t(k1 - k0) * 4);
+    std::uint16_t* v = scratch.data();
+    for (int b = k0 * 4, e = k1 * 4, o = 0; b < e; ++b, ++o) v[o] = std::uint16_t(3 * near[b] + far[b]);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out);
+    for (int x = x0; x < x1; ++x) {
+        const int i = std::min(x >> 1, halfWidth - 1);
+        const int n = std::clamp((x & 1) ? i + 1 : i - 1, 0, halfWidth - 1);
+        const std::uint16_t* a = v + (i - k0) * 4;
+        const std::uint16_t* c = v + (n - k0) * 4;
+        std::uint8_t* o = bytes + std::ptrdiff_t(x - x0) * 4;
+        o[0] = std::uint8_t((3 * a[0] + c[0] + 8) >> 4);
+        o[1] = std::uint8_t((3 * a[1] + c[1] + 8) >> 4);
+        o[2] = std::uint8_t((3 * a[2] + c[2] + 8) >> 4);
+        o[3] = std::uint8_t((3 * a[3] + c[3] + 8) >> 4);
+    }
+}
+
+std::vector<std::uint32_t> ofSoft(const void* pixels, int pitch, int width, int height) {
+    if (width < 2 || height < 2) return {};
+    const int hw = halfOf(width), hh = halfOf(height);
+    std::vector<std::uint32_t> half(std::size_t(hw) * std::size_t(hh));
+    auto* into = reinterpret_cast<std::uint8_t*>(half.data());
+    for (int j = 0; j < hh; ++j) {
+        const std::uint8_t* r0 = rowAt(pixels, pitch, 2 * j);
+        const std::uint8_t* r1 = rowAt(pixels, pitch, std::min(2 * j + 1, height - 1));
+        for (int i = 0; i < hw; ++i) {
+            const int a = 8 * i, b = 4 * std::min(2 * i + 1, width - 1);
+            std::uint8_t* o = into + (std::size_t(j) * std::size_t(hw) + std::size_t(i)) * 4;
+            for (int ch = 0; ch < 4; ++ch)
+                o[ch] = std::uint8_t((r0[a + ch] + r0[b + ch] + r1[a + ch] + r1[b + ch] + 2) >> 2);
+        }
+    }
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+    std::vector<std::uint16_t> scratch;
+    for (int y = 0; y < height; ++y) {
+        doubledRow(half.data(), hw * 4, hw, hh, y, 0, width, row.data(), scratch);
+        const std::uint8_t* picture = rowAt(pixels, pitch, y);
+        const auto* doubled = reinterpret_cast<const std::uint8_t*>(row.data());
+        for (int b = 0; b < width * 4; ++b)
+            if (std::abs(int(picture[b]) - int(doubled[b])) > kMostDifference) return {};
+    }
+    return half;
+}
+
+}  // namespace tk::halved
