@@ -17,6 +17,7 @@ bool PictureFileCache::load(const std::string& key, const std::string& source, v
     coverage.foldFrom = kept.fold.from;
     coverage.foldTo = kept.fold.to;
     coverage.foldTile = kept.fold.tile;
+    coverage.rowRepeats = std::move(kept.rowRepeats);
     coverage.halved = kept.halved;
     coverage.pictureWidth = kept.pictureWidth;
     coverage.pictureHeight = kept.pictureHeight;
@@ -29,6 +30,7 @@ void PictureFileCache::save(const std::string& key, const std::string& source, c
     kept.opaque = coverage.opaque;
     kept.core = {coverage.core.x, coverage.core.y, coverage.core.w, coverage.core.h};
     kept.fold = {coverage.foldFrom, coverage.foldTo, coverage.foldTile};
+    kept.rowRepeats = coverage.rowRepeats;
     kept.halved = coverage.halved;
     kept.pictureWidth = coverage.pictureWidth;
     kept.pictureHeight = coverage.pictureHeight;

@@ -13,8 +13,10 @@
 //
 // Threading: load and save are called from the renderer's helper threads,
 // several at once; install on the UI thread before anything is drawn.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL_rect.h>
 
@@ -26,13 +28,15 @@ public:
 
     // What the renderer knows of a picture besides its pixels.
     // The pixels may be a smaller form of the picture: its alike columns
-    // [foldFrom, foldTo) kept as their first foldTile, or half its size
-    // each way (halved); the picture's own size is then
+    // [foldFrom, foldTo) kept as their first foldTile, each row kept
+    // standing for rowRepeats of its rows in turn (empty: one each), or
+    // half its size each way (halved); the picture's own size is then
     // pictureWidth × pictureHeight (0 on a save: the pixels' size).
     struct Coverage {
         bool opaque = false;
         SDL_Rect core{0, 0, 0, 0};
         int foldFrom = 0, foldTo = 0, foldTile = 0;
+        std::vector<std::uint32_t> rowRepeats;
         bool halved = false;
         int pictureWidth = 0, pictureHeight = 0;
     };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace tk {
@@ -145,8 +146,10 @@ bool Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     const void* pixels = nullptr;
     int pitch = 0;
     bool direct = upright && m_direct.pixelsFor(texture, d.x, d.y, pixels, pitch);
-    // A halved picture is doubled back only by our own straight copies.
+    // A halved picture is doubled back only by our own straight copies,
+    // rows folded are drawn again only by our own copies.
     if (coverage.halved && !(direct && split && straight)) return false;
+    if (!coverage.rowStarts.empty() && !(direct && split)) return false;
     if (straight && upright) m_target.coverWith({d.x, d.y, float(naturalW), float(naturalH)});
     m_target.clearIfPending();
     // The picture's columns [x0, x1) as runs the texture holds side by side:
@@ -168,8 +171,20 @@ bool Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
                                  from.y + dy);
             return;
         }
+        const std::vector<int>& rows = coverage.rowStarts;
         forKeptRuns(from.x, from.x + from.w, [&](int x, int keptX, int n) {
             SDL_Rect kept{keptX, from.y, n, from.h};
+            if (direct && !rows.empty()) {
+                // Each run of alike rows from its one kept row, over and over.
+                std::size_t k = std::size_t(std::upper_bound(rows.begin(), rows.end(), from.y) - rows.begin()) - 1;
+                for (int y = from.y; y < from.y + from.h; ++k) {
+                    int end = std::min(rows[k + 1], from.y + from.h);
+                    const auto* row = static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(k) * pitch;
+                    m_direct.copy(row, 0, {keptX, 0, n, end - y}, x + dx, y + dy, texture, mod);
+                    y = end;
+                }
+                return;
+            }
             if (direct) {
                 m_direct.copy(pixels, pitch, kept, x + dx, from.y + dy, texture, mod);
                 return;
@@ -244,7 +259,7 @@ void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& w
         }
         auto* picture = m_pictures.pictureFor(image, part, w, h, /*foldable=*/true);
         if (picture && !copyPlaced(picture->texture, picture->width, picture->height, *p, mod, picture->coverage) &&
-            m_pictures.unhalve(*picture))
+            m_pictures.makeWhole(*picture))
             copyPlaced(picture->texture, picture->width, picture->height, *p, mod, picture->coverage);
         return;
     }

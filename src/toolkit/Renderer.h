@@ -154,8 +154,8 @@ public:
     }
     // Copies a texture of exactly the placement's picture size (`texW` ×
     // `texH`, which may be the size it kept from an earlier placement).
-    // False, drawing nothing, for a halved picture this copy cannot double
-    // back (it is to be made whole first).
+    // False, drawing nothing, for a picture kept in a form this copy cannot
+    // draw (halved, or rows folded: it is to be made whole first).
     bool copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& placement, Color4B modulate,
                     const Coverage& coverage);
 

@@ -158,8 +158,8 @@ std::vector<Damage> damages() {
     // Every field of the header is four or eight bytes on a four-byte
     // boundary: the lowest bit of each word's first byte reaches them all
     // (magic, sizes, opaque flag, core, key length, source stamp, the
-    // smaller form's fold and halving, the picture's size, hash).
-    for (std::size_t at = 0; at < 88; at += 4)
+    // smaller form's fold, rows and halving, the picture's size, hash).
+    for (std::size_t at = 0; at < 96; at += 4)
         rows.push_back({"HeaderWordAt" + std::to_string(at),
                         [at](const fs::path& kept, std::size_t headerBytes) {
                             ASSERT_LT(at, headerBytes);
@@ -283,14 +283,15 @@ TEST(KeptPictures, PicturesKeptSmallerAreReadBackAtThatSizeAndDrawTheSameFrame) 
     };
     Run made = run(0);
     ASSERT_FALSE(made.frame.empty());
-    // The backdrop 480 × 320 of 960 × 640, the panel 521 of its 900 columns.
-    const std::size_t keptBytes = (std::size_t(480) * 320 + std::size_t(521) * 400) * 4;
+    // The backdrop 480 × 320 of 960 × 640, the panel 521 of its 900 columns
+    // and a row of each of its two bands.
+    const std::size_t keptBytes = (std::size_t(480) * 320 + std::size_t(521) * 2) * 4;
     EXPECT_EQ(made.bytes, keptBytes);
     Run again = run(0);
     EXPECT_TRUE(again.frame == made.frame);
     EXPECT_EQ(again.bytes, keptBytes);
     std::sort(again.loads.begin(), again.loads.end());
-    EXPECT_EQ(again.loads, (std::vector<std::pair<int, int>>{{480, 320}, {521, 400}}));
+    EXPECT_EQ(again.loads, (std::vector<std::pair<int, int>>{{480, 320}, {521, 2}}));
     // Turned, the backdrop cannot be doubled back by a straight copy: it is
     // made whole again and drawn turned.
     Run turned = run(180);

@@ -169,7 +169,8 @@ TEST(PictureCache, PicturesBeyondTheBudgetGoLeastRecentlyDrawnFirst) {
 }
 
 // A panel: see-through edges, two bands of colour and a blue bar between
-// long runs of alike columns, which its texture keeps only once.
+// long runs of alike columns, which its texture keeps only once, as it
+// keeps each band's alike rows.
 TEST(PictureCache, PanelOfAlikeColumnsIsKeptNarrowAndDrawnWhole) {
     tktest::TempDir dir;
     const int w = 900, h = 400;
@@ -189,8 +190,9 @@ TEST(PictureCache, PanelOfAlikeColumnsIsKeptNarrowAndDrawnWhole) {
     TestDriver drive(960, 640);
     drive.run(sceneWith(png, {480, 320}, 1));
     EXPECT_EQ(drive.director().renderer()->cachedTextures(), 1u);
-    // The longer run is kept 64 columns wide: 521 columns in all.
-    EXPECT_EQ(drive.director().renderer()->cachedBytes(), std::size_t(521) * h * 4);
+    // The longer run is kept 64 columns wide: 521 columns in all; and of
+    // its rows, one of each band.
+    EXPECT_EQ(drive.director().renderer()->cachedBytes(), std::size_t(521) * 2 * 4);
     // The picture spans x 30..930 and y 120..520 (from the bottom).
     const Color3B red{200, 0, 0}, green{0, 200, 0}, blue{0, 0, 200}, black{0, 0, 0};
     struct Case { Vec2 at; Color3B seen; };

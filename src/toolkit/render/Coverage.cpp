@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace tk {
 
@@ -116,6 +117,20 @@ Coverage::Fold Coverage::columnFold(const void* pixels, int pitch, int width, in
     if (bestTo - bestFrom <= kTile || std::size_t(bestTo - bestFrom - kTile) * std::size_t(height) * 4 < kWorthBytes)
         return fold;
     return {bestFrom, bestTo, kTile};
+}
+
+std::vector<int> Coverage::rowRuns(const void* pixels, int pitch, int width, int height) {
+    constexpr std::size_t kWorthBytes = 512u << 10;
+    if (width <= 0 || height < 2) return {};
+    const std::size_t row = std::size_t(width) * 4;
+    std::vector<int> starts{0};
+    const auto* bytes = static_cast<const Uint8*>(pixels);
+    for (int y = 1; y < height; ++y)
+        if (std::memcmp(bytes + std::size_t(y) * pitch, bytes + std::size_t(y - 1) * pitch, row) != 0)
+            starts.push_back(y);
+    if (std::size_t(height - int(starts.size())) * row < kWorthBytes) return {};
+    starts.push_back(height);
+    return starts;
 }
 
 }  // namespace tk

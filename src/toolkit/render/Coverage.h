@@ -28,12 +28,21 @@ struct Coverage {
         // The texture column that holds the picture's column `x`.
         int keptColumn(int x) const { return x < from ? x : x < to ? from + (x - from) % tile : x - (to - from) + tile; }
     } fold;
+    // A panel's rows come in runs of alike rows too: its texture keeps one
+    // row of each run, its row k standing for the picture's rows
+    // [rowStarts[k], rowStarts[k + 1]) (empty: every row kept).
+    std::vector<int> rowStarts;
     // A soft backdrop is kept at half its size each way (render/Halved.h).
     bool halved = false;
     // The size of the texture kept for a picture `width` × `height`.
     int keptWidth(int width) const { return halved ? (width + 1) / 2 : fold.keptWidth(width); }
-    int keptHeight(int height) const { return halved ? (height + 1) / 2 : height; }
-    bool keptSmaller() const { return halved || fold.tile > 0; }
+    int keptHeight(int height) const {
+        return halved ? (height + 1) / 2 : rowStarts.empty() ? height : int(rowStarts.size()) - 1;
+    }
+    bool keptSmaller() const { return halved || fold.tile > 0 || !rowStarts.empty(); }
+    // Kept in a form that only our own straight-into-the-surface copies
+    // can draw (SDL would need every row).
+    bool needsOwnCopies() const { return halved || !rowStarts.empty(); }
 
     // The parts of ARGB8888 pixels that are not wholly transparent, as bands
     // of rows each cut to the columns their ink spans (a text's lines).
@@ -44,6 +53,10 @@ struct Coverage {
     // The longest run of alike columns, when folding it saves enough to be
     // worth the extra copies (no fold otherwise).
     static Fold columnFold(const void* pixels, int pitch, int width, int height);
+    // The start rows of the runs of alike rows (and `height` after the
+    // last), when keeping one row of each saves enough to be worth the
+    // extra copies; empty otherwise.
+    static std::vector<int> rowRuns(const void* pixels, int pitch, int width, int height);
 };
 
 }  // namespace tk

@@ -138,27 +138,36 @@ PictureTextures::Picture* PictureTextures::makeNow(const PictureRequest& r) {
     return settle(r, tex, pixels, filled, coverage);
 }
 
-bool PictureTextures::unhalve(Picture& picture) {
-    if (!picture.coverage.halved) return true;
-    void* half = nullptr;
-    int halfPitch = 0;
-    if (SDL_LockTexture(picture.texture, nullptr, &half, &halfPitch) != 0) return false;
+bool PictureTextures::makeWhole(Picture& picture) {
+    Coverage& c = picture.coverage;
+    if (!c.needsOwnCopies()) return true;
+    void* kept = nullptr;
+    int keptPitch = 0;
+    if (SDL_LockTexture(picture.texture, nullptr, &kept, &keptPitch) != 0) return false;
     SDL_UnlockTexture(picture.texture);  // the software renderer's lock hands out the texture's own memory
+    // Every row back; a column fold stays, since SDL's copies follow it.
+    const int width = c.halved ? picture.width : c.fold.keptWidth(picture.width);
     void* pixels = nullptr;
     int pitch = 0;
-    SDL_Texture* tex = newPictureTexture(picture.width, picture.height, pixels, pitch);
+    SDL_Texture* tex = newPictureTexture(width, picture.height, pixels, pitch);
     if (!tex) return false;
-    const int hw = picture.coverage.keptWidth(picture.width), hh = picture.coverage.keptHeight(picture.height);
+    const int kw = c.keptWidth(picture.width), kh = c.keptHeight(picture.height);
     std::vector<std::uint16_t> scratch;
-    for (int y = 0; y < picture.height; ++y)
-        halved::doubledRow(half, halfPitch, hw, hh, y, 0, picture.width,
-                           reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch),
-                           scratch);
+    for (int y = 0, k = 0; y < picture.height; ++y) {
+        auto* row = static_cast<std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch;
+        if (c.halved) {
+            halved::doubledRow(kept, keptPitch, kw, kh, y, 0, width, reinterpret_cast<std::uint32_t*>(row), scratch);
+            continue;
+        }
+        while (c.rowStarts[std::size_t(k) + 1] <= y) ++k;
+        std::memcpy(row, static_cast<const std::uint8_t*>(kept) + std::ptrdiff_t(k) * keptPitch, std::size_t(width) * 4);
+    }
     SDL_UnlockTexture(tex);
     m_cachedBytes -= bytesOf(picture);
     SDL_DestroyTexture(picture.texture);
     picture.texture = tex;
-    picture.coverage.halved = false;
+    c.halved = false;
+    c.rowStarts.clear();
     m_cachedBytes += bytesOf(picture);
     return true;
 }

@@ -88,9 +88,10 @@ public:
     // Soft backdrops drawn by copies may be kept halved (render/Halved.h):
     // only while every such copy can double them back into our own surface.
     void allowHalved(bool allowed) { m_halving = allowed; }
-    // A halved picture made whole again, for a copy that cannot double it
-    // back; false, leaving it halved, when that cannot be done.
-    bool unhalve(Picture& picture);
+    // A picture kept in a form only our own copies draw (halved, or rows
+    // folded) given every row again, for a copy that cannot draw that
+    // form; false, leaving it as it was, when that cannot be done.
+    bool makeWhole(Picture& picture);
 
 private:
     Picture* keep(const std::string& key, SDL_Texture* texture, int width, int height, const Coverage& coverage);
