@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tk::halved {
 namespace {
 
@@ -23,23 +27,51 @@ void doubledRow(const void* half, int halfPitch, int halfWidth, int halfHeight, 
     const int m = std::clamp((y & 1) ? j + 1 : j - 1, 0, halfHeight - 1);
     const std::uint8_t* near = rowAt(half, halfPitch, j);
     const std::uint8_t* far = rowAt(half, halfPitch, m);
-    // The half's columns the copy reads: one more on each side.
+    // The half's columns the copy reads, one more on each side, blended
+    // down the rows first: 3 near + 1 far, per channel.
     const int k0 = std::max((x0 >> 1) - 1, 0), k1 = std::min(((x1 - 1) >> 1) + 2, halfWidth);
-    scratch.resize(std::size_t(k1 - k0) * 4);
+    scratch.resize(std::size_t(k1 - k0) * 4 + 8);
     std::uint16_t* v = scratch.data();
-    for (int b = k0 * 4, e = k1 * 4, o = 0; b < e; ++b, ++o) v[o] = std::uint16_t(3 * near[b] + far[b]);
+    int b = k0 * 4, o = 0;
+    const int e = k1 * 4;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; b + 8 <= e; b += 8, o += 8) {
+        __m128i n = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(near + b)), zero);
+        __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(far + b)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + o), _mm_add_epi16(_mm_add_epi16(n, _mm_slli_epi16(n, 1)), f));
+    }
+#endif
+    for (; b < e; ++b, ++o) v[o] = std::uint16_t(3 * near[b] + far[b]);
+    // Then across: 3 of the nearest column and 1 of the next, rounded.
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
-    for (int x = x0; x < x1; ++x) {
+    auto one = [&](int x) {
         const int i = std::min(x >> 1, halfWidth - 1);
         const int n = std::clamp((x & 1) ? i + 1 : i - 1, 0, halfWidth - 1);
         const std::uint16_t* a = v + (i - k0) * 4;
         const std::uint16_t* c = v + (n - k0) * 4;
-        std::uint8_t* o = bytes + std::ptrdiff_t(x - x0) * 4;
-        o[0] = std::uint8_t((3 * a[0] + c[0] + 8) >> 4);
-        o[1] = std::uint8_t((3 * a[1] + c[1] + 8) >> 4);
-        o[2] = std::uint8_t((3 * a[2] + c[2] + 8) >> 4);
-        o[3] = std::uint8_t((3 * a[3] + c[3] + 8) >> 4);
+        std::uint8_t* px = bytes + std::ptrdiff_t(x - x0) * 4;
+        for (int ch = 0; ch < 4; ++ch) px[ch] = std::uint8_t((3 * a[ch] + c[ch] + 8) >> 4);
+    };
+    int x = x0;
+    while (x < x1 && ((x & 1) || (x >> 1) < 1)) one(x++);
+#if defined(__SSE2__)
+    // Two half pixels at a time give four: each one's left and right
+    // neighbours are the same loads a pixel back and a pixel on.
+    const __m128i eight = _mm_set1_epi16(8);
+    for (; x + 4 <= x1 && (x >> 1) + 2 <= halfWidth - 1; x += 4) {
+        const std::uint16_t* at = v + ((x >> 1) - k0) * 4;
+        __m128i mid = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 4));
+        __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4));
+        __m128i base = _mm_add_epi16(_mm_add_epi16(mid, _mm_slli_epi16(mid, 1)), eight);
+        __m128i even = _mm_srli_epi16(_mm_add_epi16(base, left), 4);
+        __m128i odd = _mm_srli_epi16(_mm_add_epi16(base, right), 4);
+        __m128i first = _mm_unpacklo_epi64(even, odd), second = _mm_unpackhi_epi64(even, odd);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + std::ptrdiff_t(x - x0) * 4), _mm_packus_epi16(first, second));
     }
+#endif
+    while (x < x1) one(x++);
 }
 
 std::vector<std::uint32_t> ofSoft(const void* pixels, int pitch, int width, int height) {
