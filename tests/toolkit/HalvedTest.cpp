@@ -76,7 +76,7 @@ TEST(Halved, OnlyASoftPictureIsHalvedAndItsDoubledHalfStaysWithinAFewLevels) {
     }
 }
 
-TEST(Halved, AnyPieceOfARowIsDoubledBackAsTheWholeRowIs) {
+TEST(Halved, AnyPieceOfARowOrOfTwoRowsIsDoubledBackAsTheWholePictureIs) {
     const int w = 161, h = 119;
     Pixels p = picture(w, h, backdrop);
     Pixels half = tk::halved::ofSoft(p.data(), w * 4, w, h);
@@ -86,12 +86,24 @@ TEST(Halved, AnyPieceOfARowIsDoubledBackAsTheWholeRowIs) {
     struct Piece { int y, x0, x1; };
     std::vector<std::uint16_t> scratch;
     for (Piece piece : {Piece{0, 0, 1}, Piece{0, 1, 2}, Piece{1, 0, w}, Piece{57, 3, 4}, Piece{57, 4, 9},
-                        Piece{58, 77, 160}, Piece{h - 1, w - 1, w}, Piece{h - 2, 150, w}, Piece{100, 2, 3}}) {
+                        Piece{58, 77, 160}, Piece{h - 1, w - 1, w}, Piece{h - 2, 150, w}, Piece{h - 3, 0, w},
+                        Piece{100, 2, 3}}) {
         Pixels out(std::size_t(piece.x1 - piece.x0));
         tk::halved::doubledRow(half.data(), hw * 4, hw, hh, piece.y, piece.x0, piece.x1, out.data(), scratch);
         for (int x = piece.x0; x < piece.x1; ++x)
             ASSERT_EQ(out[std::size_t(x - piece.x0)], whole[std::size_t(piece.y) * w + x])
                 << "row " << piece.y << " column " << x << " of the piece " << piece.x0 << ".." << piece.x1;
+        // And with the row after it, in one go (an odd first row shares the
+        // half's rows with the next; an even one, or the last pair, does not).
+        if (piece.y + 1 >= h) continue;
+        Pixels pair(2 * out.size());
+        tk::halved::doubledRows(half.data(), hw * 4, hw, hh, piece.y, piece.x0, piece.x1, pair.data(),
+                                pair.data() + out.size(), scratch);
+        for (int r = 0; r < 2; ++r)
+            for (int x = piece.x0; x < piece.x1; ++x)
+                ASSERT_EQ(pair[std::size_t(r) * out.size() + std::size_t(x - piece.x0)],
+                          whole[std::size_t(piece.y + r) * w + x])
+                    << "rows from " << piece.y << ", row " << piece.y + r << " column " << x;
     }
 }
 

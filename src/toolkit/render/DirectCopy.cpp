@@ -54,13 +54,23 @@ void DirectCopy::copyDoubled(const void* pixels, int pitch, int halfWidth, int h
     if (!shownPart({x, y, from.w, from.h}, shown)) return;
     SDL_RenderFlush(m_sdl);
     const int x0 = from.x + shown.x - x;
-    for (int row = 0; row < shown.h; ++row) {
-        auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(m_target->pixels) +
-                                                     std::ptrdiff_t(shown.y + row) * m_target->pitch) +
-                    shown.x;
-        halved::doubledRow(pixels, pitch, halfWidth, halfHeight, from.y + shown.y - y + row, x0, x0 + shown.w, dst,
-                           m_scratch);
+    auto into = [&](int row) {
+        return reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(m_target->pixels) +
+                                                std::ptrdiff_t(shown.y + row) * m_target->pitch) +
+               shown.x;
+    };
+    const int top = from.y + shown.y - y;
+    int row = 0;
+    // Rows in pairs that lie between the same two rows of the half.
+    if ((top & 1) == 0 && shown.h > 0) {
+        halved::doubledRow(pixels, pitch, halfWidth, halfHeight, top, x0, x0 + shown.w, into(0), m_scratch);
+        row = 1;
     }
+    for (; row + 1 < shown.h; row += 2)
+        halved::doubledRows(pixels, pitch, halfWidth, halfHeight, top + row, x0, x0 + shown.w, into(row), into(row + 1),
+                            m_scratch);
+    if (row < shown.h)
+        halved::doubledRow(pixels, pitch, halfWidth, halfHeight, top + row, x0, x0 + shown.w, into(row), m_scratch);
 }
 
 void DirectCopy::copy(const void* pixels, int pitch, const SDL_Rect& from, int x, int y, SDL_Texture* texture,

@@ -17,39 +17,47 @@ const std::uint8_t* rowAt(const void* pixels, int pitch, int y) {
 
 }  // namespace
 
-void doubledRow(const void* half, int halfPitch, int halfWidth, int halfHeight, int y, int x0, int x1,
-                std::uint32_t* out, std::vector<std::uint16_t>& scratch) {
-    if (x1 <= x0 || halfWidth <= 0 || halfHeight <= 0) return;
-    // A doubled pixel lies a quarter of a half-pixel from its nearest half
-    // pixel, towards the next one (up or left for even rows and columns):
-    // weights 3/4 and 1/4 each way, 9, 3, 3 and 1 sixteenths in all.
-    const int j = std::min(y >> 1, halfHeight - 1);
-    const int m = std::clamp((y & 1) ? j + 1 : j - 1, 0, halfHeight - 1);
-    const std::uint8_t* near = rowAt(half, halfPitch, j);
-    const std::uint8_t* far = rowAt(half, halfPitch, m);
-    // The half's columns the copy reads, one more on each side, blended
-    // down the rows first: 3 near + 1 far, per channel.
-    const int k0 = std::max((x0 >> 1) - 1, 0), k1 = std::min(((x1 - 1) >> 1) + 2, halfWidth);
-    scratch.resize(std::size_t(k1 - k0) * 4 + 8);
-    std::uint16_t* v = scratch.data();
-    int b = k0 * 4, o = 0;
-    const int e = k1 * 4;
+namespace {
+
+// The half's columns a doubled copy of [x0, x1) reads: one more each side.
+struct Columns {
+    int k0, k1;
+    Columns(int x0, int x1, int halfWidth) : k0(std::max((x0 >> 1) - 1, 0)), k1(std::min(((x1 - 1) >> 1) + 2, halfWidth)) {}
+    std::size_t values() const { return std::size_t(k1 - k0) * 4; }
+};
+
+// Down the rows first: 3 of the nearest row and 1 of the next, per channel,
+// into `v` for row `near`, and, when `other` is given, 3 of `far` and 1 of
+// `near` into it (the next output row, whose nearest and next rows are
+// the same two the other way round), from one read of both.
+void blendRows(const std::uint8_t* near, const std::uint8_t* far, const Columns& cols, std::uint16_t* v,
+               std::uint16_t* other) {
+    int b = cols.k0 * 4, o = 0;
+    const int e = cols.k1 * 4;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; b + 8 <= e; b += 8, o += 8) {
         __m128i n = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(near + b)), zero);
         __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(far + b)), zero);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(v + o), _mm_add_epi16(_mm_add_epi16(n, _mm_slli_epi16(n, 1)), f));
+        if (other)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(other + o), _mm_add_epi16(_mm_add_epi16(f, _mm_slli_epi16(f, 1)), n));
     }
 #endif
-    for (; b < e; ++b, ++o) v[o] = std::uint16_t(3 * near[b] + far[b]);
-    // Then across: 3 of the nearest column and 1 of the next, rounded.
+    for (; b < e; ++b, ++o) {
+        v[o] = std::uint16_t(3 * near[b] + far[b]);
+        if (other) other[o] = std::uint16_t(3 * far[b] + near[b]);
+    }
+}
+
+// Then across: 3 of the nearest column and 1 of the next, rounded.
+void blendColumns(const std::uint16_t* v, const Columns& cols, int halfWidth, int x0, int x1, std::uint32_t* out) {
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
     auto one = [&](int x) {
         const int i = std::min(x >> 1, halfWidth - 1);
         const int n = std::clamp((x & 1) ? i + 1 : i - 1, 0, halfWidth - 1);
-        const std::uint16_t* a = v + (i - k0) * 4;
-        const std::uint16_t* c = v + (n - k0) * 4;
+        const std::uint16_t* a = v + (i - cols.k0) * 4;
+        const std::uint16_t* c = v + (n - cols.k0) * 4;
         std::uint8_t* px = bytes + std::ptrdiff_t(x - x0) * 4;
         for (int ch = 0; ch < 4; ++ch) px[ch] = std::uint8_t((3 * a[ch] + c[ch] + 8) >> 4);
     };
@@ -60,7 +68,7 @@ void doubledRow(const void* half, int halfPitch, int halfWidth, int halfHeight, 
     // neighbours are the same loads a pixel back and a pixel on.
     const __m128i eight = _mm_set1_epi16(8);
     for (; x + 4 <= x1 && (x >> 1) + 2 <= halfWidth - 1; x += 4) {
-        const std::uint16_t* at = v + ((x >> 1) - k0) * 4;
+        const std::uint16_t* at = v + ((x >> 1) - cols.k0) * 4;
         __m128i mid = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 4));
         __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4));
@@ -72,6 +80,40 @@ void doubledRow(const void* half, int halfPitch, int halfWidth, int halfHeight, 
     }
 #endif
     while (x < x1) one(x++);
+}
+
+}  // namespace
+
+void doubledRow(const void* half, int halfPitch, int halfWidth, int halfHeight, int y, int x0, int x1,
+                std::uint32_t* out, std::vector<std::uint16_t>& scratch) {
+    if (x1 <= x0 || halfWidth <= 0 || halfHeight <= 0) return;
+    // A doubled pixel lies a quarter of a half-pixel from its nearest half
+    // pixel, towards the next one (up or left for even rows and columns):
+    // weights 3/4 and 1/4 each way, 9, 3, 3 and 1 sixteenths in all.
+    const int j = std::min(y >> 1, halfHeight - 1);
+    const int m = std::clamp((y & 1) ? j + 1 : j - 1, 0, halfHeight - 1);
+    const Columns cols(x0, x1, halfWidth);
+    scratch.resize(cols.values() + 8);
+    blendRows(rowAt(half, halfPitch, j), rowAt(half, halfPitch, m), cols, scratch.data(), nullptr);
+    blendColumns(scratch.data(), cols, halfWidth, x0, x1, out);
+}
+
+void doubledRows(const void* half, int halfPitch, int halfWidth, int halfHeight, int y, int x0, int x1,
+                 std::uint32_t* out, std::uint32_t* next, std::vector<std::uint16_t>& scratch) {
+    const int j = y >> 1;
+    if (!(y & 1) || j + 1 >= halfHeight) {
+        doubledRow(half, halfPitch, halfWidth, halfHeight, y, x0, x1, out, scratch);
+        doubledRow(half, halfPitch, halfWidth, halfHeight, y + 1, x0, x1, next, scratch);
+        return;
+    }
+    if (x1 <= x0 || halfWidth <= 0) return;
+    // Rows 2j + 1 and 2j + 2 both lie between the half's rows j and j + 1.
+    const Columns cols(x0, x1, halfWidth);
+    scratch.resize(2 * cols.values() + 8);
+    std::uint16_t* other = scratch.data() + cols.values();
+    blendRows(rowAt(half, halfPitch, j), rowAt(half, halfPitch, j + 1), cols, scratch.data(), other);
+    blendColumns(scratch.data(), cols, halfWidth, x0, x1, out);
+    blendColumns(other, cols, halfWidth, x0, x1, next);
 }
 
 std::vector<std::uint32_t> ofSoft(const void* pixels, int pitch, int width, int height) {

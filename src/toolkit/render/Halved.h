@@ -32,4 +32,9 @@ std::vector<std::uint32_t> ofSoft(const void* pixels, int pitch, int width, int 
 void doubledRow(const void* half, int halfPitch, int halfWidth, int halfHeight, int y, int x0, int x1,
                 std::uint32_t* out, std::vector<std::uint16_t>& scratch);
 
+// Rows `y` and `y + 1` at once into `out` and `next`: the same pixels as
+// two doubledRow calls, from one read of the half's rows between them.
+void doubledRows(const void* half, int halfPitch, int halfWidth, int halfHeight, int y, int x0, int x1,
+                 std::uint32_t* out, std::uint32_t* next, std::vector<std::uint16_t>& scratch);
+
 }  // namespace tk::halved
