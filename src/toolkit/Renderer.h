@@ -86,7 +86,7 @@ public:
     // XRGB8888 (SDL_PIXELFORMAT_RGB888) surface is taken; null stops it.
     void drawInto(SDL_Surface* target) {
         m_direct.drawInto(target);
-        m_pictures.allowHalved(m_direct.active());
+        m_pictures.drawnByOwnCopies(m_direct.active());
     }
     // Pictures are read from these files when kept there, and kept there
     // when decoded (null: always decoded).

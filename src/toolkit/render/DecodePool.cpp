@@ -34,7 +34,7 @@ bool decodeInto(const PictureRequest& r, void* pixels, int pitch, Coverage& cove
 
 // A picture drawn by copies alone kept smaller where that is worth it: a
 // large soft backdrop halved; a panel with see-through edges by its alike
-// columns and its runs of alike rows (an opaque picture is a backdrop or a
+// columns and, drawn by our own copies, its runs of alike rows (an opaque picture is a backdrop or a
 // photo, whose rows and columns rarely repeat, and is kept whole for its
 // single straight copy). The smaller form goes into the first
 // rows of `pixels`, back to back. Each packing step goes row by row from
@@ -43,7 +43,7 @@ void packSmaller(const PictureRequest& r, void* pixels, int pitch, Coverage& cov
     if (!r.foldable) return;
     auto* bytes = static_cast<std::uint8_t*>(pixels);
     constexpr std::size_t kWorthHalving = std::size_t(1) << 20;
-    if (coverage.opaque && r.halvable && std::size_t(r.width) * std::size_t(r.height) * 4 >= kWorthHalving) {
+    if (coverage.opaque && r.ownCopies && std::size_t(r.width) * std::size_t(r.height) * 4 >= kWorthHalving) {
         std::vector<std::uint32_t> half = halved::ofSoft(pixels, pitch, r.width, r.height);
         if (!half.empty()) {
             std::memcpy(pixels, half.data(), half.size() * 4);
@@ -68,6 +68,7 @@ void packSmaller(const PictureRequest& r, void* pixels, int pitch, Coverage& cov
             pitch = int(kept);
         }
     }
+    if (!r.ownCopies) return;
     const int width = coverage.fold.keptWidth(r.width);
     std::vector<int> starts = Coverage::rowRuns(pixels, pitch, width, r.height);
     const std::size_t row = std::size_t(width) * 4;
@@ -99,7 +100,7 @@ bool DecodePool::fill(const PictureRequest& r, void* pixels, int pitch, Coverage
     PictureCache::Coverage kept;
     if (files && files->load(r.key, r.path, pixels, pitch, r.fillWidth(), r.fillHeight(), kept) &&
         kept.pictureWidth == r.width && kept.pictureHeight == r.height &&
-        (r.foldable || (kept.foldTile == 0 && !kept.halved))) {
+        (r.foldable || (kept.foldTile == 0 && !kept.halved && kept.rowRepeats.empty()))) {
         coverage.opaque = kept.opaque;
         coverage.core = kept.core;
         coverage.fold = {kept.foldFrom, kept.foldTo, kept.foldTile};

@@ -35,7 +35,8 @@ class PictureCache;
 // A picture to make: the part `part` of an image file (all of it when
 // `whole`) at `width` × `height` pixels, known by `key`. A picture drawn by
 // pixel-for-pixel copies alone (`foldable`) may be kept smaller: its alike
-// columns folded, or, when `halvable`, halved (Coverage). `keptWidth` ×
+// columns folded, and, when those copies are our own (`ownCopies`), its
+// alike rows kept once or the picture halved (Coverage). `keptWidth` ×
 // `keptHeight`, when set, is the size the picture files hold it at, and
 // the size of the pixels to fill.
 struct PictureRequest {
@@ -43,7 +44,7 @@ struct PictureRequest {
     SDL_Rect part;
     bool whole;
     int width, height;
-    bool foldable = false, halvable = false;
+    bool foldable = false, ownCopies = false;
     int keptWidth = 0, keptHeight = 0;
     int fillWidth() const { return keptWidth > 0 ? keptWidth : width; }
     int fillHeight() const { return keptHeight > 0 ? keptHeight : height; }

@@ -116,29 +116,77 @@ void doubledRows(const void* half, int halfPitch, int halfWidth, int halfHeight,
     blendColumns(other, cols, halfWidth, x0, x1, next);
 }
 
+namespace {
+
+// One row of the half: each 2 × 2 block of the rows `r0` and `r1` averaged,
+// rounded, into `into` (`width` pixels of the picture, halfOf(width) out).
+void halfRow(const std::uint8_t* r0, const std::uint8_t* r1, int width, std::uint8_t* into) {
+    const int hw = halfOf(width);
+    int i = 0;
+#if defined(__SSE2__)
+    // Two blocks at a time: four picture pixels of each row.
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    for (; 2 * i + 4 <= width; i += 2) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 8 * i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 8 * i));
+        __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));  // blocks' pixels 0, 1
+        __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));  // 2, 3
+        // Each block's left and right columns side by side, summed.
+        __m128i left = _mm_unpacklo_epi64(lo, hi), right = _mm_unpackhi_epi64(lo, hi);
+        __m128i sum = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(left, right), two), 2);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(into + 4 * i), _mm_packus_epi16(sum, zero));
+    }
+#endif
+    for (; i < hw; ++i) {
+        const int a = 8 * i, b = 4 * std::min(2 * i + 1, width - 1);
+        for (int ch = 0; ch < 4; ++ch)
+            into[4 * i + ch] = std::uint8_t((r0[a + ch] + r0[b + ch] + r1[a + ch] + r1[b + ch] + 2) >> 2);
+    }
+}
+
+// Whether two rows of `bytes` bytes differ by more than kMostDifference in
+// any byte.
+bool farApart(const std::uint8_t* a, const std::uint8_t* b, int bytes) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i most = _mm_set1_epi8(char(kMostDifference));
+    __m128i over = _mm_setzero_si128();
+    for (; k + 16 <= bytes; k += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        __m128i apart = _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x));
+        over = _mm_or_si128(over, _mm_subs_epu8(apart, most));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF) return true;
+#endif
+    for (; k < bytes; ++k)
+        if (std::abs(int(a[k]) - int(b[k])) > kMostDifference) return true;
+    return false;
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> ofSoft(const void* pixels, int pitch, int width, int height) {
     if (width < 2 || height < 2) return {};
     const int hw = halfOf(width), hh = halfOf(height);
     std::vector<std::uint32_t> half(std::size_t(hw) * std::size_t(hh));
     auto* into = reinterpret_cast<std::uint8_t*>(half.data());
-    for (int j = 0; j < hh; ++j) {
-        const std::uint8_t* r0 = rowAt(pixels, pitch, 2 * j);
-        const std::uint8_t* r1 = rowAt(pixels, pitch, std::min(2 * j + 1, height - 1));
-        for (int i = 0; i < hw; ++i) {
-            const int a = 8 * i, b = 4 * std::min(2 * i + 1, width - 1);
-            std::uint8_t* o = into + (std::size_t(j) * std::size_t(hw) + std::size_t(i)) * 4;
-            for (int ch = 0; ch < 4; ++ch)
-                o[ch] = std::uint8_t((r0[a + ch] + r0[b + ch] + r1[a + ch] + r1[b + ch] + 2) >> 2);
-        }
-    }
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+    for (int j = 0; j < hh; ++j)
+        halfRow(rowAt(pixels, pitch, 2 * j), rowAt(pixels, pitch, std::min(2 * j + 1, height - 1)), width,
+                into + std::size_t(j) * std::size_t(hw) * 4);
+    std::vector<std::uint32_t> rows(2 * static_cast<std::size_t>(width));
     std::vector<std::uint16_t> scratch;
-    for (int y = 0; y < height; ++y) {
-        doubledRow(half.data(), hw * 4, hw, hh, y, 0, width, row.data(), scratch);
-        const std::uint8_t* picture = rowAt(pixels, pitch, y);
-        const auto* doubled = reinterpret_cast<const std::uint8_t*>(row.data());
-        for (int b = 0; b < width * 4; ++b)
-            if (std::abs(int(picture[b]) - int(doubled[b])) > kMostDifference) return {};
+    const auto* doubled = reinterpret_cast<const std::uint8_t*>(rows.data());
+    // As a copy doubles them back: the first row alone, then in pairs.
+    doubledRow(half.data(), hw * 4, hw, hh, 0, 0, width, rows.data(), scratch);
+    if (farApart(rowAt(pixels, pitch, 0), doubled, width * 4)) return {};
+    for (int y = 1; y < height; y += 2) {
+        const int n = std::min(2, height - y);
+        if (n == 2) doubledRows(half.data(), hw * 4, hw, hh, y, 0, width, rows.data(), rows.data() + width, scratch);
+        else doubledRow(half.data(), hw * 4, hw, hh, y, 0, width, rows.data(), scratch);
+        for (int r = 0; r < n; ++r)
+            if (farApart(rowAt(pixels, pitch, y + r), doubled + std::size_t(r) * std::size_t(width) * 4, width * 4))
+                return {};
     }
     return half;
 }

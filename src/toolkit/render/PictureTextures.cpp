@@ -188,9 +188,10 @@ PictureTextures::Picture* PictureTextures::pictureFor(const Image& image, const 
         it->second.lastDrawn = m_frame;
         return &it->second;
     }
+    if (m_collecting && m_wanted.count(key)) return nullptr;
     PictureRequest request{key, image.path, src, isWhole(image, src), w, h};
     request.foldable = foldable;
-    request.halvable = foldable && m_halving;
+    request.ownCopies = foldable && m_ownCopies;
     // A picture the files keep smaller is made at that size from the start:
     // its whole size is never held.
     int kw = 0, kh = 0;
@@ -199,7 +200,8 @@ PictureTextures::Picture* PictureTextures::pictureFor(const Image& image, const 
         request.keptHeight = kh;
     }
     if (m_collecting) {
-        if (m_wanted.insert(key).second) m_requests.push_back(std::move(request));
+        m_wanted.insert(key);
+        m_requests.push_back(std::move(request));
         return nullptr;
     }
     return makeNow(request);

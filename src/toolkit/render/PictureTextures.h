@@ -85,9 +85,10 @@ public:
     std::size_t cachedBytes() const { return m_cachedBytes; }
     std::size_t cachedTextures() const { return m_pictures.size(); }
 
-    // Soft backdrops drawn by copies may be kept halved (render/Halved.h):
-    // only while every such copy can double them back into our own surface.
-    void allowHalved(bool allowed) { m_halving = allowed; }
+    // Pictures drawn by copies may be kept in forms only our own copies
+    // into our own surface draw (a soft backdrop halved, render/Halved.h;
+    // a panel's alike rows once): only while those copies are made.
+    void drawnByOwnCopies(bool own) { m_ownCopies = own; }
     // A picture kept in a form only our own copies draw (halved, or rows
     // folded) given every row again, for a copy that cannot draw that
     // form; false, leaving it as it was, when that cannot be done.
@@ -117,7 +118,7 @@ private:
     std::size_t m_budgetBytes;
     std::uint64_t m_frame = 0;
     bool m_collecting = false;
-    bool m_halving = false;
+    bool m_ownCopies = false;
     std::vector<PictureRequest> m_requests;
     std::unordered_set<std::string> m_wanted;
 };
