@@ -14,7 +14,6 @@
 #include "toolkit/Geometry.h"
 
 namespace tk {
-class Label;
 class Menu;
 class MenuItem;
 class Node;
