@@ -105,15 +105,11 @@ void Label::setString(const std::string& text) {
 }
 
 void Label::setMaxLineWidth(float width) {
-    if (width == m_wrapWidth) return;
-    m_wrapWidth = width;
-    rasterise();
+    if (setIfChanged(m_wrapWidth, width)) rasterise();
 }
 
 void Label::setAlignment(TextAlign align) {
-    if (align == m_align) return;
-    m_align = align;
-    rasterise();
+    if (setIfChanged(m_align, align)) rasterise();
 }
 
 void Label::rasterise() {

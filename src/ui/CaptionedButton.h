@@ -11,15 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "toolkit/Forward.h"
 #include "toolkit/Geometry.h"
-
-namespace tk {
-class Label;
-class Menu;
-class MenuItem;
-class Node;
-class Runtime;
-}  // namespace tk
 
 namespace nm {
 

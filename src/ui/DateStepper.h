@@ -24,15 +24,7 @@
 #include <functional>
 #include <memory>
 
-#include "toolkit/Geometry.h"
-
-namespace tk {
-class Label;
-class Menu;
-class MenuItem;
-class Node;
-class Runtime;
-}  // namespace tk
+#include "toolkit/Forward.h"
 
 namespace nm {
 
