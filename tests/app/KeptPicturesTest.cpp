@@ -292,16 +292,23 @@ TEST(KeptPictures, PicturesKeptSmallerAreReadBackAtThatSizeAndDrawTheSameFrame) 
     EXPECT_EQ(again.bytes, keptBytes);
     std::sort(again.loads.begin(), again.loads.end());
     EXPECT_EQ(again.loads, (std::vector<std::pair<int, int>>{{480, 320}, {521, 2}}));
-    // Turned, the backdrop cannot be doubled back by a straight copy: it is
-    // made whole again and drawn turned.
+    // Turned, neither can be drawn by our own straight copies: the backdrop
+    // is doubled back whole, the panel given every row again, and both are
+    // drawn turned, the frame above mirrored (a pixel's shift aside: away
+    // from the panel's edges and its bands' and bar's, where it would show).
     Run turned = run(180);
     ASSERT_FALSE(turned.frame.empty());
     auto at = [](const std::vector<Uint8>& frame, int x, int y) { return frame.begin() + (y * 960 + x) * 3; };
+    auto nearEdge = [](int v, std::initializer_list<int> edges) {
+        for (int e : edges)
+            if (std::abs(v - e) <= 3) return true;
+        return false;
+    };
     int most = 0;
     for (int y = 10; y < 630; y += 37)
         for (int x = 10; x < 950; x += 41)
             for (int c = 0; c < 3; ++c)
-                if (y < 120 || y > 520)  // above and below the panel, the backdrop alone
+                if (!nearEdge(y, {120, 320, 520}) && !nearEdge(x, {30, 930, 477, 483}))
                     most = std::max(most, std::abs(int(at(turned.frame, x, y)[c]) - int(at(made.frame, 959 - x, 639 - y)[c])));
     EXPECT_LE(most, 8);
 }
