@@ -91,7 +91,9 @@ Coverage::Fold Coverage::columnFold(const void* pixels, int pitch, int width, in
     constexpr int kTile = 64;
     constexpr std::size_t kWorthBytes = 512u << 10;
     Fold fold;
-    if (width < 2 * kTile || height <= 0) return fold;
+    // A picture too small to save that much even when all alike is not read.
+    if (width < 2 * kTile || height <= 0 || std::size_t(width - kTile) * std::size_t(height) * 4 < kWorthBytes)
+        return fold;
     // alike[x]: column x equals column x - 1 in every row read so far.
     std::vector<char> alike(std::size_t(width), 1);
     alike[0] = 0;
@@ -121,8 +123,8 @@ Coverage::Fold Coverage::columnFold(const void* pixels, int pitch, int width, in
 
 std::vector<int> Coverage::rowRuns(const void* pixels, int pitch, int width, int height) {
     constexpr std::size_t kWorthBytes = 512u << 10;
-    if (width <= 0 || height < 2) return {};
-    const std::size_t row = std::size_t(width) * 4;
+    const std::size_t row = std::size_t(std::max(width, 0)) * 4;
+    if (width <= 0 || height < 2 || std::size_t(height - 1) * row < kWorthBytes) return {};
     std::vector<int> starts{0};
     const auto* bytes = static_cast<const Uint8*>(pixels);
     for (int y = 1; y < height; ++y)
