@@ -11,7 +11,10 @@
 //                    cache (DecodePool makes their pixels, on helper
 //                    threads before a scene's first frame)
 //   Coverage         what a texture's alpha tells a copy (opaque cores,
-//                    a text's ink bands)
+//                    a text's ink bands), and a panel's alike columns and
+//                    rows kept once
+//   Halved           a soft backdrop kept at half its size, doubled back
+//                    by our own copies
 //   DirectCopy       our own blending into an offscreen software target
 //   Covers           what later opaque pictures hide, left undrawn
 //   ImageCache       image files by name, their size read from the header
