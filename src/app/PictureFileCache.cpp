@@ -14,6 +14,13 @@ bool PictureFileCache::load(const std::string& key, const std::string& source, v
     if (!m_files.load(key, source, pixels, pitch, width, height, kept)) return false;
     coverage.opaque = kept.opaque;
     coverage.core = {kept.core.x, kept.core.y, kept.core.w, kept.core.h};
+    coverage.foldFrom = kept.fold.from;
+    coverage.foldTo = kept.fold.to;
+    coverage.foldTile = kept.fold.tile;
+    coverage.rowRepeats = std::move(kept.rowRepeats);
+    coverage.halved = kept.halved;
+    coverage.pictureWidth = kept.pictureWidth;
+    coverage.pictureHeight = kept.pictureHeight;
     return true;
 }
 
@@ -22,6 +29,11 @@ void PictureFileCache::save(const std::string& key, const std::string& source, c
     PictureFiles::Coverage kept;
     kept.opaque = coverage.opaque;
     kept.core = {coverage.core.x, coverage.core.y, coverage.core.w, coverage.core.h};
+    kept.fold = {coverage.foldFrom, coverage.foldTo, coverage.foldTile};
+    kept.rowRepeats = coverage.rowRepeats;
+    kept.halved = coverage.halved;
+    kept.pictureWidth = coverage.pictureWidth;
+    kept.pictureHeight = coverage.pictureHeight;
     m_files.save(key, source, pixels, pitch, width, height, kept);
 }
 

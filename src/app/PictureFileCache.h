@@ -21,6 +21,9 @@ public:
 
     bool load(const std::string& key, const std::string& source, void* pixels, int pitch, int width, int height,
               Coverage& coverage) const override;
+    bool keptSize(const std::string& key, int& width, int& height) const override {
+        return m_files.keptSize(key, width, height);
+    }
     void save(const std::string& key, const std::string& source, const void* pixels, int pitch, int width,
               int height, const Coverage& coverage) const override;
 

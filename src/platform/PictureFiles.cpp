@@ -84,19 +84,26 @@ std::uint64_t FileHash::value() const {
 namespace {
 
 // Raw, in this machine's byte order: the files never leave it. The hash is
-// the last field and covers every byte before it, the key and the pixels.
+// the last field and covers every byte before it, the key, the row runs and
+// the pixels.
 struct Header {
     char magic[8];
-    std::uint32_t width, height, opaque;
+    std::uint32_t width, height, opaque;  // of the pixels kept
     std::int32_t coreX, coreY, coreW, coreH;
     std::uint32_t keyLength;
     std::uint64_t sourceSize;
     std::int64_t sourceModified;  // nanoseconds
+    std::int32_t foldFrom, foldTo, foldTile;
+    std::uint32_t halved;
+    std::uint32_t pictureWidth, pictureHeight;
+    std::uint32_t rowsFolded;  // the row runs (a count of rows for each row kept) follow the key
+    std::uint32_t unused;      // always 0
     std::uint64_t hash;
 };
-static_assert(sizeof(Header) == 64, "no padding: every byte of the header is hashed as written");
-// The second layout: the first hashed the pixels alone.
-constexpr char kMagic[8] = {'N', 'M', 'P', 'I', 'C', 'T', '2', '\0'};
+static_assert(sizeof(Header) == 96, "no padding: every byte of the header is hashed as written");
+// The third layout: the second kept every picture at its own size, the
+// first hashed the pixels alone.
+constexpr char kMagic[8] = {'N', 'M', 'P', 'I', 'C', 'T', '3', '\0'};
 
 // Pixels are read and written in pieces of this size: hashed while the
 // piece is still in the processor's cache, in few calls.
@@ -140,10 +147,23 @@ void hashHeader(FileHash& hash, Header h, const std::string& key) {
 }
 
 bool plausible(const Header& h, int width, int height) {
-    auto within = [](std::int32_t at, std::int32_t length, int limit) {
+    auto within = [](std::int32_t at, std::int32_t length, std::int64_t limit) {
         return at >= 0 && length >= 0 && std::int64_t(at) + length <= limit;
     };
-    return h.opaque <= 1 && within(h.coreX, h.coreW, width) && within(h.coreY, h.coreH, height);
+    // The pixels kept must be exactly the smaller form the fields describe.
+    const std::int64_t pw = h.pictureWidth, ph = h.pictureHeight;
+    bool form = false;
+    if (h.halved == 1) {
+        form = h.foldTile == 0 && h.rowsFolded == 0 && width == (pw + 1) / 2 && height == (ph + 1) / 2;
+    } else if (h.halved == 0) {
+        bool columns = h.foldTile == 0 ? h.foldFrom == 0 && h.foldTo == 0 && width == pw
+                                       : h.foldTile > 0 && h.foldFrom >= 0 && h.foldTo <= pw &&
+                                             h.foldTo - h.foldFrom >= h.foldTile &&
+                                             width == pw - (h.foldTo - h.foldFrom) + h.foldTile;
+        bool rows = h.rowsFolded == 1 ? height <= ph : h.rowsFolded == 0 && height == ph;
+        form = columns && rows;
+    }
+    return form && h.unused == 0 && h.opaque <= 1 && within(h.coreX, h.coreW, pw) && within(h.coreY, h.coreH, ph);
 }
 
 // Names as fileFor and save make them: sixteen hex digits and ".px", or that
@@ -219,17 +239,29 @@ bool PictureFiles::load(const std::string& key, const std::string& source, void*
     Header h{};
     std::string keptKey;
     struct stat st {};
+    // The row runs' size comes from the header, checked against the file's
+    // once it is read.
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              std::uint64_t(st.st_size) == sizeof h + key.size() + all && readAll(fd, &h, sizeof h) &&
+              std::uint64_t(st.st_size) >= sizeof h + key.size() + all && readAll(fd, &h, sizeof h) &&
               std::memcmp(h.magic, kMagic, 8) == 0 && h.width == std::uint32_t(width) &&
               h.height == std::uint32_t(height) && h.sourceSize == size && h.sourceModified == modified &&
               h.keyLength == key.size() && plausible(h, width, height);
+    const std::size_t runs = h.rowsFolded ? std::size_t(height) : 0;
+    ok = ok && std::uint64_t(st.st_size) == sizeof h + key.size() + runs * 4 + all;
     if (ok) {
         keptKey.resize(key.size());
         ok = readAll(fd, keptKey.data(), keptKey.size()) && keptKey == key;
     }
+    std::vector<std::uint32_t> repeats(runs);
+    if (ok && runs > 0) {
+        ok = readAll(fd, repeats.data(), runs * 4);
+        std::uint64_t rows = 0;
+        for (std::uint32_t n : repeats) ok = ok && n > 0, rows += n;
+        ok = ok && rows == h.pictureHeight;
+    }
     FileHash hash;
     if (ok) hashHeader(hash, h, key);
+    if (ok && runs > 0) hash.add(repeats.data(), runs * 4);
     if (ok && std::size_t(pitch) == row) {
         // Rows back to back, as they are kept: a piece at a time, each
         // hashed while it is fresh.
@@ -251,6 +283,27 @@ bool PictureFiles::load(const std::string& key, const std::string& source, void*
     if (!ok) return false;
     coverage.opaque = h.opaque != 0;
     coverage.core = {h.coreX, h.coreY, h.coreW, h.coreH};
+    coverage.fold = {h.foldFrom, h.foldTo, h.foldTile};
+    coverage.rowRepeats = std::move(repeats);
+    coverage.halved = h.halved != 0;
+    coverage.pictureWidth = int(h.pictureWidth);
+    coverage.pictureHeight = int(h.pictureHeight);
+    return true;
+}
+
+bool PictureFiles::keptSize(const std::string& key, int& width, int& height) const {
+    if (!enabled()) return false;
+    int fd = ::open(fileFor(key).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    Header h{};
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, &h, sizeof h) &&
+              std::memcmp(h.magic, kMagic, 8) == 0 && h.width > 0 && h.height > 0 && h.width <= (1u << 15) &&
+              h.height <= (1u << 15);
+    ::close(fd);
+    if (!ok) return false;
+    width = int(h.width);
+    height = int(h.height);
     return true;
 }
 
@@ -266,6 +319,19 @@ void PictureFiles::save(const std::string& key, const std::string& source, const
     h.coreY = coverage.core.y;
     h.coreW = coverage.core.w;
     h.coreH = coverage.core.h;
+    h.foldFrom = coverage.fold.from;
+    h.foldTo = coverage.fold.to;
+    h.foldTile = coverage.fold.tile;
+    h.halved = coverage.halved ? 1 : 0;
+    h.pictureWidth = std::uint32_t(coverage.pictureWidth > 0 ? coverage.pictureWidth : width);
+    h.pictureHeight = std::uint32_t(coverage.pictureHeight > 0 ? coverage.pictureHeight : height);
+    h.rowsFolded = coverage.rowRepeats.empty() ? 0 : 1;
+    const std::vector<std::uint32_t>& repeats = coverage.rowRepeats;
+    std::uint64_t rows = 0;
+    for (std::uint32_t n : repeats) rows += n == 0 ? h.pictureHeight + 1 : n;  // a row stands for one at least
+    // Never kept in a form a load would refuse.
+    if (!plausible(h, width, height) || (h.rowsFolded && (repeats.size() != std::size_t(height) || rows != h.pictureHeight)))
+        return;
     h.keyLength = std::uint32_t(key.size());
     if (!sourceStamp(source, h.sourceSize, h.sourceModified)) return;
     const std::size_t row = std::size_t(width) * 4;
@@ -273,6 +339,7 @@ void PictureFiles::save(const std::string& key, const std::string& source, const
     // The same hash as a load takes, over the rows end to end.
     FileHash hash;
     hashHeader(hash, h, key);
+    if (!repeats.empty()) hash.add(repeats.data(), repeats.size() * 4);
     if (std::size_t(pitch) == row) hash.add(from, row * std::size_t(height));
     else
         for (int y = 0; y < height; ++y) hash.add(from + std::ptrdiff_t(y) * pitch, row);
@@ -284,7 +351,8 @@ void PictureFiles::save(const std::string& key, const std::string& source, const
     std::string part = path + "." + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + ".part";
     int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
-    bool ok = writeAll(fd, &h, sizeof h) && writeAll(fd, key.data(), key.size());
+    bool ok = writeAll(fd, &h, sizeof h) && writeAll(fd, key.data(), key.size()) &&
+              (repeats.empty() || writeAll(fd, repeats.data(), repeats.size() * 4));
     if (ok && std::size_t(pitch) == row) ok = writeAll(fd, from, row * std::size_t(height));
     for (int y = 0; ok && std::size_t(pitch) != row && y < height; ++y)
         ok = writeAll(fd, from + std::ptrdiff_t(y) * pitch, row);

@@ -7,7 +7,7 @@
 //
 // A file is used only when everything matches: the picture's key (image
 // path, part and pixel size), the image file's size and modification time,
-// the file's own size, and a hash over its header, key and pixels; anything
+// the file's own size, and a hash over its header, key, row runs and pixels; anything
 // else (an updated asset, a file cut short or damaged, a header from another
 // version, something that is not a plain file under the name) is a miss, and
 // the picture is decoded and written anew. Only regular files are opened,
@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nm {
 
@@ -40,11 +41,22 @@ public:
 
     // What the renderer knows of a picture besides its pixels: whether every
     // pixel is opaque, and the opaque rectangle inside it.
+    // The pixels may be a smaller form of the picture: its alike columns
+    // [from, to) kept as their first `tile` (fold), each of its rows kept
+    // standing for `rowRepeats` of its rows in turn (empty: one each), or
+    // half its size each way (halved); `pictureWidth` × `pictureHeight` is
+    // then its own size (0 on a save: the pixels' size).
     struct Coverage {
         bool opaque = false;
         struct {
             int x = 0, y = 0, w = 0, h = 0;
         } core;
+        struct {
+            int from = 0, to = 0, tile = 0;
+        } fold;
+        std::vector<std::uint32_t> rowRepeats;
+        bool halved = false;
+        int pictureWidth = 0, pictureHeight = 0;
     };
 
     // Fills `width` × `height` ARGB8888 pixels (pitch in bytes) with the
@@ -53,6 +65,10 @@ public:
     // (the pixels may then hold anything).
     bool load(const std::string& key, const std::string& source, void* pixels, int pitch, int width, int height,
               Coverage& coverage) const;
+    // The pixel size of the picture kept for `key` (its pixels, which may be
+    // a smaller form of it), read from the file's header alone: a load
+    // still checks all of it. False when nothing is kept under the name.
+    bool keptSize(const std::string& key, int& width, int& height) const;
     // Keeps the picture for the next run; a failure only costs that run a decode.
     void save(const std::string& key, const std::string& source, const void* pixels, int pitch, int width,
               int height, const Coverage& coverage) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace tk {
@@ -84,11 +85,11 @@ std::optional<Renderer::Placement> Renderer::place(Rect dst, const Affine& world
     return p;
 }
 
-void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& p, Color4B mod,
+bool Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& p, Color4B mod,
                           const Coverage& coverage) {
     const bool opaque = coverage.opaque;
     const std::vector<SDL_Rect>* ink = coverage.ink;
-    if (m_pictures.collecting()) return;
+    if (m_pictures.collecting()) return true;
     // An opaque picture drawn as it is replaces what lies beneath: copy it
     // without blending, which gives the same pixels much faster.
     const bool unmodulated = mod == Color4B{255, 255, 255, 255};
@@ -135,7 +136,7 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
         // Only pixel-for-pixel copies are sure to set every pixel they land on.
         if (split && straight && !ink) noteCover({int(d.x), int(d.y), naturalW, naturalH});
         else if (split && unmodulated && c.w > 0 && !ink) noteCover({int(d.x) + c.x, int(d.y) + c.y, c.w, c.h});
-        return;
+        return true;
     }
     SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(texture, mod.a);
@@ -145,16 +146,52 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     const void* pixels = nullptr;
     int pitch = 0;
     bool direct = upright && m_direct.pixelsFor(texture, d.x, d.y, pixels, pitch);
+    // A halved picture is doubled back only by our own straight copies,
+    // rows folded are drawn again only by our own copies.
+    if (coverage.halved && !(direct && split && straight)) return false;
+    if (!coverage.rowStarts.empty() && !(direct && split)) return false;
     if (straight && upright) m_target.coverWith({d.x, d.y, float(naturalW), float(naturalH)});
     m_target.clearIfPending();
+    // The picture's columns [x0, x1) as runs the texture holds side by side:
+    // `fn(x, keptX, n)` for each (one run unless the picture is folded).
+    const Coverage::Fold& fold = coverage.fold;
+    auto forKeptRuns = [&fold](int x0, int x1, auto&& fn) {
+        for (int x = x0; x < x1;) {
+            int end = x1;
+            if (fold.tile > 0 && x < fold.from) end = std::min(x1, fold.from);
+            else if (fold.tile > 0 && x < fold.to) end = std::min({x1, fold.to, x + fold.tile - (x - fold.from) % fold.tile});
+            fn(x, fold.keptColumn(x), end - x);
+            x = end;
+        }
+    };
     // One pixel-for-pixel copy of `from`, moved by `dx`, `dy`.
     auto copyOne = [&](const SDL_Rect& from, int dx, int dy) {
-        if (direct) {
-            m_direct.copy(pixels, pitch, from, from.x + dx, from.y + dy, texture, mod);
+        if (coverage.halved) {
+            m_direct.copyDoubled(pixels, pitch, coverage.keptWidth(texW), coverage.keptHeight(texH), from, from.x + dx,
+                                 from.y + dy);
             return;
         }
-        SDL_FRect to{float(from.x + dx), float(from.y + dy), float(from.w), float(from.h)};
-        SDL_RenderCopyF(sdl(), texture, &from, &to);
+        const std::vector<int>& rows = coverage.rowStarts;
+        forKeptRuns(from.x, from.x + from.w, [&](int x, int keptX, int n) {
+            SDL_Rect kept{keptX, from.y, n, from.h};
+            if (direct && !rows.empty()) {
+                // Each run of alike rows from its one kept row, over and over.
+                std::size_t k = std::size_t(std::upper_bound(rows.begin(), rows.end(), from.y) - rows.begin()) - 1;
+                for (int y = from.y; y < from.y + from.h; ++k) {
+                    int end = std::min(rows[k + 1], from.y + from.h);
+                    const auto* row = static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(k) * pitch;
+                    m_direct.copy(row, 0, {keptX, 0, n, end - y}, x + dx, y + dy, texture, mod);
+                    y = end;
+                }
+                return;
+            }
+            if (direct) {
+                m_direct.copy(pixels, pitch, kept, x + dx, from.y + dy, texture, mod);
+                return;
+            }
+            SDL_FRect to{float(x + dx), float(from.y + dy), float(n), float(from.h)};
+            SDL_RenderCopyF(sdl(), texture, &kept, &to);
+        });
     };
     auto copyPart = [&](const SDL_Rect& part) {
         if (part.w <= 0 || part.h <= 0) return;
@@ -174,7 +211,7 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
     };
     if (split && ink) {
         for (const SDL_Rect& part : *ink) copyPart(part);
-        return;
+        return true;
     }
     if (split && !straight && c.w > 0 && unmodulated) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
@@ -184,11 +221,21 @@ void Renderer::copyPlaced(SDL_Texture* texture, int texW, int texH, const Placem
         copyPart({0, c.y + c.h, texW, texH - c.y - c.h});                 // below
         copyPart({0, c.y, c.x, c.h});                                     // left
         copyPart({c.x + c.w, c.y, texW - c.x - c.w, c.h});                // right
-        return;
+        return true;
     }
     if (split) copyPart({0, 0, texW, texH});
-    else if (upright) SDL_RenderCopyF(sdl(), texture, nullptr, &d);
+    else if (fold.tile > 0) {
+        // Turned or flipped: each run about the whole picture's centre.
+        forKeptRuns(0, texW, [&](int x, int keptX, int n) {
+            SDL_Rect kept{keptX, 0, n, texH};
+            SDL_FRect to{d.x + float(x), d.y, float(n), d.h};
+            SDL_FPoint centre{d.w / 2 - float(x), d.h / 2};
+            SDL_RenderCopyExF(sdl(), texture, &kept, &to, p.degrees, &centre,
+                              p.flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        });
+    } else if (upright) SDL_RenderCopyF(sdl(), texture, nullptr, &d);
     else SDL_RenderCopyExF(sdl(), texture, nullptr, &d, p.degrees, nullptr, p.flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    return true;
 }
 
 void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& world, Color4B mod, KeptSize* keep) {
@@ -210,7 +257,9 @@ void Renderer::drawImage(const Image& image, Rect src, Rect dst, const Affine& w
                 *keep = {sw, sh, w, h};
             }
         }
-        if (auto* picture = m_pictures.pictureFor(image, part, w, h))
+        auto* picture = m_pictures.pictureFor(image, part, w, h, /*foldable=*/true);
+        if (picture && !copyPlaced(picture->texture, picture->width, picture->height, *p, mod, picture->coverage) &&
+            m_pictures.makeWhole(*picture))
             copyPlaced(picture->texture, picture->width, picture->height, *p, mod, picture->coverage);
         return;
     }

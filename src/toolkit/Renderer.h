@@ -11,7 +11,10 @@
 //                    cache (DecodePool makes their pixels, on helper
 //                    threads before a scene's first frame)
 //   Coverage         what a texture's alpha tells a copy (opaque cores,
-//                    a text's ink bands)
+//                    a text's ink bands), and a panel's alike columns and
+//                    rows kept once
+//   Halved           a soft backdrop kept at half its size, doubled back
+//                    by our own copies
 //   DirectCopy       our own blending into an offscreen software target
 //   Covers           what later opaque pictures hide, left undrawn
 //   ImageCache       image files by name, their size read from the header
@@ -84,7 +87,10 @@ public:
     // ARGB8888 textures are then written straight into it (Blend.h), with
     // SDL's own arithmetic but without its per-pixel generic paths. Only an
     // XRGB8888 (SDL_PIXELFORMAT_RGB888) surface is taken; null stops it.
-    void drawInto(SDL_Surface* target) { m_direct.drawInto(target); }
+    void drawInto(SDL_Surface* target) {
+        m_direct.drawInto(target);
+        m_pictures.drawnByOwnCopies(m_direct.active());
+    }
     // Pictures are read from these files when kept there, and kept there
     // when decoded (null: always decoded).
     void keepPicturesIn(const PictureCache* files) { m_pictures.keepPicturesIn(files); }
@@ -151,7 +157,9 @@ public:
     }
     // Copies a texture of exactly the placement's picture size (`texW` ×
     // `texH`, which may be the size it kept from an earlier placement).
-    void copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& placement, Color4B modulate,
+    // False, drawing nothing, for a picture kept in a form this copy cannot
+    // draw (halved, or rows folded: it is to be made whole first).
+    bool copyPlaced(SDL_Texture* texture, int texW, int texH, const Placement& placement, Color4B modulate,
                     const Coverage& coverage);
 
     // Draws the part `src` (texture pixels; w or h 0 = whole) of the texture

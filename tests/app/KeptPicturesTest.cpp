@@ -11,15 +11,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/PictureFileCache.h"
+#include "toolkit/PictureCache.h"
 #include "toolkit/Layer.h"
 #include "toolkit/Sprite.h"
 #include "toolkit/Support.h"
@@ -153,8 +157,9 @@ std::vector<Damage> damages() {
     std::vector<Damage> rows;
     // Every field of the header is four or eight bytes on a four-byte
     // boundary: the lowest bit of each word's first byte reaches them all
-    // (magic, sizes, opaque flag, core, key length, source stamp, hash).
-    for (std::size_t at = 0; at < 64; at += 4)
+    // (magic, sizes, opaque flag, core, key length, source stamp, the
+    // smaller form's fold, rows and halving, the picture's size, hash).
+    for (std::size_t at = 0; at < 96; at += 4)
         rows.push_back({"HeaderWordAt" + std::to_string(at),
                         [at](const fs::path& kept, std::size_t headerBytes) {
                             ASSERT_LT(at, headerBytes);
@@ -186,6 +191,126 @@ std::vector<Damage> damages() {
                         fs::create_symlink(pipe, kept);
                     }});
     return rows;
+}
+
+// The picture files, noting the size of every load asked of them.
+class NotedLoads final : public PictureCache {
+public:
+    NotedLoads(std::string folder, std::vector<std::pair<int, int>>& loads) : m_files(std::move(folder)), m_loads(loads) {}
+    bool load(const std::string& key, const std::string& source, void* pixels, int pitch, int width, int height,
+              Coverage& coverage) const override {
+        m_loads.emplace_back(width, height);
+        return m_files.load(key, source, pixels, pitch, width, height, coverage);
+    }
+    bool keptSize(const std::string& key, int& width, int& height) const override {
+        return m_files.keptSize(key, width, height);
+    }
+    void save(const std::string& key, const std::string& source, const void* pixels, int pitch, int width, int height,
+              const Coverage& coverage) const override {
+        m_files.save(key, source, pixels, pitch, width, height, coverage);
+    }
+
+private:
+    nm::PictureFileCache m_files;
+    std::vector<std::pair<int, int>>& m_loads;
+};
+
+void savePng(const tktest::TempDir& dir, const std::string& name, int w, int h,
+             const std::function<void(SDL_Surface*)>& paint) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    paint(s);
+    IMG_SavePNG(s, dir.file(name).c_str());
+    SDL_FreeSurface(s);
+}
+
+// A backdrop of soft light, dithered a level or two as the app's are.
+void paintBackdrop(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            int dither = int((unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) >> 13) % 5 - 2;
+            double light = 50 * std::exp(-((x - 300) * (x - 300) + (y - 200) * (y - 200)) / 40000.0);
+            auto level = [&](double v) { return Uint8(std::clamp(int(std::lround(v)) + dither, 0, 255)); };
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            row[x] = SDL_MapRGBA(s->format, level(245 - y * 0.05 + light * 0.2), level(230 - y * 0.08),
+                                 level(220 - x * 0.03 + light * 0.1), 255);
+        }
+}
+
+// A panel: see-through edges, two bands and a bar between long runs of
+// alike columns.
+void paintPanel(SDL_Surface* s) {
+    auto fill = [&](int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+        SDL_Rect rect{x, y, w, h};
+        SDL_FillRect(s, &rect, SDL_MapRGBA(s->format, r, g, b, a));
+    };
+    fill(0, 0, s->w, s->h, 0, 0, 0, 0);
+    fill(4, 0, s->w - 8, s->h / 2, 200, 0, 0, 255);
+    fill(4, s->h / 2, s->w - 8, s->h / 2, 0, 200, 0, 255);
+    fill(447, 0, 6, s->h, 0, 0, 200, 255);
+}
+
+// Over a plain layer, pictures kept smaller than they are drawn (a panel's
+// alike columns once, a soft backdrop halved) are read back at the size they
+// are kept, so that a returning run never holds them whole, and draw the
+// frame the run that made them drew.
+TEST(KeptPictures, PicturesKeptSmallerAreReadBackAtThatSizeAndDrawTheSameFrame) {
+    tktest::TempDir dir;
+    savePng(dir, "backdrop.png", 960, 640, paintBackdrop);
+    savePng(dir, "panel.png", 900, 400, paintPanel);
+    std::string folder = dir.file("kept");
+    struct Run {
+        std::vector<Uint8> frame;
+        std::vector<std::pair<int, int>> loads;
+        std::size_t bytes = 0;
+    };
+    auto run = [&](float turned) {
+        Run r;
+        TestDriver drive(960, 640);
+        drive.runtime().pictures().install(std::make_unique<NotedLoads>(folder, r.loads));
+        auto scene = Scene::create();
+        scene->addChild(ColorLayer::create(Color4B{30, 60, 90, 255}));
+        for (const char* name : {"backdrop.png", "panel.png"}) {
+            auto sprite = Sprite::create(drive.runtime(), dir.file(name));
+            sprite->setPosition(480, 320);
+            sprite->setRotation(turned);
+            scene->addChild(sprite);
+        }
+        drive.run(scene);
+        drive.frame();
+        r.frame = tktest::frameBytes(drive.director());
+        r.bytes = drive.director().renderer()->cachedBytes();
+        return r;
+    };
+    Run made = run(0);
+    ASSERT_FALSE(made.frame.empty());
+    // The backdrop 480 × 320 of 960 × 640, the panel 521 of its 900 columns
+    // and a row of each of its two bands.
+    const std::size_t keptBytes = (std::size_t(480) * 320 + std::size_t(521) * 2) * 4;
+    EXPECT_EQ(made.bytes, keptBytes);
+    Run again = run(0);
+    EXPECT_TRUE(again.frame == made.frame);
+    EXPECT_EQ(again.bytes, keptBytes);
+    std::sort(again.loads.begin(), again.loads.end());
+    EXPECT_EQ(again.loads, (std::vector<std::pair<int, int>>{{480, 320}, {521, 2}}));
+    // Turned, neither can be drawn by our own straight copies: the backdrop
+    // is doubled back whole, the panel given every row again, and both are
+    // drawn turned, the frame above mirrored (a pixel's shift aside: away
+    // from the panel's edges and its bands' and bar's, where it would show).
+    Run turned = run(180);
+    ASSERT_FALSE(turned.frame.empty());
+    auto at = [](const std::vector<Uint8>& frame, int x, int y) { return frame.begin() + (y * 960 + x) * 3; };
+    auto nearEdge = [](int v, std::initializer_list<int> edges) {
+        for (int e : edges)
+            if (std::abs(v - e) <= 3) return true;
+        return false;
+    };
+    int most = 0;
+    for (int y = 10; y < 630; y += 37)
+        for (int x = 10; x < 950; x += 41)
+            for (int c = 0; c < 3; ++c)
+                if (!nearEdge(y, {120, 320, 520}) && !nearEdge(x, {30, 930, 477, 483}))
+                    most = std::max(most, std::abs(int(at(turned.frame, x, y)[c]) - int(at(made.frame, 959 - x, 639 - y)[c])));
+    EXPECT_LE(most, 8);
 }
 
 class DamagedKeptPicture : public ::testing::TestWithParam<Damage> {};

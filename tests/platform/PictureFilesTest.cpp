@@ -255,3 +255,71 @@ TEST(FileHash, EveryDamageThatKeepsTheSizeChangesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture kept smaller than it is drawn: 9 × 7 with its columns 1..4 kept
+// as one (7 wide) and its rows kept as three standing for 1, 2 and 4.
+PictureFiles::Coverage smallerForm() {
+    PictureFiles::Coverage c;
+    c.fold = {1, 4, 1};
+    c.rowRepeats = {1, 2, 4};
+    c.pictureWidth = kW + 2;
+    c.pictureHeight = 7;
+    return c;
+}
+
+TEST_F(PictureFilesTest, ASmallerFormReadsBackWithWhatItStandsForAndItsSizeIsReadFromTheHeader) {
+    const int rows = 3;
+    m_files.save("small", m_source, m_pixels.data(), kW * 4, kW, rows, smallerForm());
+    int w = 0, h = 0;
+    ASSERT_TRUE(m_files.keptSize("small", w, h));
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(h, rows);
+    std::vector<std::uint32_t> read;
+    PictureFiles::Coverage c;
+    ASSERT_TRUE(loadInto(read, c, "small", kW, rows));
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), m_pixels.begin()));
+    EXPECT_EQ(c.fold.from, 1);
+    EXPECT_EQ(c.fold.to, 4);
+    EXPECT_EQ(c.fold.tile, 1);
+    EXPECT_EQ(c.rowRepeats, (std::vector<std::uint32_t>{1, 2, 4}));
+    EXPECT_EQ(c.pictureWidth, kW + 2);
+    EXPECT_EQ(c.pictureHeight, 7);
+
+    // A count of rows damaged in the file: the rows no longer add up.
+    fs::path kept = m_files.fileFor("small");
+    std::string bytes;
+    {
+        std::ifstream in(kept, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::size_t runsAt = bytes.find("small") + 5;
+    damageByte(kept, runsAt + 4);
+    EXPECT_FALSE(loadInto(read, c, "small", kW, rows));
+}
+
+TEST_F(PictureFilesTest, ASmallerFormWhoseFieldsDisagreeWithItsPixelsIsNeverKept) {
+    struct Case {
+        const char* name;
+        std::function<void(PictureFiles::Coverage&)> change;
+    };
+    const Case cases[] = {
+        {"rows that add up to another height", [](PictureFiles::Coverage& c) { c.rowRepeats = {1, 2, 3}; }},
+        {"a count for each of two rows, of three", [](PictureFiles::Coverage& c) { c.rowRepeats = {3, 4}; }},
+        {"a row standing for none", [](PictureFiles::Coverage& c) { c.rowRepeats = {0, 3, 4}; }},
+        {"a fold that leaves another width", [](PictureFiles::Coverage& c) { c.fold = {1, 5, 1}; }},
+        {"a fold past the picture's edge", [](PictureFiles::Coverage& c) { c.fold = {7, 10, 1}; }},
+        {"halved as well", [](PictureFiles::Coverage& c) { c.halved = true; }},
+        {"no rows folded, yet fewer rows", [](PictureFiles::Coverage& c) { c.rowRepeats.clear(); }},
+    };
+    for (const Case& k : cases) {
+        PictureFiles::Coverage c = smallerForm();
+        k.change(c);
+        m_files.save(k.name, m_source, m_pixels.data(), kW * 4, kW, 3, c);
+        int w = 0, h = 0;
+        EXPECT_FALSE(m_files.keptSize(k.name, w, h)) << k.name;
+    }
+}
+
+}  // namespace

@@ -148,7 +148,8 @@ TEST(PictureCache, SceneThatHandsOverBeforeItsFirstFrameDecodesNothing) {
     first->addChild(layer);
     drive.run(first);
     EXPECT_EQ(drive.director().renderer()->cachedTextures(), 1u);
-    EXPECT_EQ(drive.director().renderer()->cachedBytes(), std::size_t(960) * 640 * 4);
+    // The shown picture alone, one plain colour, which is kept halved.
+    EXPECT_EQ(drive.director().renderer()->cachedBytes(), std::size_t(480) * 320 * 4);
     EXPECT_TRUE(tktest::near(tktest::pixelAt(drive.director(), {100, 100}), {0, 0, 200}));
 }
 
@@ -165,6 +166,43 @@ TEST(PictureCache, PicturesBeyondTheBudgetGoLeastRecentlyDrawnFirst) {
         EXPECT_LE(drive.director().renderer()->cachedBytes(), std::size_t(16) << 20);
     }
     EXPECT_EQ(drive.director().renderer()->cachedTextures(), 2u);
+}
+
+// A panel: see-through edges, two bands of colour and a blue bar between
+// long runs of alike columns, which its texture keeps only once, as it
+// keeps each band's alike rows.
+TEST(PictureCache, PanelOfAlikeColumnsIsKeptNarrowAndDrawnWhole) {
+    tktest::TempDir dir;
+    const int w = 900, h = 400;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto fill = [&](int x, int y, int rw, int rh, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+        SDL_Rect rect{x, y, rw, rh};
+        SDL_FillRect(s, &rect, SDL_MapRGBA(s->format, r, g, b, a));
+    };
+    fill(0, 0, w, h, 0, 0, 0, 0);
+    fill(4, 0, w - 8, h / 2, 200, 0, 0, 255);
+    fill(4, h / 2, w - 8, h / 2, 0, 200, 0, 255);
+    fill(447, 0, 6, h, 0, 0, 200, 255);
+    std::string png = dir.file("panel.png");
+    IMG_SavePNG(s, png.c_str());
+    SDL_FreeSurface(s);
+
+    TestDriver drive(960, 640);
+    drive.run(sceneWith(drive.runtime(), png, {480, 320}, 1));
+    EXPECT_EQ(drive.director().renderer()->cachedTextures(), 1u);
+    // The longer run is kept 64 columns wide: 521 columns in all; and of
+    // its rows, one of each band.
+    EXPECT_EQ(drive.director().renderer()->cachedBytes(), std::size_t(521) * 2 * 4);
+    // The picture spans x 30..930 and y 120..520 (from the bottom).
+    const Color3B red{200, 0, 0}, green{0, 200, 0}, blue{0, 0, 200}, black{0, 0, 0};
+    struct Case { Vec2 at; Color3B seen; };
+    for (const Case& c : std::initializer_list<Case>{{{31, 420}, black},    {{36, 420}, red},
+                                                     {{200, 420}, red},    {{475, 420}, red},
+                                                     {{480, 420}, blue},   {{480, 200}, blue},
+                                                     {{486, 200}, green},  {{700, 200}, green},
+                                                     {{923, 200}, green},  {{929, 200}, black},
+                                                     {{700, 420}, red},    {{100, 200}, green}})
+        EXPECT_TRUE(tktest::near(tktest::pixelAt(drive.director(), c.at), c.seen)) << c.at.x << "," << c.at.y;
 }
 
 }  // namespace

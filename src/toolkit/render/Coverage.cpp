@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace tk {
 
@@ -84,6 +85,54 @@ SDL_Rect Coverage::opaqueCore(const void* pixels, int pitch, int width, int heig
     finish(height);
     // Too small to pay for the extra copies.
     return best.w * best.h * 2 >= width * height ? best : SDL_Rect{0, 0, 0, 0};
+}
+
+Coverage::Fold Coverage::columnFold(const void* pixels, int pitch, int width, int height) {
+    constexpr int kTile = 64;
+    constexpr std::size_t kWorthBytes = 512u << 10;
+    Fold fold;
+    // A picture too small to save that much even when all alike is not read.
+    if (width < 2 * kTile || height <= 0 || std::size_t(width - kTile) * std::size_t(height) * 4 < kWorthBytes)
+        return fold;
+    // alike[x]: column x equals column x - 1 in every row read so far.
+    std::vector<char> alike(std::size_t(width), 1);
+    alike[0] = 0;
+    int left = width - 1;
+    for (int y = 0; y < height && left > 0; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + std::size_t(y) * pitch);
+        for (int x = 1; x < width; ++x)
+            if (alike[std::size_t(x)] && row[x] != row[x - 1]) {
+                alike[std::size_t(x)] = 0;
+                --left;
+            }
+    }
+    int bestFrom = 0, bestTo = 0;
+    for (int x = 1; x < width;) {
+        if (!alike[std::size_t(x)]) {
+            ++x;
+            continue;
+        }
+        int from = x - 1;
+        while (x < width && alike[std::size_t(x)]) ++x;
+        if (x - from > bestTo - bestFrom) bestFrom = from, bestTo = x;
+    }
+    if (bestTo - bestFrom <= kTile || std::size_t(bestTo - bestFrom - kTile) * std::size_t(height) * 4 < kWorthBytes)
+        return fold;
+    return {bestFrom, bestTo, kTile};
+}
+
+std::vector<int> Coverage::rowRuns(const void* pixels, int pitch, int width, int height) {
+    constexpr std::size_t kWorthBytes = 512u << 10;
+    const std::size_t row = std::size_t(std::max(width, 0)) * 4;
+    if (width <= 0 || height < 2 || std::size_t(height - 1) * row < kWorthBytes) return {};
+    std::vector<int> starts{0};
+    const auto* bytes = static_cast<const Uint8*>(pixels);
+    for (int y = 1; y < height; ++y)
+        if (std::memcmp(bytes + std::size_t(y) * pitch, bytes + std::size_t(y - 1) * pitch, row) != 0)
+            starts.push_back(y);
+    if (std::size_t(height - int(starts.size())) * row < kWorthBytes) return {};
+    starts.push_back(height);
+    return starts;
 }
 
 }  // namespace tk

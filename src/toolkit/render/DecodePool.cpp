@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "toolkit/ImageFile.h"
 #include "toolkit/PictureCache.h"
+#include "toolkit/render/Halved.h"
 
 namespace tk {
 namespace {
@@ -26,6 +30,52 @@ bool decodeInto(const PictureRequest& r, void* pixels, int pitch, Coverage& cove
     SDL_FreeSurface(decoded);
     if (filled && !opaque) coverage.core = Coverage::opaqueCore(pixels, pitch, r.width, r.height);
     return filled;
+}
+
+// A picture drawn by copies alone kept smaller where that is worth it: a
+// large soft backdrop halved; a panel with see-through edges by its alike
+// columns and, drawn by our own copies, its runs of alike rows (an opaque picture is a backdrop or a
+// photo, whose rows and columns rarely repeat, and is kept whole for its
+// single straight copy). The smaller form goes into the first
+// rows of `pixels`, back to back. Each packing step goes row by row from
+// the top: a row's packed place never reaches past where it is read.
+void packSmaller(const PictureRequest& r, void* pixels, int pitch, Coverage& coverage) {
+    if (!r.foldable) return;
+    auto* bytes = static_cast<std::uint8_t*>(pixels);
+    constexpr std::size_t kWorthHalving = std::size_t(1) << 20;
+    if (coverage.opaque && r.ownCopies && std::size_t(r.width) * std::size_t(r.height) * 4 >= kWorthHalving) {
+        std::vector<std::uint32_t> half = halved::ofSoft(pixels, pitch, r.width, r.height);
+        if (!half.empty()) {
+            std::memcpy(pixels, half.data(), half.size() * 4);
+            coverage.halved = true;
+            return;
+        }
+    }
+    if (coverage.opaque) return;
+    {
+        Coverage::Fold fold = Coverage::columnFold(pixels, pitch, r.width, r.height);
+        if (fold.tile > 0) {
+            const std::size_t kept = std::size_t(fold.keptWidth(r.width)) * 4;
+            const std::size_t head = std::size_t(fold.from + fold.tile) * 4;
+            const std::size_t tail = std::size_t(r.width - fold.to) * 4;
+            for (int y = 0; y < r.height; ++y) {
+                std::uint8_t* from = bytes + std::ptrdiff_t(y) * pitch;
+                std::uint8_t* into = bytes + std::ptrdiff_t(y) * std::ptrdiff_t(kept);
+                std::memmove(into, from, head);
+                std::memmove(into + head, from + std::size_t(fold.to) * 4, tail);
+            }
+            coverage.fold = fold;
+            pitch = int(kept);
+        }
+    }
+    if (!r.ownCopies) return;
+    const int width = coverage.fold.keptWidth(r.width);
+    std::vector<int> starts = Coverage::rowRuns(pixels, pitch, width, r.height);
+    const std::size_t row = std::size_t(width) * 4;
+    if (starts.empty()) return;
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k)
+        std::memmove(bytes + k * row, bytes + std::ptrdiff_t(starts[k]) * pitch, row);
+    coverage.rowStarts = std::move(starts);
 }
 
 }  // namespace
@@ -48,14 +98,34 @@ bool DecodePool::scaleInto(SDL_Surface* source, const SDL_Rect* src, void* pixel
 bool DecodePool::fill(const PictureRequest& r, void* pixels, int pitch, Coverage& coverage,
                       const PictureCache* files) {
     PictureCache::Coverage kept;
-    if (files && files->load(r.key, r.path, pixels, pitch, r.width, r.height, kept)) {
+    if (files && files->load(r.key, r.path, pixels, pitch, r.fillWidth(), r.fillHeight(), kept) &&
+        kept.pictureWidth == r.width && kept.pictureHeight == r.height &&
+        (r.foldable || (kept.foldTile == 0 && !kept.halved && kept.rowRepeats.empty()))) {
         coverage.opaque = kept.opaque;
         coverage.core = kept.core;
+        coverage.fold = {kept.foldFrom, kept.foldTo, kept.foldTile};
+        coverage.rowStarts.clear();
+        if (!kept.rowRepeats.empty()) {
+            coverage.rowStarts.push_back(0);
+            for (std::uint32_t n : kept.rowRepeats) coverage.rowStarts.push_back(coverage.rowStarts.back() + int(n));
+        }
+        coverage.halved = kept.halved;
         return true;
     }
-    bool filled = decodeInto(r, pixels, pitch, coverage);
-    if (filled && files) files->save(r.key, r.path, pixels, pitch, r.width, r.height, {coverage.opaque, coverage.core});
-    return filled;
+    // Pixels of a kept size cannot take the whole picture.
+    if (r.fillWidth() != r.width || r.fillHeight() != r.height) return false;
+    if (!decodeInto(r, pixels, pitch, coverage)) return false;
+    packSmaller(r, pixels, pitch, coverage);
+    const int kw = coverage.keptWidth(r.width), kh = coverage.keptHeight(r.height);
+    if (files) {
+        std::vector<std::uint32_t> repeats;
+        for (std::size_t k = 0; k + 1 < coverage.rowStarts.size(); ++k)
+            repeats.push_back(std::uint32_t(coverage.rowStarts[k + 1] - coverage.rowStarts[k]));
+        files->save(r.key, r.path, pixels, coverage.keptSmaller() ? kw * 4 : pitch, kw, kh,
+                    {coverage.opaque, coverage.core, coverage.fold.from, coverage.fold.to, coverage.fold.tile,
+                     std::move(repeats), coverage.halved, r.width, r.height});
+    }
+    return true;
 }
 
 void DecodePool::makeAll(const std::vector<PictureRequest>& requests, const PictureCache* files,
@@ -106,8 +176,8 @@ void DecodePool::makeAll(const std::vector<PictureRequest>& requests, const Pict
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
         for (std::size_t i = start; i < end; ++i) {
-            jobs[i].texture = newTexture(jobs[i].request->width, jobs[i].request->height, jobs[i].pixels,
-                                         jobs[i].pitch);
+            jobs[i].texture = newTexture(jobs[i].request->fillWidth(), jobs[i].request->fillHeight(),
+                                         jobs[i].pixels, jobs[i].pitch);
             made.store(i + 1, std::memory_order_release);
         }
         work();

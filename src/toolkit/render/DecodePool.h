@@ -33,12 +33,21 @@ namespace tk {
 class PictureCache;
 
 // A picture to make: the part `part` of an image file (all of it when
-// `whole`) at `width` × `height` pixels, known by `key`.
+// `whole`) at `width` × `height` pixels, known by `key`. A picture drawn by
+// pixel-for-pixel copies alone (`foldable`) may be kept smaller: its alike
+// columns folded, and, when those copies are our own (`ownCopies`), its
+// alike rows kept once or the picture halved (Coverage). `keptWidth` ×
+// `keptHeight`, when set, is the size the picture files hold it at, and
+// the size of the pixels to fill.
 struct PictureRequest {
     std::string key, path;
     SDL_Rect part;
     bool whole;
     int width, height;
+    bool foldable = false, ownCopies = false;
+    int keptWidth = 0, keptHeight = 0;
+    int fillWidth() const { return keptWidth > 0 ? keptWidth : width; }
+    int fillHeight() const { return keptHeight > 0 ? keptHeight : height; }
 };
 
 class DecodePool {
@@ -48,12 +57,17 @@ public:
     // a plain copy at the same size, otherwise the linear stretch between
     // surfaces of one format.
     static bool scaleInto(SDL_Surface* source, const SDL_Rect* src, void* pixels, int pitch, int width, int height);
-    // Fills a request's pixels and finds what their alpha tells a copy;
-    // `files` may be null (nothing kept).
+    // Fills a request's pixels (fillWidth() × fillHeight()) and finds what
+    // their alpha tells a copy; `files` may be null (nothing kept). A
+    // picture made at full size and found worth keeping smaller is packed
+    // into the first rows of the pixels, back to back, in the form its
+    // coverage says. False when its pixels could not be made; a request
+    // of a kept size the files no longer hold it at fails too, and is to
+    // be made again without one.
     static bool fill(const PictureRequest& request, void* pixels, int pitch, Coverage& coverage,
                      const PictureCache* files);
 
-    // A locked texture of `width` × `height` for pixels to be written into,
+    // A locked texture of `width` × `height` (a request's fill size) for pixels to be written into,
     // made on the calling thread; null when it cannot be made.
     using NewTexture = std::function<SDL_Texture*(int width, int height, void*& pixels, int& pitch)>;
     // Hands each made texture back, still locked, on the calling thread;

@@ -8,6 +8,9 @@
 //
 // Threading: UI thread only, in step with the SDL renderer it writes
 // beside (it flushes that renderer's queue before each copy).
+#include <cstdint>
+#include <vector>
+
 #include "toolkit/Blend.h"
 #include "toolkit/Geometry.h"
 
@@ -40,7 +43,16 @@ public:
     void copy(const void* pixels, int pitch, const SDL_Rect& from, int x, int y, SDL_Texture* texture,
               Color4B mod);
 
+    // Copies the part `from` of a halved picture (render/Halved.h), its
+    // half `halfWidth` × `halfHeight` at `pixels`, doubled back, to `x`,
+    // `y` on the target, cut to the clip and the target; straight.
+    void copyDoubled(const void* pixels, int pitch, int halfWidth, int halfHeight, const SDL_Rect& from, int x, int y);
+
 private:
+    // `to` cut to the renderer's clip and the target; false when nothing of
+    // it shows.
+    bool shownPart(const SDL_Rect& to, SDL_Rect& shown) const;
+
     // Our copies land where our own mapping puts them; one SDL would move
     // or scale (a viewport or a scale set on it) goes through SDL.
     bool sdlMapsPixelsAsIs() const;
@@ -48,6 +60,7 @@ private:
 
     SDL_Renderer* m_sdl;
     SDL_Surface* m_target = nullptr;
+    std::vector<std::uint16_t> m_scratch;
 };
 
 }  // namespace tk

@@ -69,7 +69,10 @@ public:
     // pixels, marked drawn in this frame; made now when missing, or, while
     // collecting, noted (null). Null when it cannot be made. Valid until
     // the next endFrame().
-    Picture* pictureFor(const Image& image, const SDL_Rect& src, int width, int height);
+    // `foldable`: for pixel-for-pixel copies only, which follow
+    // coverage.fold and coverage.halved; the texture may then be smaller
+    // than `width` × `height`.
+    Picture* pictureFor(const Image& image, const SDL_Rect& src, int width, int height, bool foldable = false);
 
     // Makes a texture of a surface (ARGB8888 for scaling), or of its part
     // `src` (whole when null) stretched to `width` × `height` pixels as a
@@ -82,8 +85,27 @@ public:
     std::size_t cachedBytes() const { return m_cachedBytes; }
     std::size_t cachedTextures() const { return m_pictures.size(); }
 
+    // Pictures drawn by copies may be kept in forms only our own copies
+    // into our own surface draw (a soft backdrop halved, render/Halved.h;
+    // a panel's alike rows once): only while those copies are made.
+    void drawnByOwnCopies(bool own) { m_ownCopies = own; }
+    // A picture kept in a form only our own copies draw (halved, or rows
+    // folded) given every row again, for a copy that cannot draw that
+    // form; false, leaving it as it was, when that cannot be done.
+    bool makeWhole(Picture& picture);
+
 private:
     Picture* keep(const std::string& key, SDL_Texture* texture, int width, int height, const Coverage& coverage);
+    // The texture to keep for a picture made whole into `full`: `full`
+    // itself, or a smaller one of the form the fill packed into `pixels`
+    // (null when that cannot be made).
+    SDL_Texture* kept(SDL_Texture* full, const void* pixels, int width, int height, const Coverage& coverage);
+    // Unlocks a texture a request was filled into and keeps what it holds;
+    // one filled at a kept size the files no longer match is made again
+    // whole.
+    Picture* settle(const PictureRequest& request, SDL_Texture* texture, const void* pixels, bool filled,
+                    const Coverage& coverage);
+    Picture* makeNow(const PictureRequest& request);
     // A streaming texture, locked for its pixels to be written; null when
     // it cannot be made.
     SDL_Texture* newPictureTexture(int width, int height, void*& pixels, int& pitch);
@@ -96,6 +118,7 @@ private:
     std::size_t m_budgetBytes;
     std::uint64_t m_frame = 0;
     bool m_collecting = false;
+    bool m_ownCopies = false;
     std::vector<PictureRequest> m_requests;
     std::unordered_set<std::string> m_wanted;
 };
