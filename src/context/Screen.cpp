@@ -22,6 +22,7 @@ std::shared_ptr<tk::Sprite> makeCoverSprite(tk::Runtime& runtime, const char* im
 bool Screen::initScreen(const ScreenSetup& setup) {
     m_id = setup.id;
     m_advertScreen = setup.advertWhenBuilt;
+    m_controls = setup.controls;
     // The context was given by make(), before init.
     m_store = &m_ctx->store();
     m_visibleSize = m_ctx->director().visibleSize();
@@ -81,6 +82,13 @@ void Screen::onBackKey() {
             goTo(ScreenId::Settings);
             break;
     }
+}
+
+void Screen::onEnterTransitionDidFinish() {
+    tk::Layer::onEnterTransitionDidFinish();
+    if (m_controls != ControlsBuilt::OnFirstEntry || m_controlsBuilt) return;
+    m_controlsBuilt = true;
+    addControlFirst();
 }
 
 void Screen::playTouchSound() { m_ctx->sound().playEffect("touch.mp3"); }

@@ -30,7 +30,7 @@ public:
 
 
     bool init() override;
-    void addControlFirst();
+    void addControlFirst() override;
     void onButtonTouch(int tag);
 
     // True while the "duedate" option is selected.

@@ -113,7 +113,7 @@ bool ListNote::init(const std::tm& date) {
     if (!Layer::init()) return false;
     m_date = normalisedDate(date);
     m_dayKey = dayKeyOf(m_date);
-    if (!initScreen({ScreenId::DayNote, "img/bg2.jpg", true, std::nullopt})) return false;
+    if (!initScreen({ScreenId::DayNote, "img/bg2.jpg", true, std::nullopt, ControlsBuilt::OnFirstEntry})) return false;
     // The list and the dialogs lay out in the portrait frame every screen
     // uses, so that a short window shows them at the scale of the others.
     m_frame = LayoutFrame::forVisible(m_visibleSize);
@@ -123,13 +123,7 @@ bool ListNote::init(const std::tm& date) {
     return true;
 }
 
-void ListNote::onEnterTransitionDidFinish() {
-    Screen::onEnterTransitionDidFinish();
-    if (!m_built) addControlFirst();
-}
-
 void ListNote::addControlFirst() {
-    m_built = true;
     advert(AdScreen::DayNote, AdMoment::ControlsBuilt);
     addChild(ctx().fastCode().GetMnLayer(m_visibleSize), kZMenu);
     buildScrollContent();

@@ -101,16 +101,10 @@ std::string withCounts(std::string text, int first, int second) {
 
 bool SaveData::init() {
     if (!Layer::init()) return false;
-    return initScreen({ScreenId::Backup, "img/bg2.jpg", true, AdScreen::Backup});
-}
-
-void SaveData::onEnterTransitionDidFinish() {
-    Screen::onEnterTransitionDidFinish();
-    if (!m_built) addControlFirst();
+    return initScreen({ScreenId::Backup, "img/bg2.jpg", true, AdScreen::Backup, ControlsBuilt::OnFirstEntry});
 }
 
 void SaveData::addControlFirst() {
-    m_built = true;
     m_frame = LayoutFrame::forVisible(m_visibleSize);
     m_form = m_frame.makeLayer();
     m_form->setName("form");

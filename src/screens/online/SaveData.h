@@ -73,9 +73,8 @@ public:
 
     bool init() override;
 
-    void onEnterTransitionDidFinish() override;
     // The header, both flags cleared, the form. Runs once.
-    void addControlFirst();
+    void addControlFirst() override;
     void AddDataLA();
     void onButtonTouch(int tag);
 
@@ -162,7 +161,6 @@ private:
     bool newAccountAgreed();
 
 
-    bool m_built = false;
     bool m_backupPending = false;
     bool m_restorePending = false;
     LayoutFrame m_frame;

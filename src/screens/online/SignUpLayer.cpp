@@ -25,16 +25,10 @@ constexpr float kTextLeft = 30;
 
 bool SignUpLayer::init() {
     if (!Layer::init()) return false;
-    return initScreen({ScreenId::SignUp, "img/bg2.jpg", true, AdScreen::SignUp});
-}
-
-void SignUpLayer::onEnterTransitionDidFinish() {
-    Screen::onEnterTransitionDidFinish();
-    if (!m_built) addControlFirst();
+    return initScreen({ScreenId::SignUp, "img/bg2.jpg", true, AdScreen::SignUp, ControlsBuilt::OnFirstEntry});
 }
 
 void SignUpLayer::addControlFirst() {
-    m_built = true;
     addChild(ctx().fastCode().GetMnLayer(m_visibleSize), 5);
     m_frame = LayoutFrame::forVisible(m_visibleSize);
     m_content = m_frame.makeLayer();

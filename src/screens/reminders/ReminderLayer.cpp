@@ -89,20 +89,14 @@ int ReminderLayer::steppedMinute(int minute, int delta) {
 }
 
 bool ReminderLayer::init() {
-    if (!initScreen({ScreenId::Reminders, "img/bg2.jpg", true, std::nullopt})) return false;
+    if (!initScreen({ScreenId::Reminders, "img/bg2.jpg", true, std::nullopt, ControlsBuilt::OnFirstEntry})) return false;
     m_frame = LayoutFrame::forVisible(m_visibleSize);
     return true;
-}
-
-void ReminderLayer::onEnterTransitionDidFinish() {
-    Screen::onEnterTransitionDidFinish();
-    if (!m_built) addControlFirst();
 }
 
 bool ReminderLayer::panelOpen() const { return m_panel && m_panel->isOpen(); }
 
 void ReminderLayer::addControlFirst() {
-    m_built = true;
     addChild(ctx().fastCode().GetMnLayer(m_visibleSize), 5);
     m_all = settings::appointments(store());
     m_tablet = settings::tabletReminder(store());
