@@ -20,6 +20,7 @@
 #include "ui/LayoutFrame.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
+#include "ui/TitleBar.h"
 
 namespace nm {
 namespace {
@@ -93,11 +94,11 @@ tk::Size ListNote::imageSize(const char* file, tk::Size fallback) const {
 }
 
 float ListNote::bannerCentreY() const {
-    return m_frame.size.height - imageSize("img/banner2.png", {960, 124}).height / 2;
+    return m_frame.size.height - titleBarHeight(ctx()) / 2;
 }
 
 tk::Vec2 ListNote::rowReference() const {
-    float bannerHeight = imageSize("img/banner2.png", {960, 124}).height;
+    float bannerHeight = titleBarHeight(ctx());
     return {imageSize("img/bannerBT.png", {800, 130}).width / 2 + 80, bannerCentreY() - 1.5f * bannerHeight};
 }
 
@@ -173,23 +174,12 @@ void ListNote::buildScrollContent() {
     if (auto bg = makeCoverSprite(ctx(), "img/bg1.jpg", m_frame.size)) m_content->addChild(bg);
 
     float bannerY = bannerCentreY();
-    if (auto bar = tk::Sprite::create(ctx(), "img/banner2.png")) {
-        bar->setScaleX(W / bar->getContentSize().width);
-        bar->setPosition(W / 2, bannerY);
-        m_content->addChild(bar);
-    }
+    addTitleBarPicture(ctx(), *m_content, W, bannerY);
 
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
-    float backRight = 0;
-    if (auto back = MyMenuItemSprite::create(ctx(), "img/bt/btBack.png",
-                                             [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
-        back->setTag(kBack);
-        float w = back->getContentSize().width;
-        back->setPosition(w / 2 + 30, bannerY);
-        backRight = w + 30;
-        menu->addChild(back);
-    }
+    float backRight = addBackItem(ctx(), *menu, kBack, bannerY,
+                                  [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); }, nullptr);
     m_content->addChild(menu, 2);
 
     m_rows = tk::Layer::create();

@@ -20,11 +20,11 @@
 #include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
+#include "ui/TitleBar.h"
 
 namespace nm {
 namespace {
 
-constexpr char kBarImage[] = "img/banner2.png";
 constexpr char kRowImage[] = "img/bannerBT2.png";
 constexpr char kArrowImage[] = "img/bt/btArr.png";  // points right
 constexpr char kCheckOn[] = "img/bt/btCheckOn.png";
@@ -116,21 +116,9 @@ void ReminderLayer::addControlFirst() {
 
 void ReminderLayer::buildTitleBar(tk::Node& content, float barY) {
     const float W = m_frame.size.width;
-    if (auto bar = tk::Sprite::create(ctx(), kBarImage)) {
-        bar->setScaleX(W / bar->getContentSize().width);
-        bar->setPosition(W / 2, barY);
-        content.addChild(bar, 1);
-    }
-    float backRight = 30;
-    if (auto back = MyMenuItemSprite::create(ctx(), "img/bt/btBack.png",
-                                             [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
-        back->setTag(kBack);
-        back->setName("back");
-        float w = back->getContentSize().width;
-        back->setPosition(w / 2 + 30, barY);
-        backRight = w + 30;
-        m_menu->addChild(back);
-    }
+    addTitleBarPicture(ctx(), content, W, barY, 1);
+    float backRight =
+        addBackItem(ctx(), *m_menu, kBack, barY, [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
     auto title = text(ctx(), LocalizedString(ctx(), "rmTitle"), 65, theme::kTextOnDark);
     title->setName("title");
     title->setPosition(W / 2, barY);

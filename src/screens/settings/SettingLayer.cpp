@@ -19,11 +19,11 @@
 #include "ui/LayoutFrame.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
+#include "ui/TitleBar.h"
 
 namespace nm {
 namespace {
 
-constexpr char kBarImage[] = "img/banner2.png";
 constexpr char kRowImage[] = "img/bannerBT2.png";
 constexpr char kHeaderImage[] = "img/bannerBT.png";
 
@@ -134,7 +134,7 @@ void SettingLayer::addControlFirst() {
 
 void SettingLayer::buildList() {
     const float W = m_frame.size.width, H = m_frame.size.height;
-    const float barHeight = imageHeight(ctx(), kBarImage, 124);
+    const float barHeight = titleBarHeight(ctx());
     const float rowHeight = imageHeight(ctx(), kRowImage, 130);
     const float pitch = kRowPitch * barHeight;
     const float barY = H - 0.7f * barHeight;  // in the content layer
@@ -194,12 +194,7 @@ void SettingLayer::buildList() {
 
 void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
     const float W = m_frame.size.width;
-    if (auto bar = tk::Sprite::create(ctx(), kBarImage)) {
-        bar->setName("bar");
-        bar->setScaleX(W / bar->getContentSize().width);
-        bar->setPosition(W / 2, barY);
-        content.addChild(bar, 1);
-    }
+    addTitleBarPicture(ctx(), content, W, barY, 1, "bar");
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
     float backRight =
@@ -212,7 +207,7 @@ void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
     title->setPosition(W / 2, barY);
     SettingsPanel::fitWidth(*title, kTitleScale, W - 2 * (backRight + kGap));
     // A larger text size may make the title taller than its bar.
-    const float barHeight = imageHeight(ctx(), kBarImage, 124) - 2 * kRowPadding;
+    const float barHeight = titleBarHeight(ctx()) - 2 * kRowPadding;
     if (float h = title->getContentSize().height * kTitleScale; h > barHeight) {
         title->setScaleX(title->getScaleX() * barHeight / h);
         title->setScaleY(kTitleScale * barHeight / h);

@@ -4,11 +4,11 @@
 #include <ctime>
 
 #include "toolkit/Label.h"
-#include "toolkit/Sprite.h"
 #include "ui/LayoutFrame.h"
 #include "context/AppContext.h"
 #include "context/LocalizedString.h"
 #include "ui/Theme.h"
+#include "ui/TitleBar.h"
 
 namespace nm {
 namespace {
@@ -50,12 +50,7 @@ ToolColumn ToolLayout::column(const tk::Rect& pane) const {
 
 void addToolTitle(AppContext& ctx, tk::Node& screen, const ToolLayout& layout, const char* titleKey) {
     const float W = layout.visible.width;
-    if (auto bar = tk::Sprite::create(ctx, "img/banner2.png")) {
-        bar->setName("bar");
-        bar->setScaleX(W / bar->getContentSize().width);
-        bar->setPosition(W / 2, layout.barY);
-        screen.addChild(bar, 1);
-    }
+    addTitleBarPicture(ctx, screen, W, layout.barY, 1, "bar");
     auto title = addToolText(ctx, screen, "title", LocalizedString(ctx, titleKey), 60, theme::kTextOnDark);
     title->setPosition(W / 2, layout.titleY);
     // Between the corner buttons.
