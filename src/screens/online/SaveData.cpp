@@ -243,14 +243,16 @@ void SaveData::addNewUser() {
     }
     // The backup button has told the user already when there is none.
     if (!ctx().platform().isConnectedInternet()) return;
-    keep(postToService(ctx(), net::Endpoint::AccountCreation,
-                       net::accountCreationBody(email, settings::addUserName(store()), password),
-                       [this](const nm::HttpReply& reply) {
-                           if (reply.failed()) {
-                               showUnreachable();
-                               return;
-                           }
-                           callback(reply.body);
+    postStep(net::Endpoint::AccountCreation, net::accountCreationBody(email, settings::addUserName(store()), password),
+             [this] { showUnreachable(); }, [this](const std::string& body) { callback(body); });
+}
+
+void SaveData::postStep(net::Endpoint endpoint, std::string body, std::function<void()> failed,
+                        std::function<void(const std::string&)> answered) {
+    keep(postToService(ctx(), endpoint, std::move(body),
+                       [failed = std::move(failed), answered = std::move(answered)](const nm::HttpReply& reply) {
+                           if (reply.failed()) failed();
+                           else answered(reply.body);
                        }));
 }
 
@@ -274,14 +276,8 @@ void SaveData::UserLogin() {
         return;
     }
     if (!isOnline(ctx())) return;
-    keep(postToService(ctx(), net::Endpoint::SignIn, net::signInBody(email, password),
-                       [this](const nm::HttpReply& reply) {
-                           if (reply.failed()) {
-                               showUnreachable();
-                               return;
-                           }
-                           callback2(reply.body);
-                       }));
+    postStep(net::Endpoint::SignIn, net::signInBody(email, password), [this] { showUnreachable(); },
+             [this](const std::string& body) { callback2(body); });
 }
 
 void SaveData::callback2(const std::string& reply) {
@@ -320,15 +316,9 @@ void SaveData::SetFromUser(const std::string& userId) {
         return;
     }
     BackedUpDates dates = backedUpDatesOf(store());
-    keep(postToService(ctx(), net::Endpoint::BackupHeader,
-                       net::backupHeaderBody(userId, {dates.start, dates.due, "", ""}, indexTextOf(*keys)),
-                       [this](const nm::HttpReply& reply) {
-                           if (reply.failed()) {
-                               showMessage("wBaF");
-                               return;
-                           }
-                           callback3(reply.body);
-                       }));
+    postStep(net::Endpoint::BackupHeader,
+             net::backupHeaderBody(userId, {dates.start, dates.due, "", ""}, indexTextOf(*keys)),
+             [this] { showMessage("wBaF"); }, [this](const std::string& body) { callback3(body); });
 }
 
 void SaveData::callback3(const std::string& reply) {
