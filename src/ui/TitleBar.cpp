@@ -12,8 +12,8 @@ float titleBarHeight(tk::Runtime& runtime) {
     return image ? float(image->height) : 124.f;
 }
 
-std::shared_ptr<tk::Sprite> addTitleBarPicture(tk::Runtime& runtime, tk::Node& parent, float width, float barY,
-                                               int z, const char* name) {
+std::shared_ptr<tk::Sprite> addTitleBarPicture(tk::Runtime& runtime, tk::Node& parent, float width, float barY, int z,
+                                               const char* name) {
     auto bar = tk::Sprite::create(runtime, kTitleBarImage);
     if (!bar) return nullptr;
     if (name) bar->setName(name);
@@ -23,8 +23,8 @@ std::shared_ptr<tk::Sprite> addTitleBarPicture(tk::Runtime& runtime, tk::Node& p
     return bar;
 }
 
-float addBackItem(tk::Runtime& runtime, tk::Menu& menu, int tag, float barY,
-                  std::function<void(tk::MenuItem&)> onTouch, const char* name) {
+float addBackItem(tk::Runtime& runtime, tk::Menu& menu, int tag, float barY, std::function<void(tk::MenuItem&)> onTouch,
+                  const char* name) {
     auto back = MyMenuItemSprite::create(runtime, kBackItemImage, std::move(onTouch));
     if (!back) return kBackItemInset;
     back->setTag(tag);

@@ -38,7 +38,7 @@ std::shared_ptr<tk::Sprite> addTitleBarPicture(tk::Runtime& runtime, tk::Node& p
 // The back item at the left end of a bar centred on `barY`, tagged `tag`,
 // named `name` unless null, added to `menu`. Returns its right edge, where the
 // bar's title may begin (the inset alone while the picture is missing).
-float addBackItem(tk::Runtime& runtime, tk::Menu& menu, int tag, float barY,
-                  std::function<void(tk::MenuItem&)> onTouch, const char* name = "back");
+float addBackItem(tk::Runtime& runtime, tk::Menu& menu, int tag, float barY, std::function<void(tk::MenuItem&)> onTouch,
+                  const char* name = "back");
 
 }  // namespace nm

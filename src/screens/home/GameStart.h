@@ -37,7 +37,6 @@ public:
     bool isDueDateMode() const { return m_option == SetupOption::DueDate; }
     const DateStepper& stepper() const { return *m_stepper; }
 
-
 private:
     void selectOption(SetupOption option);
     void confirm();

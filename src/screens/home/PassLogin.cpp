@@ -81,9 +81,11 @@ void PassLogin::addControlFirst() {
     frame->addChild(menu, 2);
     float y = 0.3f * H + captionedButtonHeight(ctx()) / 2;
     auto report = [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); };
-    addCaptionedButton(ctx(), *menu, *frame, {kLogin, LocalizedString(ctx(), "login"), {0.75f * W, y}, 0.5f * W}, report);
-    addCaptionedButton(ctx(), *menu, *frame, {kClose, LocalizedString(ctx(), "close"), {0.25f * W, y}, 0.5f * W, nullptr, ButtonRole::Secondary},
+    addCaptionedButton(ctx(), *menu, *frame, {kLogin, LocalizedString(ctx(), "login"), {0.75f * W, y}, 0.5f * W},
                        report);
+    addCaptionedButton(
+        ctx(), *menu, *frame,
+        {kClose, LocalizedString(ctx(), "close"), {0.25f * W, y}, 0.5f * W, nullptr, ButtonRole::Secondary}, report);
     // The passcode is all the screen asks for: typing goes to it at once.
     m_passBox->beginEditing();
 }

@@ -93,9 +93,7 @@ tk::Size ListNote::imageSize(const char* file, tk::Size fallback) const {
     return sprite ? sprite->getContentSize() : fallback;
 }
 
-float ListNote::bannerCentreY() const {
-    return m_frame.size.height - titleBarHeight(ctx()) / 2;
-}
+float ListNote::bannerCentreY() const { return m_frame.size.height - titleBarHeight(ctx()) / 2; }
 
 tk::Vec2 ListNote::rowReference() const {
     float bannerHeight = titleBarHeight(ctx());
@@ -178,8 +176,8 @@ void ListNote::buildScrollContent() {
 
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
-    float backRight = addBackItem(ctx(), *menu, kBack, bannerY,
-                                  [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); }, nullptr);
+    float backRight = addBackItem(
+        ctx(), *menu, kBack, bannerY, [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); }, nullptr);
     m_content->addChild(menu, 2);
 
     m_rows = tk::Layer::create();
@@ -269,7 +267,9 @@ void ListNote::addValueLabels() {
     }
 }
 
-std::string ListNote::titleText() const { return longDateText(ctx(), m_date, settings::isVietnameseDateOrder(store())); }
+std::string ListNote::titleText() const {
+    return longDateText(ctx(), m_date, settings::isVietnameseDateOrder(store()));
+}
 
 void ListNote::getDayEvents() {
     auto loaded = tryLoadDay(store(), m_dayKey);

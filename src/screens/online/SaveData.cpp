@@ -174,8 +174,10 @@ void SaveData::AddDataLA() {
     m_form->addChild(menu, 5);
     float y = captionedButtonHeight(ctx()) / 2 + 0.15f * H;
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
-    addCaptionedButton(ctx(), *menu, *m_form, {kRestore, LocalizedString(ctx(), "btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
-    addCaptionedButton(ctx(), *menu, *m_form, {kBackup, LocalizedString(ctx(), "btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
+    addCaptionedButton(ctx(), *menu, *m_form,
+                       {kRestore, LocalizedString(ctx(), "btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
+    addCaptionedButton(ctx(), *menu, *m_form,
+                       {kBackup, LocalizedString(ctx(), "btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
 }
 
 void SaveData::onButtonTouch(int tag) {
@@ -251,8 +253,8 @@ void SaveData::postStep(net::Endpoint endpoint, std::string body, std::function<
                         std::function<void(const std::string&)> answered) {
     keep(postToService(ctx(), endpoint, std::move(body),
                        [failed = std::move(failed), answered = std::move(answered)](const nm::HttpReply& reply) {
-                           if (reply.failed()) failed();
-                           else answered(reply.body);
+                           if (reply.failed()) return failed();
+                           answered(reply.body);
                        }));
 }
 

@@ -166,7 +166,6 @@ private:
     // means that and has her type the password a second time.
     bool newAccountAgreed();
 
-
     bool m_backupPending = false;
     bool m_restorePending = false;
     LayoutFrame m_frame;

@@ -72,7 +72,8 @@ void SignUpLayer::AddPassLA() {
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
     panel->addChild(menu, 5);
-    addCaptionedButton(ctx(), *menu, *panel, {kContinue, LocalizedString(ctx(), "LbBtContinue"), {W / 2, 0.4f * H}, W, "continue"},
+    addCaptionedButton(ctx(), *menu, *panel,
+                       {kContinue, LocalizedString(ctx(), "LbBtContinue"), {W / 2, 0.4f * H}, W, "continue"},
                        [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
 }
 

@@ -62,8 +62,9 @@ std::string twoDigits(int n) {
 int leadingInt(const tk::Label& label) { return std::atoi(label.getString().c_str()); }
 
 // A time field's two arrows into `menu`, reporting `up` and `down`.
-void addArrows(AppContext& ctx, tk::Menu& menu, float x, float y, int up, int down, const std::function<void(tk::MenuItem&)>& report,
-               const char* name, float offset = kArrowOffset, float scale = kArrowScale) {
+void addArrows(AppContext& ctx, tk::Menu& menu, float x, float y, int up, int down,
+               const std::function<void(tk::MenuItem&)>& report, const char* name, float offset = kArrowOffset,
+               float scale = kArrowScale) {
     for (auto [tag, rotation, dy] : {std::tuple{up, -90.f, offset}, std::tuple{down, 90.f, -offset}}) {
         auto item = MyMenuItemSprite::create(ctx, kArrowImage, report);
         if (!item) continue;
@@ -89,7 +90,8 @@ int ReminderLayer::steppedMinute(int minute, int delta) {
 }
 
 bool ReminderLayer::init() {
-    if (!initScreen({ScreenId::Reminders, "img/bg2.jpg", true, std::nullopt, ControlsBuilt::OnFirstEntry})) return false;
+    if (!initScreen({ScreenId::Reminders, "img/bg2.jpg", true, std::nullopt, ControlsBuilt::OnFirstEntry}))
+        return false;
     m_frame = LayoutFrame::forVisible(m_visibleSize);
     return true;
 }
@@ -228,7 +230,8 @@ void ReminderLayer::fillRows() {
     m_rows->addChild(m_rowMenu, 3);
 
     if (m_shown.empty()) {
-        auto none = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "rmNoAppointments"), theme::font::kUi, 38, W - 2 * kLeft);
+        auto none = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "rmNoAppointments"), theme::font::kUi, 38,
+                                             W - 2 * kLeft);
         none->setColor(theme::kQuiet);
         none->setAnchorPoint({0, 1});
         none->setPosition(kLeft, innerHeight);
@@ -255,8 +258,9 @@ void ReminderLayer::fillRows() {
         }
         const float textLeft = rowX - kRowWidth / 2 + 30;
         const float textRoom = kRowWidth - 60;
-        auto when = text(ctx(), shortDateText(ctx(), localDate(a), dayFirst) + "   " + twoDigits(a.hour) + ":" + twoDigits(a.minute),
-                         38, theme::kText);
+        auto when = text(
+            ctx(), shortDateText(ctx(), localDate(a), dayFirst) + "   " + twoDigits(a.hour) + ":" + twoDigits(a.minute),
+            38, theme::kText);
         when->setAnchorPoint({0, 0.5f});
         when->setPosition(textLeft, y + 22);
         SettingsPanel::fitWidth(*when, 1, textRoom);
@@ -296,7 +300,8 @@ void ReminderLayer::AddAppointmentLA() {
         [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); },
         [](tk::Button&, tk::TouchPhase) {},
     };
-    m_panel = SettingsPanel::create(ctx(), m_visibleSize, "panel.appointment", "rmAppointment", kClose, std::move(handlers));
+    m_panel =
+        SettingsPanel::create(ctx(), m_visibleSize, "panel.appointment", "rmAppointment", kClose, std::move(handlers));
     if (!m_panel) return;
     addChild(m_panel, 4);
     const float W = m_visibleSize.width;
@@ -391,8 +396,8 @@ void ReminderLayer::askRemove(int shownIndex) {
     const Appointment a = m_shown[std::size_t(shownIndex)];
     std::string what = shortDateText(ctx(), localDate(a), settings::isVietnameseDateOrder(store())) + "  " +
                        twoDigits(a.hour) + ":" + twoDigits(a.minute) + "\n" + a.title;
-    ctx().messages().ask(LocalizedString(ctx(), "rmRemoveTitle"), what, LocalizedString(ctx(), "rmRemove"), LocalizedString(ctx(), "rmKeep"),
-                         [this, a](bool remove) {
+    ctx().messages().ask(LocalizedString(ctx(), "rmRemoveTitle"), what, LocalizedString(ctx(), "rmRemove"),
+                         LocalizedString(ctx(), "rmKeep"), [this, a](bool remove) {
                              if (!remove) return;
                              std::vector<Appointment> changed = m_all;
                              auto it = std::find(changed.begin(), changed.end(), a);

@@ -109,7 +109,8 @@ void placeRowTexts(tk::Label& title, tk::Label& description, float rowY, float r
 
 bool SettingLayer::init() {
     if (!Layer::init()) return false;
-    if (!initScreen({ScreenId::Settings, "img/bg2.jpg", true, AdScreen::Settings, ControlsBuilt::OnFirstEntry})) return false;
+    if (!initScreen({ScreenId::Settings, "img/bg2.jpg", true, AdScreen::Settings, ControlsBuilt::OnFirstEntry}))
+        return false;
     // The list and the panels lay out in the portrait frame every screen
     // uses, so that a short window shows them at the scale of the others.
     m_frame = LayoutFrame::forVisible(m_visibleSize);

@@ -73,7 +73,6 @@ public:
     // Characters the passcode box takes.
     static constexpr int kPasscodeLength = 6;
 
-
     bool init() override;
 
     // The list, then the six panels, hidden. Runs once.

@@ -16,7 +16,6 @@
 namespace nm {
 namespace {
 
-
 constexpr float kTitleSize = 60;
 constexpr float kTitleScale = 1.2f;
 constexpr float kCaptionSize = 55;
@@ -104,7 +103,8 @@ std::shared_ptr<tk::Button> SettingsPanel::addChoiceButton(const Choice& choice,
     button->onTouch = m_handlers.onPress;
     addChild(button, 1);
 
-    auto caption = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), choice.captionKey), theme::font::kUi, kCaptionSize);
+    auto caption =
+        tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), choice.captionKey), theme::font::kUi, kCaptionSize);
     caption->setName(std::string("caption.") + choice.name);
     caption->setColor(theme::kText);
     caption->setPosition(button->getPosition());
@@ -142,9 +142,13 @@ void SettingsPanel::choose(const std::string& name) {
 void SettingsPanel::addFooter(int confirmTag, const char* confirmKey, int closeTag) {
     const float W = m_visible.width;
     float y = m_bottom - kFooterGap * m_barHeight - captionedButtonHeight(ctx()) / 2;
-    addCaptionedButton(ctx(), *m_menu, *this, {confirmTag, LocalizedString(ctx(), confirmKey), {0.75f * W, y}, 0.5f * W, "confirm"},
+    addCaptionedButton(ctx(), *m_menu, *this,
+                       {confirmTag, LocalizedString(ctx(), confirmKey), {0.75f * W, y}, 0.5f * W, "confirm"},
                        m_handlers.onItem);
-    addCaptionedButton(ctx(), *m_menu, *this, {closeTag, LocalizedString(ctx(), "close"), {0.25f * W, y}, 0.5f * W, "close", ButtonRole::Secondary}, m_handlers.onItem);
+    addCaptionedButton(
+        ctx(), *m_menu, *this,
+        {closeTag, LocalizedString(ctx(), "close"), {0.25f * W, y}, 0.5f * W, "close", ButtonRole::Secondary},
+        m_handlers.onItem);
     m_bottom = y - captionedButtonHeight(ctx()) / 2;
 }
 

@@ -58,8 +58,8 @@ void addToolTitle(AppContext& ctx, tk::Node& screen, const ToolLayout& layout, c
     if (title->getContentSize().width > room) title->setScale(room / title->getContentSize().width);
 }
 
-std::shared_ptr<tk::Label> addToolText(AppContext& ctx, tk::Node& parent, const char* name, const std::string& text, float size,
-                                       tk::Color3B colour, float wrap) {
+std::shared_ptr<tk::Label> addToolText(AppContext& ctx, tk::Node& parent, const char* name, const std::string& text,
+                                       float size, tk::Color3B colour, float wrap) {
     auto label = wrap > 0 ? tk::Label::createWithTTF(ctx, text, theme::font::kUi, size, wrap, tk::TextAlign::Center)
                           : tk::Label::createWithTTF(ctx, text, theme::font::kUi, size);
     label->setName(name);
@@ -68,8 +68,8 @@ std::shared_ptr<tk::Label> addToolText(AppContext& ctx, tk::Node& parent, const 
     return label;
 }
 
-ToolList addToolList(AppContext& ctx, tk::Node& screen, ToolColumn& column, const char* headingName, const char* headingKey,
-                     float headingSize, const char* lineName, std::size_t count) {
+ToolList addToolList(AppContext& ctx, tk::Node& screen, ToolColumn& column, const char* headingName,
+                     const char* headingKey, float headingSize, const char* lineName, std::size_t count) {
     const float s = column.scale;
     auto heading = addToolText(ctx, screen, headingName, localText(ctx, headingKey), headingSize * s, theme::kText);
     heading->setPosition(column.x, column.take(90));
