@@ -99,6 +99,11 @@ bool Screen::saved(const Status& written) {
     return false;
 }
 
+void Screen::leaveForHome(AdScreen screen) {
+    advert(screen, AdMoment::HomeButton);
+    goTo(ScreenId::Home);
+}
+
 bool Screen::goTo(ScreenId id) {
     if (!m_ctx->navigation().goTo(id)) return false;
     // Left from this moment: no reply of this screen's is handled any more,

@@ -117,6 +117,9 @@ protected:
 
     // Leaves for the screen; the transfers of this one end at once.
     bool goTo(ScreenId id);
+    // The button that leaves a screen for home: the advert rule's chance for
+    // it (as `screen`), then home.
+    void leaveForHome(AdScreen screen);
     // Holds the transfer until it is answered or the screen is left.
     void keep(nm::Transfer transfer);
     void onExit() override;

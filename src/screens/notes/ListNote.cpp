@@ -355,10 +355,7 @@ void ListNote::openDialog(int index) {
 void ListNote::onButtonTouch(int tag) {
     playTouchSound();
     switch (tag) {
-        case kBack:
-            advert(AdScreen::DayNote, AdMoment::HomeButton);
-            goTo(ScreenId::Home);
-            break;
+        case kBack: leaveForHome(AdScreen::DayNote); break;
         case kClose: closeLayer(); break;
         case kSave:
             if (SaveDataTf()) closeLayer();

@@ -256,10 +256,7 @@ void ChatLayer::onButtonTouch(int tag) {
     playTouchSound();
     switch (tag) {
         case kSend: post(); break;
-        case kHome:
-            advert(AdScreen::Chat, AdMoment::HomeButton);
-            goTo(ScreenId::Home);
-            break;
+        case kHome: leaveForHome(AdScreen::Chat); break;
         default: break;
     }
 }

@@ -194,10 +194,7 @@ void SaveData::onButtonTouch(int tag) {
             UserLogin();
             m_restorePending = true;
             break;
-        case kHome:
-            advert(AdScreen::Backup, AdMoment::HomeButton);
-            goTo(ScreenId::Home);
-            break;
+        case kHome: leaveForHome(AdScreen::Backup); break;
         default: break;
     }
 }

@@ -96,10 +96,7 @@ void SignUpLayer::onButtonTouch(int tag) {
             if (saved(settings::setUserName(store(), name))) goTo(ScreenId::Chat);
             break;
         }
-        case kHome:
-            advert(AdScreen::SignUp, AdMoment::HomeButton);
-            goTo(ScreenId::Home);
-            break;
+        case kHome: leaveForHome(AdScreen::SignUp); break;
         default: break;
     }
 }

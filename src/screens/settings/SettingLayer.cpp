@@ -293,10 +293,7 @@ void SettingLayer::openPanel(Panel which) {
 void SettingLayer::onButtonTouch(int tag) {
     playTouchSound();
     switch (tag) {
-        case kBack:
-            advert(AdScreen::Settings, AdMoment::HomeButton);
-            goTo(ScreenId::Home);
-            break;
+        case kBack: leaveForHome(AdScreen::Settings); break;
         case kClose: closeLayer(); break;
         case kConfirm:
             if (confirm()) closeLayer();
