@@ -19,6 +19,7 @@
 #include "context/LocalizedString.h"
 #include "ui/LayoutFrame.h"
 #include "ui/MyMenuItemSprite.h"
+#include "ui/ScrollingList.h"
 #include "ui/Theme.h"
 #include "ui/TitleBar.h"
 
@@ -151,15 +152,9 @@ void ListNote::buildScrollContent() {
     float lastRowBottom = firstRowY - float(lastRow) * rowHeight - rowHeight / 2;
     float innerHeight = std::max(1.5f * H, kContentDrop + (H - lastRowBottom) + kListFoot);
 
-    m_scroll = tk::ScrollView::create();
-    m_scroll->setName("list");
-    m_scroll->setContentSize(m_frame.size);
-    m_scroll->setInnerContainerSize({W, innerHeight});
+    m_scroll = makeScrollingList("list", m_frame.size, innerHeight);
     m_scroll->setAnchorPoint({0, 0.5f});
     m_scroll->setPosition(0, H / 2);
-    m_scroll->setBounceEnabled(true);
-    m_scroll->setTouchEnabled(true);
-    m_scroll->setScrollBarPositionFromCorner({0.5f, 1});
     m_root->addChild(m_scroll, kZContent);
 
     m_content = tk::Layer::create();

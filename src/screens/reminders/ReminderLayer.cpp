@@ -19,6 +19,7 @@
 #include "context/FastCode.h"
 #include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
+#include "ui/ScrollingList.h"
 #include "ui/Theme.h"
 #include "ui/TitleBar.h"
 
@@ -217,14 +218,8 @@ void ReminderLayer::fillRows() {
     // The rows scroll under the heading when there are more than fit.
     const int count = int(m_shown.size());
     const float innerHeight = std::max(viewHeight, float(count) * kRowPitch);
-    m_rows = tk::ScrollView::create();
-    m_rows->setName("rows");
-    m_rows->setContentSize({W, viewHeight});
-    m_rows->setInnerContainerSize({W, innerHeight});
+    m_rows = makeScrollingList("rows", {W, viewHeight}, innerHeight);
     m_rows->setPosition(0, kBottomMargin);
-    m_rows->setBounceEnabled(true);
-    m_rows->setTouchEnabled(true);
-    m_rows->setScrollBarPositionFromCorner({0.5f, 1});
     m_content->addChild(m_rows, 2);
     m_rowMenu = tk::Menu::create();
     m_rows->addChild(m_rowMenu, 3);

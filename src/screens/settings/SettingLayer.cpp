@@ -18,6 +18,7 @@
 #include "context/LocalizedString.h"
 #include "ui/LayoutFrame.h"
 #include "ui/MyMenuItemSprite.h"
+#include "ui/ScrollingList.h"
 #include "ui/Theme.h"
 #include "ui/TitleBar.h"
 
@@ -151,15 +152,9 @@ void SettingLayer::buildList() {
     float lastRowBottom = barY - float(kRowCount + 2) * pitch - rowHeight / 2;
     float innerHeight = std::max(viewHeight + kExtraScroll, hang + (H - lastRowBottom) + kListFoot);
 
-    m_scroll = tk::ScrollView::create();
-    m_scroll->setName("list");
-    m_scroll->setContentSize({W, viewHeight});
-    m_scroll->setInnerContainerSize({W, innerHeight});
+    m_scroll = makeScrollingList("list", {W, viewHeight}, innerHeight);
     m_scroll->setAnchorPoint({0, 0.5f});
     m_scroll->setPosition(0, viewHeight / 2);
-    m_scroll->setBounceEnabled(true);
-    m_scroll->setTouchEnabled(true);
-    m_scroll->setScrollBarPositionFromCorner({0.5f, 1});
     m_root->addChild(m_scroll, kZList);
 
     // The list has no ground of its own: it lies on the screen's background,
