@@ -9,17 +9,18 @@ namespace nm {
 
 void offerToStartOverIfDamaged(AppContext& ctx) {
     if (!ctx.store().isDamaged()) return;
-    ctx.messages().ask(LocalizedString(ctx, "Message"), LocalizedString(ctx, "wDamaged"), LocalizedString(ctx, "wDamagedStart"),
-                       LocalizedString(ctx, "wDamagedKeep"), [&ctx](bool startOver) {
-                           if (!startOver) return;
-                           auto aside = ctx.store().startOver();
-                           if (!aside) {
-                               ctx.messages().show(LocalizedString(ctx, "Message"), LocalizedString(ctx, "wStartOverFailed"));
-                               return;
-                           }
-                           ctx.navigation().goTo(ScreenId::Backup);
-                           ctx.messages().show(LocalizedString(ctx, "Message"), LocalizedString(ctx, "wStartedOver"));
-                       });
+    ctx.messages().ask(
+        LocalizedString(ctx, "Message"), LocalizedString(ctx, "wDamaged"), LocalizedString(ctx, "wDamagedStart"),
+        LocalizedString(ctx, "wDamagedKeep"), [&ctx](bool startOver) {
+            if (!startOver) return;
+            auto aside = ctx.store().startOver();
+            if (!aside) {
+                ctx.messages().show(LocalizedString(ctx, "Message"), LocalizedString(ctx, "wStartOverFailed"));
+                return;
+            }
+            ctx.navigation().goTo(ScreenId::Backup);
+            ctx.messages().show(LocalizedString(ctx, "Message"), LocalizedString(ctx, "wStartedOver"));
+        });
 }
 
 }  // namespace nm

@@ -1,6 +1,5 @@
 #include "context/AppContext.h"
 
-
 #include "context/Screen.h"
 #include "ui/Theme.h"
 

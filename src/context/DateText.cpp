@@ -40,7 +40,8 @@ const char* countKey(long long n, const char* one, const char* many) { return n 
 
 std::string countdownText(AppContext& ctx, const TimeLeft& left) {
     std::string parts = countText(ctx, left.months, "cdMonth", "cdMonths") + "  " +
-                        countText(ctx, left.days, "cdDay", "cdDays") + "  " + countText(ctx, left.hours, "cdHour", "cdHours");
+                        countText(ctx, left.days, "cdDay", "cdDays") + "  " +
+                        countText(ctx, left.hours, "cdHour", "cdHours");
     return filled(ctx, "cdLeft", "%s", parts);
 }
 

@@ -12,7 +12,6 @@
 
 namespace nm {
 
-
 int FastCode::firstDayofNewYearAndMonth(int year) { return weekdayOfNewYear(year); }
 
 int FastCode::numOfDaysInAMonth(int month, int year) {

@@ -114,7 +114,8 @@ float placeColumn(FastCode& fc, tk::Menu& menu, tk::Node& labels, const ColumnBu
         const float y = top - b.heightsBelow * buttonHeight * fit;
         if (auto item = menuButton(fc, b.image, b.tag, scale * fit, {x, y})) menu.addChild(item);
         if (!b.labelKey) continue;
-        auto label = tk::Label::createWithTTF(fc.ctx(), LocalizedString(fc.ctx(), b.labelKey), theme::font::kUi, kLabelSize);
+        auto label =
+            tk::Label::createWithTTF(fc.ctx(), LocalizedString(fc.ctx(), b.labelKey), theme::font::kUi, kLabelSize);
         label->setColor(theme::kText);
         label->setName("menuLabel");
         label->setTag(b.tag);

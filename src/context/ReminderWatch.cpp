@@ -30,7 +30,8 @@ int ReminderWatch::check(std::time_t now) {
             m_ctx.platform().showReminder(LocalizedString(m_ctx, "rmNoticeTablet"),
                                           std::string(LocalizedString(m_ctx, "rmNoticeTabletN")) + " " + time);
         } else {
-            m_ctx.platform().showReminder(LocalizedString(m_ctx, "rmNoticeAppointment"), appointmentText(*d.appointment));
+            m_ctx.platform().showReminder(LocalizedString(m_ctx, "rmNoticeAppointment"),
+                                          appointmentText(*d.appointment));
         }
     }
     return int(due.size());

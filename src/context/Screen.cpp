@@ -22,6 +22,7 @@ std::shared_ptr<tk::Sprite> makeCoverSprite(tk::Runtime& runtime, const char* im
 bool Screen::initScreen(const ScreenSetup& setup) {
     m_id = setup.id;
     m_advertScreen = setup.advertWhenBuilt;
+    m_controls = setup.controls;
     // The context was given by make(), before init.
     m_store = &m_ctx->store();
     m_visibleSize = m_ctx->director().visibleSize();
@@ -83,12 +84,24 @@ void Screen::onBackKey() {
     }
 }
 
+void Screen::onEnterTransitionDidFinish() {
+    tk::Layer::onEnterTransitionDidFinish();
+    if (m_controls != ControlsBuilt::OnFirstEntry || m_controlsBuilt) return;
+    m_controlsBuilt = true;
+    addControlFirst();
+}
+
 void Screen::playTouchSound() { m_ctx->sound().playEffect("touch.mp3"); }
 
 bool Screen::saved(const Status& written) {
     if (written) return true;
     m_ctx->messages().show(LocalizedString(*m_ctx, "Message"), LocalizedString(*m_ctx, "wNotSaved"));
     return false;
+}
+
+void Screen::leaveForHome(AdScreen screen) {
+    advert(screen, AdMoment::HomeButton);
+    goTo(ScreenId::Home);
 }
 
 bool Screen::goTo(ScreenId id) {

@@ -11,6 +11,11 @@
 // whose began closes the slide-out menu and claims the touch, stop background
 // music, and apply the screen's advert rule for being built.
 //
+// A screen whose controls are many builds them late, so that its first frame
+// shows at once: with ControlsBuilt::OnFirstEntry its `addControlFirst` runs
+// once, when the first entry transition has finished (entering again after a
+// background does not build it twice).
+//
 // A screen owns the requests it sends (`keep`): they end, unanswered, when it
 // is left (goTo, or its scene replaced), so no reply ever reaches a screen
 // the user has gone from.
@@ -44,11 +49,17 @@ namespace nm {
 
 class KeyValueStore;
 
+enum class ControlsBuilt {
+    ByScreen,      // the screen builds them itself (in init, or on each entry)
+    OnFirstEntry,  // addControlFirst, once, when the first entry has finished
+};
+
 struct ScreenSetup {
     ScreenId id;
     const char* background = nullptr;        // cover image; none when null
     bool touchListener = true;               // a swallowing one-touch listener
     std::optional<AdScreen> advertWhenBuilt; // the advert rule's "built" moment
+    ControlsBuilt controls = ControlsBuilt::ByScreen;
 };
 
 class Screen : public tk::Layer {
@@ -77,6 +88,10 @@ public:
     // window of another shape lays the screen out again through it).
     virtual tk::ScenePtr sceneAgain() const;
     const char* className() const override { return "Screen"; }
+    void onEnterTransitionDidFinish() override;
+    // The screen's controls (every screen names its building step so);
+    // Screen calls it only for ControlsBuilt::OnFirstEntry.
+    virtual void addControlFirst() {}
 
 protected:
     bool initScreen(const ScreenSetup& setup);
@@ -102,6 +117,9 @@ protected:
 
     // Leaves for the screen; the transfers of this one end at once.
     bool goTo(ScreenId id);
+    // The button that leaves a screen for home: the advert rule's chance for
+    // it (as `screen`), then home.
+    void leaveForHome(AdScreen screen);
     // Holds the transfer until it is answered or the screen is left.
     void keep(nm::Transfer transfer);
     void onExit() override;
@@ -120,6 +138,8 @@ protected:
 private:
     ScreenId m_id = ScreenId::Placeholder;
     std::optional<AdScreen> m_advertScreen;
+    ControlsBuilt m_controls = ControlsBuilt::ByScreen;
+    bool m_controlsBuilt = false;
     std::vector<nm::Transfer> m_transfers;
 };
 

@@ -21,8 +21,9 @@ void DesktopHost::quitGame() {
     }
     // Asked in the app's own box: a native dialog needs a desktop behind the
     // display (under a bare X server it fails), and would not look like ours.
-    m_ctx.messages().ask(LocalizedString(m_ctx, "dtQuitTitle"), LocalizedString(m_ctx, "dtQuitText"), LocalizedString(m_ctx, "dtQuitLeave"),
-                         LocalizedString(m_ctx, "dtQuitStay"), [quit = m_quit](bool leave) {
+    m_ctx.messages().ask(LocalizedString(m_ctx, "dtQuitTitle"), LocalizedString(m_ctx, "dtQuitText"),
+                         LocalizedString(m_ctx, "dtQuitLeave"), LocalizedString(m_ctx, "dtQuitStay"),
+                         [quit = m_quit](bool leave) {
                              if (leave && quit) quit();
                          });
 }

@@ -39,13 +39,12 @@ class Label : public Node {
 public:
     // The label rasterises at the scale and with the fonts of `runtime`,
     // now and whenever it is changed later.
-    static std::shared_ptr<Label> createWithTTF(Runtime& runtime, const std::string& text,
-                                                const std::string& fontFile, float fontSize);
+    static std::shared_ptr<Label> createWithTTF(Runtime& runtime, const std::string& text, const std::string& fontFile,
+                                                float fontSize);
     // The same, wrapped at `wrapWidth` (design units) and aligned at once:
     // rasterised once instead of again for each setting.
-    static std::shared_ptr<Label> createWithTTF(Runtime& runtime, const std::string& text,
-                                                const std::string& fontFile, float fontSize, float wrapWidth,
-                                                TextAlign align = TextAlign::Left);
+    static std::shared_ptr<Label> createWithTTF(Runtime& runtime, const std::string& text, const std::string& fontFile,
+                                                float fontSize, float wrapWidth, TextAlign align = TextAlign::Left);
     static std::shared_ptr<Label> createWithSystemFont(Runtime& runtime, const std::string& text,
                                                        const std::string& fontName, float fontSize);
     explicit Label(Runtime& runtime);

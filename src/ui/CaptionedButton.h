@@ -6,7 +6,8 @@
 //
 //   addCaptionedButton(ctx, *menu, *container, {kSave, LocalizedString(ctx, "save"), {0.75f * W, y}, 0.5f * W},
 //                      [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); });
-//   addCaptionedButton(ctx, *menu, *container, {kClose, LocalizedString(ctx, "close"), {0.25f * W, y}, 0.5f * W, nullptr,
+//   addCaptionedButton(ctx, *menu, *container, {kClose, LocalizedString(ctx, "close"), {0.25f * W, y}, 0.5f * W,
+//   nullptr,
 //                                          ButtonRole::Secondary}, ...);
 #include <functional>
 #include <memory>

@@ -247,7 +247,8 @@ TEST_P(Contrast, TheEmptyChartsSayingSoAndTheOpenMenuWithItsWordsRead) {
 TEST_P(Contrast, EveryTextOfTheMessageBoxesReads) {
     run(nm::GameStart::createScene, size());
     ctx().messages().ask(nm::LocalizedString(ctx(), "dtQuitTitle"), nm::LocalizedString(ctx(), "dtQuitText"),
-                         nm::LocalizedString(ctx(), "dtQuitLeave"), nm::LocalizedString(ctx(), "dtQuitStay"), [](bool) {});
+                         nm::LocalizedString(ctx(), "dtQuitLeave"), nm::LocalizedString(ctx(), "dtQuitStay"),
+                         [](bool) {});
     drive().frame();
     checkTexts("question");
     drive().back();

@@ -48,8 +48,8 @@ TEST_P(ToolScreens, AKickSessionCountsEachTapAndIsKeptWithItsDayAndTimeWhenStopp
     tapNamed("stop");
     EXPECT_EQ(m_store->getString(nm::keys::kKickSessions, ""), "15-3-2016," + std::to_string(start) + ",754,7,0;");
     EXPECT_FALSE(drive().findByName("stop")->isVisibleInTree());
-    EXPECT_EQ(textOf(drive(), "session.0"), "3/15 10:00  ·  7 " + std::string(nm::LocalizedString(ctx(), "kickMovements")) +
-                                                "  ·  12:34");
+    EXPECT_EQ(textOf(drive(), "session.0"),
+              "3/15 10:00  ·  7 " + std::string(nm::LocalizedString(ctx(), "kickMovements")) + "  ·  12:34");
 }
 
 TEST_P(ToolScreens, MarkingFewerMovementsTurnsThePlainLineIntoTheCallAndTheSessionKeepsTheMark) {

@@ -133,7 +133,8 @@ TEST_F(TouchTargets, TheLockSettingsChartsRemindersToolsAndMessageBoxesAreTapped
     check("contraction timer");
 
     ctx().messages().ask(nm::LocalizedString(ctx(), "dtQuitTitle"), nm::LocalizedString(ctx(), "dtQuitText"),
-                         nm::LocalizedString(ctx(), "dtQuitLeave"), nm::LocalizedString(ctx(), "dtQuitStay"), [](bool) {});
+                         nm::LocalizedString(ctx(), "dtQuitLeave"), nm::LocalizedString(ctx(), "dtQuitStay"),
+                         [](bool) {});
     drive().frame();
     check("question box");
 }

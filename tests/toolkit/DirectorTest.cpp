@@ -168,7 +168,8 @@ TEST(Director, ALetterboxedFrameKeepsItsBarsAndClearsWhatItsPictureLeaves) {
     // An opaque picture as large as the visible area: drawn first, it
     // replaces every pixel of it.
     auto scene = Scene::create();
-    auto picture = Sprite::create(drive.runtime(), tktest::writeMarkerImage(dir, "p.png", 960, 640, kPicture, kPicture, kPicture));
+    auto picture =
+        Sprite::create(drive.runtime(), tktest::writeMarkerImage(dir, "p.png", 960, 640, kPicture, kPicture, kPicture));
     picture->setPosition(480, 320);
     scene->addChild(picture);
     drive.run(scene);

@@ -57,7 +57,8 @@ TEST(ImageSize, SpriteKnowsItsSizeAtOnceAndDecodesWhenDrawn) {
 namespace {
 
 // A scene of one sprite of `file` at `at`, scaled by `scale`.
-ScenePtr sceneWith(Runtime& runtime, const std::string& file, Vec2 at, float scale, std::shared_ptr<Sprite>* made = nullptr) {
+ScenePtr sceneWith(Runtime& runtime, const std::string& file, Vec2 at, float scale,
+                   std::shared_ptr<Sprite>* made = nullptr) {
     auto scene = Scene::create();
     auto sprite = Sprite::create(runtime, file);
     sprite->setScale(scale);

@@ -40,12 +40,15 @@ struct CaptionedButtons : ::testing::Test {
 
 TEST_F(CaptionedButtons, ThePrimaryIsFilledAndTheSecondaryStaysWhite) {
     auto save = addCaptionedButton(ctx, *menu, *captions, {18, LocalizedString(ctx, "save"), {720, 300}, 480}, {});
-    auto close = addCaptionedButton(ctx, *menu, *captions, {17, LocalizedString(ctx, "close"), {240, 300}, 480, nullptr, ButtonRole::Secondary}, {});
+    auto close =
+        addCaptionedButton(ctx, *menu, *captions,
+                           {17, LocalizedString(ctx, "close"), {240, 300}, 480, nullptr, ButtonRole::Secondary}, {});
     ASSERT_TRUE(save && close);
     EXPECT_EQ(pictureColour(*save), theme::kButtonPrimary);
     EXPECT_EQ(pictureColour(*close), theme::kButtonSecondary);
     EXPECT_NE(theme::kButtonPrimary, theme::kButtonSecondary);
-    auto dark = addCaptionedButton(ctx, *menu, *captions, {20, LocalizedString(ctx, "save"), {720, 100}, 480, nullptr, ButtonRole::OnDark}, {});
+    auto dark = addCaptionedButton(
+        ctx, *menu, *captions, {20, LocalizedString(ctx, "save"), {720, 100}, 480, nullptr, ButtonRole::OnDark}, {});
     EXPECT_EQ(pictureColour(*dark), theme::kButtonOnDark);
     auto caption = std::dynamic_pointer_cast<tk::Label>(captions->getChildren().back());
     ASSERT_TRUE(caption);
@@ -54,9 +57,9 @@ TEST_F(CaptionedButtons, ThePrimaryIsFilledAndTheSecondaryStaysWhite) {
 
 TEST_F(CaptionedButtons, ALongCaptionShrinksInsideTheBody) {
     const float width = 480;
-    auto item = addCaptionedButton(ctx, *menu, *captions,
-                                   {1, "A caption far longer than any half-width button could hold", {480, 300}, width},
-                                   {});
+    auto item =
+        addCaptionedButton(ctx, *menu, *captions,
+                           {1, "A caption far longer than any half-width button could hold", {480, 300}, width}, {});
     ASSERT_TRUE(item);
     auto caption = std::dynamic_pointer_cast<tk::Label>(captions->getChildren().back());
     ASSERT_TRUE(caption);

@@ -38,10 +38,13 @@ void ShowChart::addControlFirst() {
     const float y = h - kButtonsBelowTop + captionedButtonHeight(ctx()) / 2;
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
     m_temperButton = addCaptionedButton(ctx(), *menu, *m_content,
-                       {kTemperature, LocalizedString(ctx(), "temperrature"), {0.75f * w, y}, 0.5f * w, "temperatureButton", ButtonRole::Secondary, kCaptionSize, false},
-                       report);
-    m_weightButton = addCaptionedButton(ctx(), *menu, *m_content, {kWeight, LocalizedString(ctx(), "weight"), {0.25f * w, y}, 0.5f * w, "weightButton", ButtonRole::Secondary, kCaptionSize, false},
-                       report);
+                                        {kTemperature, LocalizedString(ctx(), "temperrature"), {0.75f * w, y}, 0.5f * w,
+                                         "temperatureButton", ButtonRole::Secondary, kCaptionSize, false},
+                                        report);
+    m_weightButton = addCaptionedButton(ctx(), *menu, *m_content,
+                                        {kWeight, LocalizedString(ctx(), "weight"), {0.25f * w, y}, 0.5f * w,
+                                         "weightButton", ButtonRole::Secondary, kCaptionSize, false},
+                                        report);
 
     // Which chart is shown, and in what: under the buttons, over the chart.
     m_title = tk::Label::createWithTTF(ctx(), "", theme::font::kUi, kTitleSize);
@@ -77,9 +80,10 @@ std::shared_ptr<ExpLineChart> ShowChart::addChart(const char* layerName, const s
 }
 
 void ShowChart::addWeightChart() {
-    m_weightChart = addChart("weightChart", m_series.weight,
-                             {LocalizedString(ctx(), "chartUnitWeight"), kLeastWeightSpan, LocalizedString(ctx(), "chartNoWeight")},
-                             m_weightLayer);
+    m_weightChart =
+        addChart("weightChart", m_series.weight,
+                 {LocalizedString(ctx(), "chartUnitWeight"), kLeastWeightSpan, LocalizedString(ctx(), "chartNoWeight")},
+                 m_weightLayer);
     m_weightLayer->setVisible(true);
 }
 

@@ -53,7 +53,7 @@ public:
 
     // The menu, the buttons and their captions, then getAllData,
     // addWeightChart and addTemperChart.
-    void addControlFirst();
+    void addControlFirst() override;
     void getAllData();
     void addWeightChart();
     void addTemperChart();

@@ -115,11 +115,12 @@ void GameStart::addControlFirst() {
     float pickerY = 0.68f * H - drop - 3.5f * m_stepper->numberHeight();
     m_stepper->place(*container, *menu, W, pickerY, report);
 
-    addCaptionedButton(ctx(), *menu, *container, {kConfirm, LocalizedString(ctx(), "LbBtContinue"), {0.5f * W, 0.3f * H}, W, "confirm"}, report);
+    addCaptionedButton(ctx(), *menu, *container,
+                       {kConfirm, LocalizedString(ctx(), "LbBtContinue"), {0.5f * W, 0.3f * H}, W, "confirm"}, report);
 
     // The guidance that follows is general; say so before it is first shown.
-    auto disclaimer = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbDisclaimer"), theme::font::kUi, 36, 0.85f * W,
-                                               tk::TextAlign::Center);
+    auto disclaimer = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbDisclaimer"), theme::font::kUi, 36,
+                                               0.85f * W, tk::TextAlign::Center);
     disclaimer->setColor(theme::kQuiet);
     disclaimer->setName("disclaimer");
     float buttonHalf = 60;

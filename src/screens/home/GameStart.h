@@ -30,13 +30,12 @@ public:
 
 
     bool init() override;
-    void addControlFirst();
+    void addControlFirst() override;
     void onButtonTouch(int tag);
 
     // True while the "duedate" option is selected.
     bool isDueDateMode() const { return m_option == SetupOption::DueDate; }
     const DateStepper& stepper() const { return *m_stepper; }
-
 
 private:
     void selectOption(SetupOption option);

@@ -69,8 +69,9 @@ void MainScreen::addReminderLine(float stripY) {
         text = std::string(LocalizedString(ctx(), "rmTabletAt")) + " " + clockText(tablet.hour, tablet.minute);
     } else {
         const Appointment& a = *next->appointment;
-        text = shortDateText(ctx(), localNoon(a.day, a.month, a.year), settings::isVietnameseDateOrder(store())) + "  " + clockText(a.hour, a.minute) +
-               "  " + (a.title.empty() ? std::string(LocalizedString(ctx(), "rmUntitled")) : a.title);
+        text = shortDateText(ctx(), localNoon(a.day, a.month, a.year), settings::isVietnameseDateOrder(store())) +
+               "  " + clockText(a.hour, a.minute) + "  " +
+               (a.title.empty() ? std::string(LocalizedString(ctx(), "rmUntitled")) : a.title);
     }
     auto line = tk::Label::createWithTTF(ctx(), text, theme::font::kUi, 34);
     line->setColor(theme::kTextOnDark);

@@ -219,8 +219,8 @@ void MainScreen::AddCalenderM(int month) {
     // their columns, wherever the first day of the week puts them.
     for (int column = 0; column < 7; ++column) {
         const bool weekend = isWeekendColumn(column, mondayFirst);
-        auto name = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), FastCode::GetDayofWeek(column, mondayFirst, false)),
-                                             theme::font::kUi, 42);
+        auto name = tk::Label::createWithTTF(
+            ctx(), LocalizedString(ctx(), FastCode::GetDayofWeek(column, mondayFirst, false)), theme::font::kUi, 42);
         name->setColor(weekend ? theme::kAlert : theme::kText);
         name->setPosition(m_grid[column] + tk::Vec2(0, kHeaderRise));
         page->addChild(name, 2);
@@ -317,7 +317,8 @@ void MainScreen::addKindLegend(float y) {
         auto dot = tk::Sprite::create(ctx(), kind.image);
         if (!dot) continue;
         dot->setScale(kLegendDotScale);
-        auto word = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), kind.legendKey), theme::font::kUi, kLegendTextSize);
+        auto word =
+            tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), kind.legendKey), theme::font::kUi, kLegendTextSize);
         word->setColor(theme::kText);
         word->setAnchorPoint({0, 0.5f});
         const float dotWidth = dot->getContentSize().width * kLegendDotScale;

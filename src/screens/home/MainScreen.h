@@ -59,7 +59,7 @@ public:
     bool init() override;
     void onEnterTransitionDidFinish() override;
 
-    void addControlFirst();
+    void addControlFirst() override;
     // Month table and grid for the displayed year, the recorded days, then
     // the displayed month.
     void AddCalender();

@@ -35,8 +35,9 @@ void MainScreen::AddTopLbBanner() {
     const float W = m_frame.size.width;
     const int y0 = int(m_frame.size.height - 108);
 
-    m_countdown = tk::Label::createWithTTF(ctx(), countdownText(ctx(), timeLeft(ctx().clock().now(), settings::endDate(store()))),
-                                           theme::font::kDisplay, 65);
+    m_countdown =
+        tk::Label::createWithTTF(ctx(), countdownText(ctx(), timeLeft(ctx().clock().now(), settings::endDate(store()))),
+                                 theme::font::kDisplay, 65);
     m_countdown->setColor(theme::kCountdown);
     m_countdown->setAnchorPoint({0.5f, 0});
     m_countdown->setPosition(W / 2, y0 - 75);
@@ -76,7 +77,8 @@ void MainScreen::AddTopLbBanner() {
 
     m_y1 = int(stripY - stripHeight - 48);
 
-    auto today = tk::Label::createWithTTF(ctx(), todayLine(ctx(), m_today, settings::isVietnameseDateOrder(store())), theme::font::kUi, 45);
+    auto today = tk::Label::createWithTTF(ctx(), todayLine(ctx(), m_today, settings::isVietnameseDateOrder(store())),
+                                          theme::font::kUi, 45);
     today->setColor(theme::kAlert);
     today->setAnchorPoint({0, 0.5f});
     today->setPosition(kTextX, m_y1);

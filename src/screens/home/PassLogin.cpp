@@ -9,6 +9,7 @@
 #include "ui/CaptionedButton.h"
 #include "context/LocalizedString.h"
 #include "ui/Theme.h"
+#include "ui/TitleBar.h"
 
 namespace nm {
 bool PassLogin::init() {
@@ -37,16 +38,10 @@ void PassLogin::addControlFirst() {
 
     // The header strip, stretched across; the title and the instruction hang
     // from it.
-    float headerY = H;
-    float headerHeight = 124;
-    if (auto header = tk::Sprite::create(ctx(), "img/banner2.png")) {
-        tk::Size s = header->getContentSize();
-        header->setScaleX(W / s.width);
-        headerHeight = s.height;
-        headerY = H - 0.7f * headerHeight;
-        header->setPosition(W / 2, headerY);
-        frame->addChild(header, 1);
-    }
+    const float headerHeight = titleBarHeight(ctx());
+    float headerY = H - 0.7f * headerHeight;
+    // Without its strip the title stands at the very top.
+    if (!addTitleBarPicture(ctx(), *frame, W, headerY, 1)) headerY = H;
 
     auto title = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "ePW"), theme::font::kUi, 70);
     title->setColor(theme::kText);
@@ -86,9 +81,11 @@ void PassLogin::addControlFirst() {
     frame->addChild(menu, 2);
     float y = 0.3f * H + captionedButtonHeight(ctx()) / 2;
     auto report = [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); };
-    addCaptionedButton(ctx(), *menu, *frame, {kLogin, LocalizedString(ctx(), "login"), {0.75f * W, y}, 0.5f * W}, report);
-    addCaptionedButton(ctx(), *menu, *frame, {kClose, LocalizedString(ctx(), "close"), {0.25f * W, y}, 0.5f * W, nullptr, ButtonRole::Secondary},
+    addCaptionedButton(ctx(), *menu, *frame, {kLogin, LocalizedString(ctx(), "login"), {0.75f * W, y}, 0.5f * W},
                        report);
+    addCaptionedButton(
+        ctx(), *menu, *frame,
+        {kClose, LocalizedString(ctx(), "close"), {0.25f * W, y}, 0.5f * W, nullptr, ButtonRole::Secondary}, report);
     // The passcode is all the screen asks for: typing goes to it at once.
     m_passBox->beginEditing();
 }

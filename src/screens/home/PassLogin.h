@@ -30,7 +30,7 @@ public:
     bool init() override;
     void onEnterTransitionDidFinish() override;
     // The lock's controls (only built when a passcode is stored).
-    void addControlFirst();
+    void addControlFirst() override;
     void onButtonTouch(int tag);
 
 

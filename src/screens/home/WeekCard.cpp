@@ -23,7 +23,6 @@ constexpr float kLineGap = 10;
 // The card's distance from what stands above it and from the calendar below.
 constexpr float kGapAbove = 28;
 
-
 std::string formatted(AppContext& ctx, const char* key, int a, int b = 0) {
     char text[160];
     std::snprintf(text, sizeof text, LocalizedString(ctx, key), a, b);
@@ -66,8 +65,10 @@ void WeekCard::build(AppContext& ctx, const PregnancyProgress& progress) {
         return label;
     };
     auto weeks = line(weeksAndDaysText(ctx, progress.weeks, progress.days), 56, theme::palette::kPlum, "weeksAndDays");
-    auto left = line(trimesterAndDaysToGoText(ctx, progress.trimester, progress.daysToGo), 36, theme::kText, "daysToGo");
-    auto size = line(LocalizedString(ctx, std::string("wcSize_") + progress.size), 34, theme::kGuidance, "babySize", true);
+    auto left =
+        line(trimesterAndDaysToGoText(ctx, progress.trimester, progress.daysToGo), 36, theme::kText, "daysToGo");
+    auto size =
+        line(LocalizedString(ctx, std::string("wcSize_") + progress.size), 34, theme::kGuidance, "babySize", true);
     for (auto* label : {weeks.get(), left.get()}) {
         float w = label->getContentSize().width;
         if (w > textWidth) label->setScaleX(textWidth / w);
@@ -101,8 +102,8 @@ void WeekCard::build(AppContext& ctx, const PregnancyProgress& progress) {
 }
 
 void MainScreen::addWeekCard() {
-    auto card = WeekCard::create(ctx(), pregnancyProgress(ctx().clock().now(), settings::startDate(store()),
-                                                   settings::endDate(store())));
+    auto card = WeekCard::create(
+        ctx(), pregnancyProgress(ctx().clock().now(), settings::startDate(store()), settings::endDate(store())));
     if (!card) return;
     // Under the guidance and under its panel, whichever ends lower.
     const float top = std::min(float(m_runningY), m_notePanelBottom) - kGapAbove;

@@ -19,7 +19,9 @@
 #include "context/LocalizedString.h"
 #include "ui/LayoutFrame.h"
 #include "ui/MyMenuItemSprite.h"
+#include "ui/ScrollingList.h"
 #include "ui/Theme.h"
+#include "ui/TitleBar.h"
 
 namespace nm {
 namespace {
@@ -92,12 +94,10 @@ tk::Size ListNote::imageSize(const char* file, tk::Size fallback) const {
     return sprite ? sprite->getContentSize() : fallback;
 }
 
-float ListNote::bannerCentreY() const {
-    return m_frame.size.height - imageSize("img/banner2.png", {960, 124}).height / 2;
-}
+float ListNote::bannerCentreY() const { return m_frame.size.height - titleBarHeight(ctx()) / 2; }
 
 tk::Vec2 ListNote::rowReference() const {
-    float bannerHeight = imageSize("img/banner2.png", {960, 124}).height;
+    float bannerHeight = titleBarHeight(ctx());
     return {imageSize("img/bannerBT.png", {800, 130}).width / 2 + 80, bannerCentreY() - 1.5f * bannerHeight};
 }
 
@@ -113,7 +113,7 @@ bool ListNote::init(const std::tm& date) {
     if (!Layer::init()) return false;
     m_date = normalisedDate(date);
     m_dayKey = dayKeyOf(m_date);
-    if (!initScreen({ScreenId::DayNote, "img/bg2.jpg", true, std::nullopt})) return false;
+    if (!initScreen({ScreenId::DayNote, "img/bg2.jpg", true, std::nullopt, ControlsBuilt::OnFirstEntry})) return false;
     // The list and the dialogs lay out in the portrait frame every screen
     // uses, so that a short window shows them at the scale of the others.
     m_frame = LayoutFrame::forVisible(m_visibleSize);
@@ -123,13 +123,7 @@ bool ListNote::init(const std::tm& date) {
     return true;
 }
 
-void ListNote::onEnterTransitionDidFinish() {
-    Screen::onEnterTransitionDidFinish();
-    if (!m_built) addControlFirst();
-}
-
 void ListNote::addControlFirst() {
-    m_built = true;
     advert(AdScreen::DayNote, AdMoment::ControlsBuilt);
     addChild(ctx().fastCode().GetMnLayer(m_visibleSize), kZMenu);
     buildScrollContent();
@@ -158,15 +152,9 @@ void ListNote::buildScrollContent() {
     float lastRowBottom = firstRowY - float(lastRow) * rowHeight - rowHeight / 2;
     float innerHeight = std::max(1.5f * H, kContentDrop + (H - lastRowBottom) + kListFoot);
 
-    m_scroll = tk::ScrollView::create();
-    m_scroll->setName("list");
-    m_scroll->setContentSize(m_frame.size);
-    m_scroll->setInnerContainerSize({W, innerHeight});
+    m_scroll = makeScrollingList("list", m_frame.size, innerHeight);
     m_scroll->setAnchorPoint({0, 0.5f});
     m_scroll->setPosition(0, H / 2);
-    m_scroll->setBounceEnabled(true);
-    m_scroll->setTouchEnabled(true);
-    m_scroll->setScrollBarPositionFromCorner({0.5f, 1});
     m_root->addChild(m_scroll, kZContent);
 
     m_content = tk::Layer::create();
@@ -179,23 +167,12 @@ void ListNote::buildScrollContent() {
     if (auto bg = makeCoverSprite(ctx(), "img/bg1.jpg", m_frame.size)) m_content->addChild(bg);
 
     float bannerY = bannerCentreY();
-    if (auto bar = tk::Sprite::create(ctx(), "img/banner2.png")) {
-        bar->setScaleX(W / bar->getContentSize().width);
-        bar->setPosition(W / 2, bannerY);
-        m_content->addChild(bar);
-    }
+    addTitleBarPicture(ctx(), *m_content, W, bannerY);
 
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
-    float backRight = 0;
-    if (auto back = MyMenuItemSprite::create(ctx(), "img/bt/btBack.png",
-                                             [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
-        back->setTag(kBack);
-        float w = back->getContentSize().width;
-        back->setPosition(w / 2 + 30, bannerY);
-        backRight = w + 30;
-        menu->addChild(back);
-    }
+    float backRight = addBackItem(
+        ctx(), *menu, kBack, bannerY, [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); }, nullptr);
     m_content->addChild(menu, 2);
 
     m_rows = tk::Layer::create();
@@ -285,7 +262,9 @@ void ListNote::addValueLabels() {
     }
 }
 
-std::string ListNote::titleText() const { return longDateText(ctx(), m_date, settings::isVietnameseDateOrder(store())); }
+std::string ListNote::titleText() const {
+    return longDateText(ctx(), m_date, settings::isVietnameseDateOrder(store()));
+}
 
 void ListNote::getDayEvents() {
     auto loaded = tryLoadDay(store(), m_dayKey);
@@ -371,10 +350,7 @@ void ListNote::openDialog(int index) {
 void ListNote::onButtonTouch(int tag) {
     playTouchSound();
     switch (tag) {
-        case kBack:
-            advert(AdScreen::DayNote, AdMoment::HomeButton);
-            goTo(ScreenId::Home);
-            break;
+        case kBack: leaveForHome(AdScreen::DayNote); break;
         case kClose: closeLayer(); break;
         case kSave:
             if (SaveDataTf()) closeLayer();

@@ -90,11 +90,9 @@ public:
     const char* className() const override { return "ListNote"; }
     tk::ScenePtr sceneAgain() const override { return createScene(ctx(), m_date); }
 
-    void onEnterTransitionDidFinish() override;
-
     // Builds the rows, the title and the six dialogs, then shows the day's
     // record. Runs once.
-    void addControlFirst();
+    void addControlFirst() override;
     // Loads the working record; shows field 0 in the intercourse icon and
     // fields 1-6 in the dialogs' edit boxes.
     void getDayEvents();
@@ -170,7 +168,6 @@ private:
     std::string m_dayKey;
     DayRecord m_record;
     bool m_readFailed = false;  // the day's notes could not be read
-    bool m_built = false;
 
     std::shared_ptr<tk::ScrollView> m_scroll;
     std::shared_ptr<tk::Layer> m_content;

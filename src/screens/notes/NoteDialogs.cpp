@@ -159,9 +159,12 @@ void ListNote::addDialogLayer(int index) {
     float itemHeight = captionedButtonHeight(ctx());
     float itemsY = std::min(titleY - 5.5f * titleHeight, boxY - boxHeight / 2 - kGap - itemHeight / 2);
     auto report = [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); };
-    addCaptionedButton(ctx(), *menu, *layer, {kSave, LocalizedString(ctx(), "save"), {0.75f * W, itemsY}, 0.5f * W}, report);
-    addCaptionedButton(ctx(), *menu, *layer, {kClose, LocalizedString(ctx(), "close"), {0.25f * W, itemsY}, 0.5f * W, nullptr, ButtonRole::Secondary},
+    addCaptionedButton(ctx(), *menu, *layer, {kSave, LocalizedString(ctx(), "save"), {0.75f * W, itemsY}, 0.5f * W},
                        report);
+    addCaptionedButton(
+        ctx(), *menu, *layer,
+        {kClose, LocalizedString(ctx(), "close"), {0.25f * W, itemsY}, 0.5f * W, nullptr, ButtonRole::Secondary},
+        report);
 
     fitDialogToScreen(*layer, titleY + titleHeight / 2, itemsY - itemHeight / 2);
 }

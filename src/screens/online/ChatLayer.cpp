@@ -41,7 +41,8 @@ constexpr int kFirstRowY = 70;
 constexpr int kRowGap = 24;
 constexpr float kListFoot = 100;  // room above the last row
 
-std::shared_ptr<tk::Label> rowLabel(AppContext& ctx, const std::string& text, float size, tk::Vec2 anchor, tk::Color3B colour) {
+std::shared_ptr<tk::Label> rowLabel(AppContext& ctx, const std::string& text, float size, tk::Vec2 anchor,
+                                    tk::Color3B colour) {
     auto label = tk::Label::createWithTTF(ctx, text, theme::font::kUi, size);
     label->setColor(colour);
     label->setAnchorPoint(anchor);
@@ -152,8 +153,8 @@ void ChatLayer::AddPassLA() {
 void ChatLayer::showLength() {
     const std::size_t used = utf8Length(m_messageBox->getText());
     const bool full = used >= std::size_t(kMaxMessageLength);
-    std::string text = full ? LocalizedString(ctx(), "wChatFull")
-                            : std::to_string(used) + " / " + std::to_string(kMaxMessageLength);
+    std::string text =
+        full ? LocalizedString(ctx(), "wChatFull") : std::to_string(used) + " / " + std::to_string(kMaxMessageLength);
     m_counter->setString(text);
     m_counter->setColor(full ? theme::kAlert : theme::kQuiet);
     m_counter->setVisible(used > 0);
@@ -255,10 +256,7 @@ void ChatLayer::onButtonTouch(int tag) {
     playTouchSound();
     switch (tag) {
         case kSend: post(); break;
-        case kHome:
-            advert(AdScreen::Chat, AdMoment::HomeButton);
-            goTo(ScreenId::Home);
-            break;
+        case kHome: leaveForHome(AdScreen::Chat); break;
         default: break;
     }
 }

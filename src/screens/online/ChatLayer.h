@@ -51,7 +51,7 @@ public:
     void onEnterTransitionDidFinish() override;
     // The slide-out menu, the message list, the header and the input row,
     // then a first poll and the slow timer. Runs once.
-    void addControlFirst();
+    void addControlFirst() override;
     // The input row: the message box and the send button.
     void AddPassLA();
     // One poll: asks for the list when connected, else says "wInter".

@@ -101,16 +101,10 @@ std::string withCounts(std::string text, int first, int second) {
 
 bool SaveData::init() {
     if (!Layer::init()) return false;
-    return initScreen({ScreenId::Backup, "img/bg2.jpg", true, AdScreen::Backup});
-}
-
-void SaveData::onEnterTransitionDidFinish() {
-    Screen::onEnterTransitionDidFinish();
-    if (!m_built) addControlFirst();
+    return initScreen({ScreenId::Backup, "img/bg2.jpg", true, AdScreen::Backup, ControlsBuilt::OnFirstEntry});
 }
 
 void SaveData::addControlFirst() {
-    m_built = true;
     m_frame = LayoutFrame::forVisible(m_visibleSize);
     m_form = m_frame.makeLayer();
     m_form->setName("form");
@@ -180,8 +174,10 @@ void SaveData::AddDataLA() {
     m_form->addChild(menu, 5);
     float y = captionedButtonHeight(ctx()) / 2 + 0.15f * H;
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
-    addCaptionedButton(ctx(), *menu, *m_form, {kRestore, LocalizedString(ctx(), "btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
-    addCaptionedButton(ctx(), *menu, *m_form, {kBackup, LocalizedString(ctx(), "btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
+    addCaptionedButton(ctx(), *menu, *m_form,
+                       {kRestore, LocalizedString(ctx(), "btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
+    addCaptionedButton(ctx(), *menu, *m_form,
+                       {kBackup, LocalizedString(ctx(), "btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
 }
 
 void SaveData::onButtonTouch(int tag) {
@@ -198,10 +194,7 @@ void SaveData::onButtonTouch(int tag) {
             UserLogin();
             m_restorePending = true;
             break;
-        case kHome:
-            advert(AdScreen::Backup, AdMoment::HomeButton);
-            goTo(ScreenId::Home);
-            break;
+        case kHome: leaveForHome(AdScreen::Backup); break;
         default: break;
     }
 }
@@ -249,14 +242,16 @@ void SaveData::addNewUser() {
     }
     // The backup button has told the user already when there is none.
     if (!ctx().platform().isConnectedInternet()) return;
-    keep(postToService(ctx(), net::Endpoint::AccountCreation,
-                       net::accountCreationBody(email, settings::addUserName(store()), password),
-                       [this](const nm::HttpReply& reply) {
-                           if (reply.failed()) {
-                               showUnreachable();
-                               return;
-                           }
-                           callback(reply.body);
+    postStep(net::Endpoint::AccountCreation, net::accountCreationBody(email, settings::addUserName(store()), password),
+             [this] { showUnreachable(); }, [this](const std::string& body) { callback(body); });
+}
+
+void SaveData::postStep(net::Endpoint endpoint, std::string body, std::function<void()> failed,
+                        std::function<void(const std::string&)> answered) {
+    keep(postToService(ctx(), endpoint, std::move(body),
+                       [failed = std::move(failed), answered = std::move(answered)](const nm::HttpReply& reply) {
+                           if (reply.failed()) return failed();
+                           answered(reply.body);
                        }));
 }
 
@@ -280,14 +275,8 @@ void SaveData::UserLogin() {
         return;
     }
     if (!isOnline(ctx())) return;
-    keep(postToService(ctx(), net::Endpoint::SignIn, net::signInBody(email, password),
-                       [this](const nm::HttpReply& reply) {
-                           if (reply.failed()) {
-                               showUnreachable();
-                               return;
-                           }
-                           callback2(reply.body);
-                       }));
+    postStep(net::Endpoint::SignIn, net::signInBody(email, password), [this] { showUnreachable(); },
+             [this](const std::string& body) { callback2(body); });
 }
 
 void SaveData::callback2(const std::string& reply) {
@@ -326,15 +315,9 @@ void SaveData::SetFromUser(const std::string& userId) {
         return;
     }
     BackedUpDates dates = backedUpDatesOf(store());
-    keep(postToService(ctx(), net::Endpoint::BackupHeader,
-                       net::backupHeaderBody(userId, {dates.start, dates.due, "", ""}, indexTextOf(*keys)),
-                       [this](const nm::HttpReply& reply) {
-                           if (reply.failed()) {
-                               showMessage("wBaF");
-                               return;
-                           }
-                           callback3(reply.body);
-                       }));
+    postStep(net::Endpoint::BackupHeader,
+             net::backupHeaderBody(userId, {dates.start, dates.due, "", ""}, indexTextOf(*keys)),
+             [this] { showMessage("wBaF"); }, [this](const std::string& body) { callback3(body); });
 }
 
 void SaveData::callback3(const std::string& reply) {

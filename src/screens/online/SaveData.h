@@ -43,11 +43,13 @@
 // reply is handled. The pending flags live as long as the screen.
 //
 // Threading: UI thread only; replies arrive on it.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/RestoredBackup.h"
+#include "net/Protocol.h"
 #include "ui/LayoutFrame.h"
 #include "context/Screen.h"
 
@@ -73,9 +75,8 @@ public:
 
     bool init() override;
 
-    void onEnterTransitionDidFinish() override;
     // The header, both flags cleared, the form. Runs once.
-    void addControlFirst();
+    void addControlFirst() override;
     void AddDataLA();
     void onButtonTouch(int tag);
 
@@ -155,14 +156,16 @@ private:
     void showMessage(const char* key);
     // A transfer of the account steps failed: the chains waiting on it say so.
     void showUnreachable();
+    // Posts one step of a chain, held by the screen: a transfer that gets no
+    // answer runs `failed`, an answer goes to `answered` with its body.
+    void postStep(net::Endpoint endpoint, std::string body, std::function<void()> failed,
+                  std::function<void(const std::string&)> answered);
     // Whether a backup may go on to the account step. The account step
     // creates an account for an e-mail the service does not know, so an
     // e-mail this phone has not signed in with first asks her whether she
     // means that and has her type the password a second time.
     bool newAccountAgreed();
 
-
-    bool m_built = false;
     bool m_backupPending = false;
     bool m_restorePending = false;
     LayoutFrame m_frame;

@@ -25,16 +25,10 @@ constexpr float kTextLeft = 30;
 
 bool SignUpLayer::init() {
     if (!Layer::init()) return false;
-    return initScreen({ScreenId::SignUp, "img/bg2.jpg", true, AdScreen::SignUp});
-}
-
-void SignUpLayer::onEnterTransitionDidFinish() {
-    Screen::onEnterTransitionDidFinish();
-    if (!m_built) addControlFirst();
+    return initScreen({ScreenId::SignUp, "img/bg2.jpg", true, AdScreen::SignUp, ControlsBuilt::OnFirstEntry});
 }
 
 void SignUpLayer::addControlFirst() {
-    m_built = true;
     addChild(ctx().fastCode().GetMnLayer(m_visibleSize), 5);
     m_frame = LayoutFrame::forVisible(m_visibleSize);
     m_content = m_frame.makeLayer();
@@ -78,7 +72,8 @@ void SignUpLayer::AddPassLA() {
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
     panel->addChild(menu, 5);
-    addCaptionedButton(ctx(), *menu, *panel, {kContinue, LocalizedString(ctx(), "LbBtContinue"), {W / 2, 0.4f * H}, W, "continue"},
+    addCaptionedButton(ctx(), *menu, *panel,
+                       {kContinue, LocalizedString(ctx(), "LbBtContinue"), {W / 2, 0.4f * H}, W, "continue"},
                        [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
 }
 
@@ -101,10 +96,7 @@ void SignUpLayer::onButtonTouch(int tag) {
             if (saved(settings::setUserName(store(), name))) goTo(ScreenId::Chat);
             break;
         }
-        case kHome:
-            advert(AdScreen::SignUp, AdMoment::HomeButton);
-            goTo(ScreenId::Home);
-            break;
+        case kHome: leaveForHome(AdScreen::SignUp); break;
         default: break;
     }
 }

@@ -24,9 +24,8 @@ public:
 
     bool init() override;
 
-    void onEnterTransitionDidFinish() override;
     // The slide-out menu, the header and the name panel. Runs once.
-    void addControlFirst();
+    void addControlFirst() override;
     void AddPassLA();
     void onButtonTouch(int tag);
 
@@ -35,7 +34,6 @@ protected:
     bool touchBegan(tk::Touch&) override { return true; }
 
 private:
-    bool m_built = false;
     LayoutFrame m_frame;
     std::shared_ptr<tk::Layer> m_content;
     std::shared_ptr<tk::Layer> m_header;

@@ -19,12 +19,13 @@
 #include "context/FastCode.h"
 #include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
+#include "ui/ScrollingList.h"
 #include "ui/Theme.h"
+#include "ui/TitleBar.h"
 
 namespace nm {
 namespace {
 
-constexpr char kBarImage[] = "img/banner2.png";
 constexpr char kRowImage[] = "img/bannerBT2.png";
 constexpr char kArrowImage[] = "img/bt/btArr.png";  // points right
 constexpr char kCheckOn[] = "img/bt/btCheckOn.png";
@@ -62,8 +63,9 @@ std::string twoDigits(int n) {
 int leadingInt(const tk::Label& label) { return std::atoi(label.getString().c_str()); }
 
 // A time field's two arrows into `menu`, reporting `up` and `down`.
-void addArrows(AppContext& ctx, tk::Menu& menu, float x, float y, int up, int down, const std::function<void(tk::MenuItem&)>& report,
-               const char* name, float offset = kArrowOffset, float scale = kArrowScale) {
+void addArrows(AppContext& ctx, tk::Menu& menu, float x, float y, int up, int down,
+               const std::function<void(tk::MenuItem&)>& report, const char* name, float offset = kArrowOffset,
+               float scale = kArrowScale) {
     for (auto [tag, rotation, dy] : {std::tuple{up, -90.f, offset}, std::tuple{down, 90.f, -offset}}) {
         auto item = MyMenuItemSprite::create(ctx, kArrowImage, report);
         if (!item) continue;
@@ -89,20 +91,15 @@ int ReminderLayer::steppedMinute(int minute, int delta) {
 }
 
 bool ReminderLayer::init() {
-    if (!initScreen({ScreenId::Reminders, "img/bg2.jpg", true, std::nullopt})) return false;
+    if (!initScreen({ScreenId::Reminders, "img/bg2.jpg", true, std::nullopt, ControlsBuilt::OnFirstEntry}))
+        return false;
     m_frame = LayoutFrame::forVisible(m_visibleSize);
     return true;
-}
-
-void ReminderLayer::onEnterTransitionDidFinish() {
-    Screen::onEnterTransitionDidFinish();
-    if (!m_built) addControlFirst();
 }
 
 bool ReminderLayer::panelOpen() const { return m_panel && m_panel->isOpen(); }
 
 void ReminderLayer::addControlFirst() {
-    m_built = true;
     addChild(ctx().fastCode().GetMnLayer(m_visibleSize), 5);
     m_all = settings::appointments(store());
     m_tablet = settings::tabletReminder(store());
@@ -122,21 +119,9 @@ void ReminderLayer::addControlFirst() {
 
 void ReminderLayer::buildTitleBar(tk::Node& content, float barY) {
     const float W = m_frame.size.width;
-    if (auto bar = tk::Sprite::create(ctx(), kBarImage)) {
-        bar->setScaleX(W / bar->getContentSize().width);
-        bar->setPosition(W / 2, barY);
-        content.addChild(bar, 1);
-    }
-    float backRight = 30;
-    if (auto back = MyMenuItemSprite::create(ctx(), "img/bt/btBack.png",
-                                             [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
-        back->setTag(kBack);
-        back->setName("back");
-        float w = back->getContentSize().width;
-        back->setPosition(w / 2 + 30, barY);
-        backRight = w + 30;
-        m_menu->addChild(back);
-    }
+    addTitleBarPicture(ctx(), content, W, barY, 1);
+    float backRight =
+        addBackItem(ctx(), *m_menu, kBack, barY, [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
     auto title = text(ctx(), LocalizedString(ctx(), "rmTitle"), 65, theme::kTextOnDark);
     title->setName("title");
     title->setPosition(W / 2, barY);
@@ -233,20 +218,15 @@ void ReminderLayer::fillRows() {
     // The rows scroll under the heading when there are more than fit.
     const int count = int(m_shown.size());
     const float innerHeight = std::max(viewHeight, float(count) * kRowPitch);
-    m_rows = tk::ScrollView::create();
-    m_rows->setName("rows");
-    m_rows->setContentSize({W, viewHeight});
-    m_rows->setInnerContainerSize({W, innerHeight});
+    m_rows = makeScrollingList("rows", {W, viewHeight}, innerHeight);
     m_rows->setPosition(0, kBottomMargin);
-    m_rows->setBounceEnabled(true);
-    m_rows->setTouchEnabled(true);
-    m_rows->setScrollBarPositionFromCorner({0.5f, 1});
     m_content->addChild(m_rows, 2);
     m_rowMenu = tk::Menu::create();
     m_rows->addChild(m_rowMenu, 3);
 
     if (m_shown.empty()) {
-        auto none = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "rmNoAppointments"), theme::font::kUi, 38, W - 2 * kLeft);
+        auto none = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "rmNoAppointments"), theme::font::kUi, 38,
+                                             W - 2 * kLeft);
         none->setColor(theme::kQuiet);
         none->setAnchorPoint({0, 1});
         none->setPosition(kLeft, innerHeight);
@@ -273,8 +253,9 @@ void ReminderLayer::fillRows() {
         }
         const float textLeft = rowX - kRowWidth / 2 + 30;
         const float textRoom = kRowWidth - 60;
-        auto when = text(ctx(), shortDateText(ctx(), localDate(a), dayFirst) + "   " + twoDigits(a.hour) + ":" + twoDigits(a.minute),
-                         38, theme::kText);
+        auto when = text(
+            ctx(), shortDateText(ctx(), localDate(a), dayFirst) + "   " + twoDigits(a.hour) + ":" + twoDigits(a.minute),
+            38, theme::kText);
         when->setAnchorPoint({0, 0.5f});
         when->setPosition(textLeft, y + 22);
         SettingsPanel::fitWidth(*when, 1, textRoom);
@@ -314,7 +295,8 @@ void ReminderLayer::AddAppointmentLA() {
         [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); },
         [](tk::Button&, tk::TouchPhase) {},
     };
-    m_panel = SettingsPanel::create(ctx(), m_visibleSize, "panel.appointment", "rmAppointment", kClose, std::move(handlers));
+    m_panel =
+        SettingsPanel::create(ctx(), m_visibleSize, "panel.appointment", "rmAppointment", kClose, std::move(handlers));
     if (!m_panel) return;
     addChild(m_panel, 4);
     const float W = m_visibleSize.width;
@@ -409,8 +391,8 @@ void ReminderLayer::askRemove(int shownIndex) {
     const Appointment a = m_shown[std::size_t(shownIndex)];
     std::string what = shortDateText(ctx(), localDate(a), settings::isVietnameseDateOrder(store())) + "  " +
                        twoDigits(a.hour) + ":" + twoDigits(a.minute) + "\n" + a.title;
-    ctx().messages().ask(LocalizedString(ctx(), "rmRemoveTitle"), what, LocalizedString(ctx(), "rmRemove"), LocalizedString(ctx(), "rmKeep"),
-                         [this, a](bool remove) {
+    ctx().messages().ask(LocalizedString(ctx(), "rmRemoveTitle"), what, LocalizedString(ctx(), "rmRemove"),
+                         LocalizedString(ctx(), "rmKeep"), [this, a](bool remove) {
                              if (!remove) return;
                              std::vector<Appointment> changed = m_all;
                              auto it = std::find(changed.begin(), changed.end(), a);

@@ -59,8 +59,7 @@ public:
 
 
     bool init() override;
-    void onEnterTransitionDidFinish() override;
-    void addControlFirst();
+    void addControlFirst() override;
     void onButtonTouch(int tag);
 
     // The appointments shown (those from today on, soonest first) and
@@ -91,7 +90,6 @@ private:
     void onRowTouch(tk::Button& row, tk::TouchPhase phase);
 
     LayoutFrame m_frame;
-    bool m_built = false;
     std::shared_ptr<tk::Layer> m_content;  // everything but the panel
     std::shared_ptr<tk::Menu> m_menu;
     std::shared_ptr<tk::ScrollView> m_rows;  // the appointment rows, rebuilt after each change

@@ -72,8 +72,8 @@ Status writeText(const std::string& path, const std::string& contents) {
 }
 
 CsvTexts csvTexts(AppContext& ctx) {
-    return {{text(ctx, "rpDate"), text(ctx, "intercourse"), text(ctx, "symptoms"), text(ctx, "moods"), text(ctx, "temperrature"),
-             text(ctx, "weight"), text(ctx, "medicine"), text(ctx, "editNote")},
+    return {{text(ctx, "rpDate"), text(ctx, "intercourse"), text(ctx, "symptoms"), text(ctx, "moods"),
+             text(ctx, "temperrature"), text(ctx, "weight"), text(ctx, "medicine"), text(ctx, "editNote")},
             text(ctx, "rpYes"),
             text(ctx, "rpNo")};
 }
@@ -110,7 +110,8 @@ std::string timeOf(std::int64_t instant) {
 
 // A chart of one numeric field: one point per noted day with a value above
 // zero (an empty box is stored as 0.00).
-ReportBlock chartOf(AppContext& ctx, const std::vector<NotedDay>& days, DayField field, const char* captionKey, bool dayFirst) {
+ReportBlock chartOf(AppContext& ctx, const std::vector<NotedDay>& days, DayField field, const char* captionKey,
+                    bool dayFirst) {
     std::vector<ReportPoint> points;
     for (const NotedDay& d : days) {
         double value = std::atof(d.record.field(field).c_str());
@@ -122,7 +123,8 @@ ReportBlock chartOf(AppContext& ctx, const std::vector<NotedDay>& days, DayField
     return ReportBlock::chart(text(ctx, captionKey), std::move(points));
 }
 
-void addNotesByWeek(AppContext& ctx, ReportDocument& doc, const std::vector<NotedDay>& days, int startDate, bool dayFirst) {
+void addNotesByWeek(AppContext& ctx, ReportDocument& doc, const std::vector<NotedDay>& days, int startDate,
+                    bool dayFirst) {
     doc.blocks.push_back(ReportBlock::heading(text(ctx, "rpNotes")));
     std::map<int, std::vector<std::string>> weeks;
     for (const NotedDay& d : days) {
@@ -140,7 +142,8 @@ void addNotesByWeek(AppContext& ctx, ReportDocument& doc, const std::vector<Note
     }
     if (weeks.empty()) doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpNoValues")));
     for (const auto& [week, lines] : weeks) {
-        doc.blocks.push_back(ReportBlock::subheading(week ? text(ctx, "rpWeekN") + " " + std::to_string(week) : text(ctx, "rpNoWeek")));
+        doc.blocks.push_back(
+            ReportBlock::subheading(week ? text(ctx, "rpWeekN") + " " + std::to_string(week) : text(ctx, "rpNoWeek")));
         for (const std::string& l : lines) doc.blocks.push_back(ReportBlock::paragraph(l));
     }
 }
@@ -170,7 +173,8 @@ void addContractions(AppContext& ctx, ReportDocument& doc, const KeyValueStore& 
         for (std::size_t i = 0; i < c.size(); ++i) {
             line += (i ? ";  " : "") + timeOf(c[i].start) + " " +
                     (c[i].isRunning() ? text(ctx, "ctRunning") : text(ctx, "ctLength") + " " + clockText(c[i].seconds));
-            if (int gap = secondsSincePrevious(s, i); gap >= 0) line += ", " + text(ctx, "ctSince") + " " + clockText(gap);
+            if (int gap = secondsSincePrevious(s, i); gap >= 0)
+                line += ", " + text(ctx, "ctSince") + " " + clockText(gap);
         }
         doc.blocks.push_back(ReportBlock::paragraph(line));
     }
@@ -183,16 +187,19 @@ ReportDocument reportOf(AppContext& ctx) {
     ReportDocument doc;
     doc.pdfTitle = text(ctx, "rpTitle");
     doc.blocks.push_back(ReportBlock::title(text(ctx, "rpTitle")));
-    doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpMade") + " " + longDateText(ctx, ctx.clock().localNow(), dayFirst)));
+    doc.blocks.push_back(
+        ReportBlock::paragraph(text(ctx, "rpMade") + " " + longDateText(ctx, ctx.clock().localNow(), dayFirst)));
 
     doc.blocks.push_back(ReportBlock::heading(text(ctx, "rpDates")));
     const int start = settings::startDate(store), due = settings::endDate(store);
     if (start) {
-        doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpStart") + " " + dateOf(ctx, numbersOf(start), dayFirst)));
+        doc.blocks.push_back(
+            ReportBlock::paragraph(text(ctx, "rpStart") + " " + dateOf(ctx, numbersOf(start), dayFirst)));
         doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpWeek") + " " +
-                                               std::to_string(pregnancyWeek(ctx.clock().now(), start))));
+                                                    std::to_string(pregnancyWeek(ctx.clock().now(), start))));
     }
-    if (due) doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpDue") + " " + dateOf(ctx, numbersOf(due), dayFirst)));
+    if (due)
+        doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpDue") + " " + dateOf(ctx, numbersOf(due), dayFirst)));
     if (!start && !due) doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpNoValues")));
 
     doc.blocks.push_back(ReportBlock::heading(text(ctx, "rpCharts")));

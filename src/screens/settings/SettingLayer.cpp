@@ -18,12 +18,13 @@
 #include "context/LocalizedString.h"
 #include "ui/LayoutFrame.h"
 #include "ui/MyMenuItemSprite.h"
+#include "ui/ScrollingList.h"
 #include "ui/Theme.h"
+#include "ui/TitleBar.h"
 
 namespace nm {
 namespace {
 
-constexpr char kBarImage[] = "img/banner2.png";
 constexpr char kRowImage[] = "img/bannerBT2.png";
 constexpr char kHeaderImage[] = "img/bannerBT.png";
 
@@ -109,7 +110,8 @@ void placeRowTexts(tk::Label& title, tk::Label& description, float rowY, float r
 
 bool SettingLayer::init() {
     if (!Layer::init()) return false;
-    if (!initScreen({ScreenId::Settings, "img/bg2.jpg", true, AdScreen::Settings})) return false;
+    if (!initScreen({ScreenId::Settings, "img/bg2.jpg", true, AdScreen::Settings, ControlsBuilt::OnFirstEntry}))
+        return false;
     // The list and the panels lay out in the portrait frame every screen
     // uses, so that a short window shows them at the scale of the others.
     m_frame = LayoutFrame::forVisible(m_visibleSize);
@@ -119,13 +121,7 @@ bool SettingLayer::init() {
     return true;
 }
 
-void SettingLayer::onEnterTransitionDidFinish() {
-    Screen::onEnterTransitionDidFinish();
-    if (!m_built) addControlFirst();
-}
-
 void SettingLayer::addControlFirst() {
-    m_built = true;
     addChild(ctx().fastCode().GetMnLayer(m_visibleSize), kZMenu);
     buildList();
     AddWeekDLA();
@@ -140,7 +136,7 @@ void SettingLayer::addControlFirst() {
 
 void SettingLayer::buildList() {
     const float W = m_frame.size.width, H = m_frame.size.height;
-    const float barHeight = imageHeight(ctx(), kBarImage, 124);
+    const float barHeight = titleBarHeight(ctx());
     const float rowHeight = imageHeight(ctx(), kRowImage, 130);
     const float pitch = kRowPitch * barHeight;
     const float barY = H - 0.7f * barHeight;  // in the content layer
@@ -156,15 +152,9 @@ void SettingLayer::buildList() {
     float lastRowBottom = barY - float(kRowCount + 2) * pitch - rowHeight / 2;
     float innerHeight = std::max(viewHeight + kExtraScroll, hang + (H - lastRowBottom) + kListFoot);
 
-    m_scroll = tk::ScrollView::create();
-    m_scroll->setName("list");
-    m_scroll->setContentSize({W, viewHeight});
-    m_scroll->setInnerContainerSize({W, innerHeight});
+    m_scroll = makeScrollingList("list", {W, viewHeight}, innerHeight);
     m_scroll->setAnchorPoint({0, 0.5f});
     m_scroll->setPosition(0, viewHeight / 2);
-    m_scroll->setBounceEnabled(true);
-    m_scroll->setTouchEnabled(true);
-    m_scroll->setScrollBarPositionFromCorner({0.5f, 1});
     m_root->addChild(m_scroll, kZList);
 
     // The list has no ground of its own: it lies on the screen's background,
@@ -200,12 +190,7 @@ void SettingLayer::buildList() {
 
 void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
     const float W = m_frame.size.width;
-    if (auto bar = tk::Sprite::create(ctx(), kBarImage)) {
-        bar->setName("bar");
-        bar->setScaleX(W / bar->getContentSize().width);
-        bar->setPosition(W / 2, barY);
-        content.addChild(bar, 1);
-    }
+    addTitleBarPicture(ctx(), content, W, barY, 1, "bar");
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
     float backRight =
@@ -218,7 +203,7 @@ void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
     title->setPosition(W / 2, barY);
     SettingsPanel::fitWidth(*title, kTitleScale, W - 2 * (backRight + kGap));
     // A larger text size may make the title taller than its bar.
-    const float barHeight = imageHeight(ctx(), kBarImage, 124) - 2 * kRowPadding;
+    const float barHeight = titleBarHeight(ctx()) - 2 * kRowPadding;
     if (float h = title->getContentSize().height * kTitleScale; h > barHeight) {
         title->setScaleX(title->getScaleX() * barHeight / h);
         title->setScaleY(kTitleScale * barHeight / h);
@@ -303,10 +288,7 @@ void SettingLayer::openPanel(Panel which) {
 void SettingLayer::onButtonTouch(int tag) {
     playTouchSound();
     switch (tag) {
-        case kBack:
-            advert(AdScreen::Settings, AdMoment::HomeButton);
-            goTo(ScreenId::Home);
-            break;
+        case kBack: leaveForHome(AdScreen::Settings); break;
         case kClose: closeLayer(); break;
         case kConfirm:
             if (confirm()) closeLayer();

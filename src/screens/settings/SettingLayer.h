@@ -73,12 +73,10 @@ public:
     // Characters the passcode box takes.
     static constexpr int kPasscodeLength = 6;
 
-
     bool init() override;
-    void onEnterTransitionDidFinish() override;
 
     // The list, then the six panels, hidden. Runs once.
-    void addControlFirst();
+    void addControlFirst() override;
     // Rows and choice buttons: a tap (a press shorter than
     // FastCode::kTapLimit that no scroll took over) acts on the control's
     // tag; anything else does nothing.
@@ -135,7 +133,6 @@ private:
     void addRow(tk::Layer& content, int tag, const char* titleKey, const char* descriptionKey, float y);
     SettingsPanel* panel(Panel which) const { return m_panels[static_cast<int>(which)].get(); }
 
-    bool m_built = false;
     LayoutFrame m_frame;               // where the list and the panels are laid out
     std::shared_ptr<tk::Layer> m_root;  // the frame's layer, holding them
     std::shared_ptr<tk::ScrollView> m_scroll;

@@ -11,19 +11,16 @@
 #include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
+#include "ui/TitleBar.h"
 
 namespace nm {
 namespace {
-
-constexpr char kBarImage[] = "img/banner2.png";
-constexpr char kBackImage[] = "img/bt/btBack.png";
 
 constexpr float kTitleSize = 60;
 constexpr float kTitleScale = 1.2f;
 constexpr float kCaptionSize = 55;
 // Pieces of the panel stand this many bar heights apart.
 constexpr float kStep = 1.3f;
-constexpr float kBackInset = 30;
 constexpr float kDescriptionLeft = 70;
 constexpr float kChoiceInset = 80;    // a choice button's left edge
 constexpr float kRightMargin = 40;    // kept free at the right edge
@@ -37,17 +34,6 @@ constexpr float kBottomEdge = 16;
 float bottomOf(const tk::Node& node) { return node.getBoundingBox().origin.y; }
 
 }  // namespace
-
-float addBackItem(AppContext& ctx, tk::Menu& menu, int tag, float barY, std::function<void(tk::MenuItem&)> onTouch) {
-    auto back = MyMenuItemSprite::create(ctx, kBackImage, std::move(onTouch));
-    if (!back) return kBackInset;
-    back->setTag(tag);
-    back->setName("back");
-    float w = back->getContentSize().width;
-    back->setPosition(w / 2 + kBackInset, barY);
-    menu.addChild(back);
-    return w + kBackInset;
-}
 
 std::shared_ptr<SettingsPanel> SettingsPanel::create(AppContext& ctx, tk::Size visible, const std::string& name,
                                                      const char* titleKey, int backTag, Handlers handlers) {
@@ -70,15 +56,9 @@ bool SettingsPanel::build(tk::Size visible, const char* titleKey, int backTag, H
     m_menu->setPosition(0, 0);
     addChild(m_menu, 5);
 
-    auto bar = tk::Sprite::create(ctx(), kBarImage);
-    m_barHeight = bar ? bar->getContentSize().height : 124;
+    m_barHeight = titleBarHeight(ctx());
     m_barY = H - 0.7f * m_barHeight;
-    if (bar) {
-        bar->setName("bar");
-        bar->setScaleX(W / bar->getContentSize().width);
-        bar->setPosition(W / 2, m_barY);
-        addChild(bar);
-    }
+    addTitleBarPicture(ctx(), *this, W, m_barY, 0, "bar");
     m_top = m_barY + m_barHeight / 2;
     m_bottom = m_descriptionY = m_descriptionBottom = m_barY - m_barHeight / 2;
 
@@ -123,7 +103,8 @@ std::shared_ptr<tk::Button> SettingsPanel::addChoiceButton(const Choice& choice,
     button->onTouch = m_handlers.onPress;
     addChild(button, 1);
 
-    auto caption = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), choice.captionKey), theme::font::kUi, kCaptionSize);
+    auto caption =
+        tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), choice.captionKey), theme::font::kUi, kCaptionSize);
     caption->setName(std::string("caption.") + choice.name);
     caption->setColor(theme::kText);
     caption->setPosition(button->getPosition());
@@ -161,9 +142,13 @@ void SettingsPanel::choose(const std::string& name) {
 void SettingsPanel::addFooter(int confirmTag, const char* confirmKey, int closeTag) {
     const float W = m_visible.width;
     float y = m_bottom - kFooterGap * m_barHeight - captionedButtonHeight(ctx()) / 2;
-    addCaptionedButton(ctx(), *m_menu, *this, {confirmTag, LocalizedString(ctx(), confirmKey), {0.75f * W, y}, 0.5f * W, "confirm"},
+    addCaptionedButton(ctx(), *m_menu, *this,
+                       {confirmTag, LocalizedString(ctx(), confirmKey), {0.75f * W, y}, 0.5f * W, "confirm"},
                        m_handlers.onItem);
-    addCaptionedButton(ctx(), *m_menu, *this, {closeTag, LocalizedString(ctx(), "close"), {0.25f * W, y}, 0.5f * W, "close", ButtonRole::Secondary}, m_handlers.onItem);
+    addCaptionedButton(
+        ctx(), *m_menu, *this,
+        {closeTag, LocalizedString(ctx(), "close"), {0.25f * W, y}, 0.5f * W, "close", ButtonRole::Secondary},
+        m_handlers.onItem);
     m_bottom = y - captionedButtonHeight(ctx()) / 2;
 }
 

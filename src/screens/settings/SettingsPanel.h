@@ -126,10 +126,4 @@ private:
     bool m_open = false;
 };
 
-// The back item at the left end of a title bar centred on `barY`, added to
-// `menu` under the name "back"; returns its right edge, where the bar's
-// title may begin (the inset alone when the picture is missing). The
-// settings screen's own bar and every panel's bar place it the same way.
-float addBackItem(AppContext& ctx, tk::Menu& menu, int tag, float barY, std::function<void(tk::MenuItem&)> onTouch);
-
 }  // namespace nm

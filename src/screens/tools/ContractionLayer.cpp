@@ -43,7 +43,8 @@ void ContractionLayer::addControls(tk::Menu& menu) {
     ToolColumn c = m_layout.controls();
     const float s = c.scale;
     float roundY = c.take(400 * kRoundScale + 40);
-    if (auto big = MyMenuItemSprite::create(ctx(), kRoundImage, [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); })) {
+    if (auto big =
+            MyMenuItemSprite::create(ctx(), kRoundImage, [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); })) {
         big->setTag(kBig);
         big->setName("big");
         big->setScale(kRoundScale * s);
@@ -75,7 +76,8 @@ void ContractionLayer::addInfo() {
     // Each wrapped text takes the room its lines need, in whichever language.
     m_notice = addToolText(ctx(), *this, "notice", localText(ctx(), "ctNotice"), 44 * s, theme::kAlert, c.width - 80);
     m_notice->setPosition(c.x, c.take(m_notice->getContentSize().height / s + 24));
-    auto call = addToolText(ctx(), *this, "callLine", localText(ctx(), "ctCallAtOnce"), 40 * s, theme::kText, c.width - 80);
+    auto call =
+        addToolText(ctx(), *this, "callLine", localText(ctx(), "ctCallAtOnce"), 40 * s, theme::kText, c.width - 80);
     call->setPosition(c.x, c.take(call->getContentSize().height / s + 24));
 
     m_list = addToolList(ctx(), *this, c, "listHeading", "ctList", 48, "contraction",
@@ -102,12 +104,14 @@ void ContractionLayer::refresh() {
     const ContractionSession& session = m_sessions.empty() ? kNone : m_sessions.back();
     HourSummary hour = lastHourSummary(session, now);
     setFittedText(*m_hourCount, localText(ctx(), "ctCount") + " " + std::to_string(hour.count), m_list.lineWidth);
-    setFittedText(*m_hourLength,
-                  localText(ctx(), "ctAverageLength") + " " + (hour.count ? clockText(hour.averageSeconds) : std::string("–")),
-                  m_list.lineWidth);
-    setFittedText(*m_hourGap,
-                  localText(ctx(), "ctAverageGap") + " " + (hour.gaps ? clockText(hour.averageGapSeconds) : std::string("–")),
-                  m_list.lineWidth);
+    setFittedText(
+        *m_hourLength,
+        localText(ctx(), "ctAverageLength") + " " + (hour.count ? clockText(hour.averageSeconds) : std::string("–")),
+        m_list.lineWidth);
+    setFittedText(
+        *m_hourGap,
+        localText(ctx(), "ctAverageGap") + " " + (hour.gaps ? clockText(hour.averageGapSeconds) : std::string("–")),
+        m_list.lineWidth);
     m_notice->setVisible(fiveOneOne(session, now));
 
     // Newest first.
@@ -116,8 +120,9 @@ void ContractionLayer::refresh() {
     for (std::size_t i = 0; i < list.size() && i < m_list.lines.size(); ++i) {
         std::size_t at = list.size() - 1 - i;
         const Contraction& k = list[at];
-        std::string text = timeOfDayText(k.start) + "  ·  " +
-                           (k.isRunning() ? localText(ctx(), "ctRunning") : localText(ctx(), "ctLength") + " " + clockText(k.seconds));
+        std::string text =
+            timeOfDayText(k.start) + "  ·  " +
+            (k.isRunning() ? localText(ctx(), "ctRunning") : localText(ctx(), "ctLength") + " " + clockText(k.seconds));
         if (int gap = secondsSincePrevious(session, at); gap >= 0)
             text += "  ·  " + localText(ctx(), "ctSince") + " " + clockText(gap);
         texts.push_back(std::move(text));

@@ -34,7 +34,7 @@ public:
 
     bool init() override;
 
-    void addControlFirst();
+    void addControlFirst() override;
     // Each press plays the touch sound first.
     void onButtonTouch(int tag);
 

@@ -75,8 +75,10 @@ void KickLayer::addControls(tk::Menu& menu) {
     auto stopMenu = tk::Menu::create();
     m_stopLayer->addChild(stopMenu);
     float stopY = c.take(captionedButtonHeight(ctx()) / s + 10);
-    addCaptionedButton(ctx(), *stopMenu, *m_stopLayer,
-                       {kStop, LocalizedString(ctx(), "kickStop"), {c.x, stopY}, 0.8f * c.width, "stop", ButtonRole::Primary, 55}, report);
+    addCaptionedButton(
+        ctx(), *stopMenu, *m_stopLayer,
+        {kStop, LocalizedString(ctx(), "kickStop"), {c.x, stopY}, 0.8f * c.width, "stop", ButtonRole::Primary, 55},
+        report);
 }
 
 void KickLayer::addInfo(tk::Menu& menu) {
@@ -107,7 +109,8 @@ void KickLayer::addInfo(tk::Menu& menu) {
     lineHeight = std::max(lineHeight, m_line->getContentSize().height);
     m_line->setPosition(c.x, c.take(lineHeight / s + 24));
 
-    m_sessions = addToolList(ctx(), *this, c, "lastHeading", "kickLast", 50, "session", m_layout.sideBySide ? 3 : kShownSessions);
+    m_sessions = addToolList(ctx(), *this, c, "lastHeading", "kickLast", 50, "session",
+                             m_layout.sideBySide ? 3 : kShownSessions);
 }
 
 void KickLayer::onButtonTouch(int tag) {

@@ -43,7 +43,7 @@ public:
     bool init() override;
     void onExit() override;
 
-    void addControlFirst();
+    void addControlFirst() override;
     // Each press plays the touch sound first.
     void onButtonTouch(int tag);
 

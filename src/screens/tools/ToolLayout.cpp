@@ -4,11 +4,11 @@
 #include <ctime>
 
 #include "toolkit/Label.h"
-#include "toolkit/Sprite.h"
 #include "ui/LayoutFrame.h"
 #include "context/AppContext.h"
 #include "context/LocalizedString.h"
 #include "ui/Theme.h"
+#include "ui/TitleBar.h"
 
 namespace nm {
 namespace {
@@ -50,12 +50,7 @@ ToolColumn ToolLayout::column(const tk::Rect& pane) const {
 
 void addToolTitle(AppContext& ctx, tk::Node& screen, const ToolLayout& layout, const char* titleKey) {
     const float W = layout.visible.width;
-    if (auto bar = tk::Sprite::create(ctx, "img/banner2.png")) {
-        bar->setName("bar");
-        bar->setScaleX(W / bar->getContentSize().width);
-        bar->setPosition(W / 2, layout.barY);
-        screen.addChild(bar, 1);
-    }
+    addTitleBarPicture(ctx, screen, W, layout.barY, 1, "bar");
     auto title = addToolText(ctx, screen, "title", LocalizedString(ctx, titleKey), 60, theme::kTextOnDark);
     title->setPosition(W / 2, layout.titleY);
     // Between the corner buttons.
@@ -63,8 +58,8 @@ void addToolTitle(AppContext& ctx, tk::Node& screen, const ToolLayout& layout, c
     if (title->getContentSize().width > room) title->setScale(room / title->getContentSize().width);
 }
 
-std::shared_ptr<tk::Label> addToolText(AppContext& ctx, tk::Node& parent, const char* name, const std::string& text, float size,
-                                       tk::Color3B colour, float wrap) {
+std::shared_ptr<tk::Label> addToolText(AppContext& ctx, tk::Node& parent, const char* name, const std::string& text,
+                                       float size, tk::Color3B colour, float wrap) {
     auto label = wrap > 0 ? tk::Label::createWithTTF(ctx, text, theme::font::kUi, size, wrap, tk::TextAlign::Center)
                           : tk::Label::createWithTTF(ctx, text, theme::font::kUi, size);
     label->setName(name);
@@ -73,8 +68,8 @@ std::shared_ptr<tk::Label> addToolText(AppContext& ctx, tk::Node& parent, const 
     return label;
 }
 
-ToolList addToolList(AppContext& ctx, tk::Node& screen, ToolColumn& column, const char* headingName, const char* headingKey,
-                     float headingSize, const char* lineName, std::size_t count) {
+ToolList addToolList(AppContext& ctx, tk::Node& screen, ToolColumn& column, const char* headingName,
+                     const char* headingKey, float headingSize, const char* lineName, std::size_t count) {
     const float s = column.scale;
     auto heading = addToolText(ctx, screen, headingName, localText(ctx, headingKey), headingSize * s, theme::kText);
     heading->setPosition(column.x, column.take(90));

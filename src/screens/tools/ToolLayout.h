@@ -71,8 +71,8 @@ private:
 void addToolTitle(AppContext& ctx, tk::Node& screen, const ToolLayout& layout, const char* titleKey);
 // A label of the app's font, named for the dumps; wrapped at `wrap` when it
 // is not 0, centred.
-std::shared_ptr<tk::Label> addToolText(AppContext& ctx, tk::Node& parent, const char* name, const std::string& text, float size,
-                                       tk::Color3B colour, float wrap = 0);
+std::shared_ptr<tk::Label> addToolText(AppContext& ctx, tk::Node& parent, const char* name, const std::string& text,
+                                       float size, tk::Color3B colour, float wrap = 0);
 
 // The list of last records under a heading: `count` lines named "<lineName>.0",
 // "<lineName>.1", ... (for the dumps), filled by show() as the records change.
@@ -83,8 +83,8 @@ struct ToolList {
     // texts at all, `noneText` on the first line.
     void show(const std::vector<std::string>& texts, const std::string& noneText) const;
 };
-ToolList addToolList(AppContext& ctx, tk::Node& screen, ToolColumn& column, const char* headingName, const char* headingKey,
-                     float headingSize, const char* lineName, std::size_t count);
+ToolList addToolList(AppContext& ctx, tk::Node& screen, ToolColumn& column, const char* headingName,
+                     const char* headingKey, float headingSize, const char* lineName, std::size_t count);
 
 // Sets a one-line label's text, drawn narrower (scaled down) when it would be
 // wider than `maxWidth`.
