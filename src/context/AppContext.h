@@ -65,7 +65,18 @@ public:
     const std::string& exportFolder() const { return m_exportFolder; }
     void setExportFolder(std::string folder) { m_exportFolder = std::move(folder); }
 
+    // Light or dark, as the stored choice says (asking the host when it is
+    // "as the system"): the theme's roles, the pictures' variant, the
+    // message boxes and the letterbox take that palette. Every screen calls
+    // it as it is built; true when the palette changed.
+    bool applyTheme();
+    // The host's word that the system's light or dark preference changed:
+    // the running screen is built again when that changes its palette.
+    void systemThemeChanged();
+
 private:
+    void usePalette();
+
     // First in, last out of the app's own: replies still travelling reach the
     // director's queue, which outlives them; a screen's transfers are dropped
     // with its scene, before the client goes.

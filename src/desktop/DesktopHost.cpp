@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +42,32 @@ void DesktopHost::share(const std::string& text) {
 
 void DesktopHost::showReminder(const std::string& title, const std::string& text) {
     m_notifier.notify("Nine Moons", title, text);
+}
+
+bool DesktopHost::systemPrefersDark() {
+    // Asked once: the answer costs a process, and every screen asks as it
+    // is built.
+    if (!m_prefersDark) m_prefersDark = desktopPrefersDark(std::getenv("GTK_THEME"), readColorScheme());
+    return *m_prefersDark;
+}
+
+bool desktopPrefersDark(const char* gtkTheme, const std::string& colorScheme) {
+    if (gtkTheme) {
+        std::size_t n = std::strlen(gtkTheme);
+        if (n >= 5 && std::strcmp(gtkTheme + n - 5, ":dark") == 0) return true;
+    }
+    return colorScheme.find("prefer-dark") != std::string::npos;
+}
+
+std::string readColorScheme() {
+    // A fixed command line: nothing from outside reaches the shell.
+    FILE* pipe = popen("gsettings get org.gnome.desktop.interface color-scheme 2>/dev/null", "r");
+    if (!pipe) return {};
+    char line[128] = {};
+    std::string out;
+    if (std::fgets(line, sizeof line, pipe)) out = line;
+    pclose(pipe);
+    return out;
 }
 
 bool DesktopHost::isConnectedInternet() { return !m_offline && hasDefaultRoute(); }

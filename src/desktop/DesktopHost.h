@@ -5,8 +5,12 @@
 // window) and ends the loop when the user says leave;
 // connectivity is read from the system's routing table (`--offline` forces
 // no); a due reminder becomes a desktop notification; an exported file
-// stays where it was written.
+// stays where it was written. Whether the system prefers dark screens is
+// the desktop's appearance setting (freedesktop's color-scheme through
+// gsettings, or a GTK_THEME ending in ":dark"), read once, or what
+// `--theme` says.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "desktop/DesktopNotifier.h"
@@ -24,6 +28,9 @@ public:
     // (the host lives inside it).
     DesktopHost(AppContext& ctx, bool offline, bool interactive, std::function<void()> quit);
 
+    // The answer systemPrefersDark gives from now on; none: ask the desktop.
+    void setPrefersDark(std::optional<bool> dark) { m_prefersDark = dark; }
+
     void quitGame() override;
     void shareAppLink() override;
     void share(const std::string& text) override;
@@ -34,6 +41,7 @@ public:
     FileHandOff shareFile(const std::string&, const std::string&, const std::string&) override {
         return FileHandOff::Kept;
     }
+    bool systemPrefersDark() override;
 
 private:
     AppContext& m_ctx;
@@ -41,7 +49,17 @@ private:
     bool m_interactive;
     std::function<void()> m_quit;
     DesktopNotifier m_notifier;
+    std::optional<bool> m_prefersDark;  // set, or asked once
 };
+
+// The desktop's appearance: dark when `gtkTheme` (GTK_THEME, may be null)
+// names a dark variant ("Adwaita:dark"), else when `colorScheme` (what
+// `gsettings get org.gnome.desktop.interface color-scheme` printed) is
+// 'prefer-dark'; light otherwise.
+bool desktopPrefersDark(const char* gtkTheme, const std::string& colorScheme);
+// What the running desktop's color-scheme setting says ("" when gsettings
+// is missing or says nothing).
+std::string readColorScheme();
 
 // True when the system has a default route (IPv4 or IPv6).
 bool hasDefaultRoute();

@@ -234,8 +234,12 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     bool scripted = !opt.script.empty();
     bool running = true;
     AppContext ctx(std::move(store));
-    ctx.platform().install(std::make_unique<desktop::DesktopHost>(ctx, opt.offline, !opt.headless && !scripted,
-                                                                  [&running] { running = false; }));
+    auto host = std::make_unique<desktop::DesktopHost>(ctx, opt.offline, !opt.headless && !scripted,
+                                                       [&running] { running = false; });
+    // A headless run draws the same whatever the desktop it runs under says.
+    if (opt.theme != desktop::Options::Theme::System || opt.headless)
+        host->setPrefersDark(opt.theme == desktop::Options::Theme::Dark);
+    ctx.platform().install(std::move(host));
     ctx.resources().setRoots({findAssets(argv0)});
     ctx.resources().setSearchPaths({"fonts", "lang"});
     // Beside the store: the pictures as drawn at this size, so that the next

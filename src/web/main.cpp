@@ -126,6 +126,9 @@ void perform(AppContext& ctx, const std::string& line) {
         int id = 0;
         in >> id;
         nm_page_answer(id, tk::dumpScene(d).c_str());
+    } else if (word == "theme") {
+        // The system went light or dark (the page's matchMedia listener).
+        ctx.systemThemeChanged();
     } else if (word == "pdfFailed") {
         // The page could not draw the PDF report it was handed (WebDownload.cpp).
         ctx.messages().show(LocalizedString("Message"), LocalizedString("exportPdfFailed"));

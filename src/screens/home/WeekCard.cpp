@@ -65,7 +65,7 @@ void WeekCard::build(const PregnancyProgress& progress) {
         label->setName(name);
         return label;
     };
-    auto weeks = line(weeksAndDaysText(progress.weeks, progress.days), 56, theme::palette::kPlum, "weeksAndDays");
+    auto weeks = line(weeksAndDaysText(progress.weeks, progress.days), 56, theme::kHeading, "weeksAndDays");
     auto left = line(trimesterAndDaysToGoText(progress.trimester, progress.daysToGo), 36, theme::kText, "daysToGo");
     auto size = line(LocalizedString(std::string("wcSize_") + progress.size), 34, theme::kGuidance, "babySize", true);
     for (auto* label : {weeks.get(), left.get()}) {

@@ -114,6 +114,15 @@
     history.pushState({ninemoons: 'app'}, '');
   });
 
+  // The system's light or dark appearance: the app asks for it as each
+  // screen is built (WebHost.cpp) and is told when it changes.
+  if (window.matchMedia) {
+    var dark = window.matchMedia('(prefers-color-scheme: dark)');
+    var changed = function () { actions.push('theme'); };
+    if (dark.addEventListener) dark.addEventListener('change', changed);
+    else if (dark.addListener) dark.addListener(changed);
+  }
+
   // The bar follows both downloads, the program (wasm) and its assets
   // (.data), in bytes as they arrive.
   var sizes = nm.sizes || {};
