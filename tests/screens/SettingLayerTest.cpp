@@ -673,6 +673,7 @@ TEST_P(SettingsLayout, RowTextsStayInsideTheirRowsAndTheLastRowCanBeReached) {
         blocks.push_back(findTagIn(content, tag));
     blocks.push_back(findTagIn(content, SettingLayer::kExportRow));
     blocks.push_back(findTagIn(content, SettingLayer::kTextSizeRow));
+    blocks.push_back(findTagIn(content, SettingLayer::kThemeRow));
     for (const auto& b : blocks) ASSERT_NE(b, nullptr);
     std::vector<tk::NodePtr> labels;
     collect(content, [](const tk::Node& n) { return isClass(n, "Label"); }, labels);
@@ -695,7 +696,7 @@ TEST_P(SettingsLayout, RowTextsStayInsideTheirRowsAndTheLastRowCanBeReached) {
     auto& list = static_cast<tk::ScrollView&>(*drive().findByName("list"));
     list.jumpToBottom();
     drive().frame();
-    tk::Rect last = screenBox(*findTagIn(content, SettingLayer::kTextSizeRow));
+    tk::Rect last = screenBox(*findTagIn(content, SettingLayer::kThemeRow));
     EXPECT_GE(last.minY(), 0);
     EXPECT_LE(last.maxY(), m_top);
 }
@@ -706,6 +707,7 @@ TEST_P(SettingsLayout, EveryPanelFitsBelowTheMenuWithNothingUnderAnotherControl)
         {SettingLayer::kWeekStartRow, "panel.week"}, {SettingLayer::kAbstinenceRow, "panel.abstinence"},
         {SettingLayer::kPasscodeRow, "panel.passcode"}, {SettingLayer::kLanguageRow, "panel.language"},
         {SettingLayer::kDeleteRow, "panel.delete"}, {SettingLayer::kTextSizeRow, "panel.textSize"},
+        {SettingLayer::kThemeRow, "panel.theme"},
     };
     for (const auto& [rowTag, panelName] : panels) {
         SCOPED_TRACE(panelName);
