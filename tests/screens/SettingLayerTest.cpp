@@ -28,6 +28,7 @@
 #include "toolkit/Events.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
+#include "ui/Theme.h"
 #include "toolkit/ScrollView.h"
 #include "toolkit/Url.h"
 #include "context/FastCode.h"
@@ -214,6 +215,45 @@ TEST_F(Settings, AChosenTextSizeIsStoredAndDrawsEveryLabelOfTheRebuiltScreensLar
     chartTitle = std::dynamic_pointer_cast<tk::Label>(drive().findByName("chartTitle"));
     ASSERT_TRUE(chartTitle);
     EXPECT_NEAR(largest, chartTitle->getContentSize().height * 1.3f, 0.1f * largest);
+}
+
+// Light and Dark hold whatever the system says; As the system follows the
+// host's answer. Each choice is stored and the list built again at once in
+// its palette, pictures and texts alike.
+TEST_F(Settings, EachThemeChoiceIsStoredAndTheRebuiltListDrawsInItsPaletteTheSystemsOnlyWhenAskedTo) {
+    using nm::settings::ThemeChoice;
+    const struct {
+        bool systemDark;
+        int tag;
+        ThemeChoice stored;
+        bool dark;
+    } cases[] = {
+        {false, SettingLayer::kThemeDark, ThemeChoice::Dark, true},
+        {true, SettingLayer::kThemeLight, ThemeChoice::Light, false},
+        {true, SettingLayer::kThemeSystem, ThemeChoice::System, true},
+        {false, SettingLayer::kThemeSystem, ThemeChoice::System, false},
+        {true, SettingLayer::kThemeDark, ThemeChoice::Dark, true},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tag) + (c.systemDark ? " under a dark system" : " under a light system"));
+        m_host->setPrefersDark(c.systemDark);
+        tapVisible(SettingLayer::kThemeRow);
+        tapVisible(c.tag);
+        drive().frame();
+        EXPECT_EQ(nm::settings::themeChoice(*m_store), c.stored);
+        EXPECT_EQ(screen()->openPanelIndex(), -1);
+        auto title = std::dynamic_pointer_cast<tk::Label>(drive().findByName("title.firstDOW"));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->getColor(), c.dark ? nm::theme::kDark.kText : nm::theme::kLight.kText);
+        const double luminance = frameLuminance(ctx().director());
+        if (c.dark) EXPECT_LT(luminance, 0.1);
+        else EXPECT_GT(luminance, 0.5);
+        tapVisible(SettingLayer::kThemeRow);
+        for (int other : {SettingLayer::kThemeSystem, SettingLayer::kThemeLight, SettingLayer::kThemeDark})
+            EXPECT_EQ(image(other) == kChosen, other == c.tag) << other;
+        drive().back();
+    }
 }
 
 class SettingsForeignLanguage : public Settings, public ::testing::WithParamInterface<const char*> {};
