@@ -19,6 +19,8 @@ std::shared_ptr<tk::Sprite> makeCoverSprite(const char* image, tk::Size visible)
     return sprite;
 }
 
+void Screen::applyTheme(AppContext& ctx) { ctx.applyTheme(); }
+
 bool Screen::initScreen(const ScreenSetup& setup) {
     m_id = setup.id;
     m_advertScreen = setup.advertWhenBuilt;
@@ -29,8 +31,6 @@ bool Screen::initScreen(const ScreenSetup& setup) {
     // Every label of the screen, and any message box over it, is drawn at
     // the text size she chose.
     m_ctx->fonts().setTextScale(settings::textScale(settings::textSize(*m_store)));
-    // And in the palette she chose, or the system's.
-    m_ctx->applyTheme();
 
     if (setup.background) {
         m_background = makeCoverSprite(setup.background, m_visibleSize);
