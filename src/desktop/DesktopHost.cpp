@@ -45,10 +45,11 @@ void DesktopHost::showReminder(const std::string& title, const std::string& text
 }
 
 bool DesktopHost::systemPrefersDark() {
-    // Asked once: the answer costs a process, and every screen asks as it
-    // is built.
-    if (!m_prefersDark) m_prefersDark = desktopPrefersDark(std::getenv("GTK_THEME"), readColorScheme());
-    return *m_prefersDark;
+    if (m_fixed) return *m_fixed;
+    // Asked once until askAgain: the answer costs a process, and every
+    // screen asks as it is built.
+    if (!m_asked) m_asked = desktopPrefersDark(std::getenv("GTK_THEME"), readColorScheme());
+    return *m_asked;
 }
 
 bool desktopPrefersDark(const char* gtkTheme, const std::string& colorScheme) {

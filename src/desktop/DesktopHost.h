@@ -28,8 +28,14 @@ public:
     // (the host lives inside it).
     DesktopHost(AppContext& ctx, bool offline, bool interactive, std::function<void()> quit);
 
-    // The answer systemPrefersDark gives from now on; none: ask the desktop.
-    void setPrefersDark(std::optional<bool> dark) { m_prefersDark = dark; }
+    // The answer systemPrefersDark gives from now on, whatever the desktop says.
+    void setPrefersDark(bool dark) { m_fixed = dark; }
+    // Forgets the desktop's answer, so that the next question asks it again;
+    // false when the answer is fixed and nothing would change.
+    bool askAgain() {
+        m_asked.reset();
+        return !m_fixed.has_value();
+    }
 
     void quitGame() override;
     void shareAppLink() override;
@@ -49,7 +55,8 @@ private:
     bool m_interactive;
     std::function<void()> m_quit;
     DesktopNotifier m_notifier;
-    std::optional<bool> m_prefersDark;  // set, or asked once
+    std::optional<bool> m_fixed;  // --theme light or dark
+    std::optional<bool> m_asked;  // what the desktop said when last asked
 };
 
 // The desktop's appearance: dark when `gtkTheme` (GTK_THEME, may be null)

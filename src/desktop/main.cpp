@@ -239,6 +239,7 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     // A headless run draws the same whatever the desktop it runs under says.
     if (opt.theme != desktop::Options::Theme::System || opt.headless)
         host->setPrefersDark(opt.theme == desktop::Options::Theme::Dark);
+    desktop::DesktopHost* desktopHost = host.get();
     ctx.platform().install(std::move(host));
     ctx.resources().setRoots({findAssets(argv0)});
     ctx.resources().setSearchPaths({"fonts", "lang"});
@@ -273,7 +274,12 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     }
     RemindersOnTime reminders(ctx);
     if (opt.headless) desktop::runHeadlessLoop(ctx.director(), running);
-    else desktop::runWindowLoop(ctx.director(), *app, running);
+    else
+        desktop::runWindowLoop(ctx.director(), *app, running, [&ctx, desktopHost] {
+            // Back in the window: the desktop's appearance may have changed
+            // meanwhile (--theme fixes it, and then nothing is asked).
+            if (desktopHost->askAgain()) ctx.systemThemeChanged();
+        });
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,30 @@ TEST(DesktopAppearance, DarkWhenGtkThemeNamesItsDarkVariantOrTheColorSchemePrefe
         SCOPED_TRACE(std::string(c.gtkTheme ? c.gtkTheme : "(unset)") + " / " + c.colorScheme);
         EXPECT_EQ(desktopPrefersDark(c.gtkTheme, c.colorScheme), c.dark);
     }
+}
+
+// The desktop is asked once, and again only after askAgain (the window took
+// the focus); a fixed answer (--theme) is never replaced by the desktop's.
+TEST(DesktopAppearance, TheDesktopsAnswerIsKeptUntilAskedAgainAndAFixedAnswerHolds) {
+    AppContext ctx{KeyValueStore::openInMemory()};
+    DesktopHost host(ctx, true, false, [] {});
+    const char* before = std::getenv("GTK_THEME");
+    const std::string kept = before ? before : "";
+    ::setenv("GTK_THEME", "Adwaita:dark", 1);
+    EXPECT_TRUE(host.systemPrefersDark());
+    ::setenv("GTK_THEME", "Adwaita", 1);
+    EXPECT_TRUE(host.systemPrefersDark());  // kept
+    EXPECT_TRUE(host.askAgain());
+    EXPECT_EQ(host.systemPrefersDark(), desktopPrefersDark("Adwaita", readColorScheme()));
+    host.setPrefersDark(true);
+    EXPECT_FALSE(host.askAgain());
+    EXPECT_TRUE(host.systemPrefersDark());
+    host.setPrefersDark(false);
+    ::setenv("GTK_THEME", "Adwaita:dark", 1);
+    EXPECT_FALSE(host.askAgain());
+    EXPECT_FALSE(host.systemPrefersDark());
+    if (before) ::setenv("GTK_THEME", kept.c_str(), 1);
+    else ::unsetenv("GTK_THEME");
 }
 
 TEST(DesktopOptions, ThemeTakesLightDarkOrSystemAndRefusesAnythingElse) {
