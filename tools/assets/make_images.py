@@ -470,6 +470,11 @@ def background(stops, lights, seed, diagonal=0.0):
         side = gradient((w, h), [(0, with_alpha(WHITE, round(255 * diagonal))), (1, with_alpha(WHITE, 0))], vertical=False)
         img.alpha_composite(side)
     soft_lights(img, lights, blur=60)
+    if DARK:
+        # The dark grounds are smoother still: at half the pixels, scaled up
+        # by the screens' cover sprite, they look the same and weigh a
+        # quarter, which keeps the browser's first download within budget.
+        img = img.resize((w // 2, h // 2), Image.LANCZOS)
     return dither(img, seed)
 
 
