@@ -52,7 +52,9 @@ void AppContext::usePalette() {
 }
 
 bool AppContext::applyTheme() {
-    const bool dark = settings::drawsDark(settings::themeChoice(*m_store), m_platform.systemPrefersDark());
+    bool dark = settings::drawsDark(settings::themeChoice(*m_store), m_platform.systemPrefersDark());
+    // Dark screens with light pictures would be worse than light ones.
+    if (dark && m_darkPicturesReady && !m_darkPicturesReady()) dark = false;
     const theme::Shade shade = dark ? theme::Shade::Dark : theme::Shade::Light;
     if (shade == theme::inUse()) return false;
     theme::use(shade);

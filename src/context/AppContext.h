@@ -24,6 +24,7 @@
 // and the sound player, then the toolkit's services (Runtime.h).
 //
 // Threading: UI thread only.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,10 @@ public:
     // The host's word that the system's light or dark preference changed:
     // the running screen is built again when that changes its palette.
     void systemThemeChanged();
+    // Where the dark pictures must be fetched before they can be drawn (the
+    // browser): `ready` gets them and says whether they are there; until it
+    // says so the screens stay light.
+    void setDarkPicturesReady(std::function<bool()> ready) { m_darkPicturesReady = std::move(ready); }
 
 private:
     void usePalette();
@@ -89,6 +94,7 @@ private:
     LocalizedTexts m_texts;
     FastCode m_fastCode;
     std::string m_exportFolder;
+    std::function<bool()> m_darkPicturesReady;
 };
 
 }  // namespace nm

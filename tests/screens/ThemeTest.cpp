@@ -81,5 +81,25 @@ TEST_F(Theme, AStoredLightOrDarkChoiceHoldsWhateverTheSystemSays) {
     }
 }
 
+// The browser fetches the dark pictures first: until they are there, dark
+// screens would show light pictures, so the screens stay light and ask again.
+TEST_F(Theme, WhileTheDarkPicturesCannotBeHadTheScreensStayLightAndAskAgain) {
+    bool ready = false;
+    int asked = 0;
+    ctx().setDarkPicturesReady([&] {
+        ++asked;
+        return ready;
+    });
+    m_host->setPrefersDark(true);
+    run(nm::MainScreen::createScene);
+    EXPECT_EQ(nm::theme::inUse(), nm::theme::Shade::Light);
+    EXPECT_EQ(weekdayColour(), nm::theme::kLight.kText);
+    EXPECT_GT(asked, 0);
+    ready = true;
+    run(nm::MainScreen::createScene);
+    EXPECT_EQ(nm::theme::inUse(), nm::theme::Shade::Dark);
+    EXPECT_EQ(weekdayColour(), nm::theme::kDark.kText);
+}
+
 }  // namespace
 }  // namespace nmtest
