@@ -1,7 +1,5 @@
 #include "context/AppContext.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 #include "model/Settings.h"
 #include "context/Screen.h"
@@ -64,15 +62,6 @@ bool AppContext::applyTheme() {
 
 void AppContext::systemThemeChanged() {
     if (applyTheme()) relayoutRunningScreen(director());
-}
-
-AppContext& AppContext::current() {
-    auto* ctx = dynamic_cast<AppContext*>(&tk::Runtime::current());
-    if (!ctx) {
-        std::fprintf(stderr, "AppContext::current(): the runtime that exists is not an app context\n");
-        std::abort();
-    }
-    return *ctx;
 }
 
 }  // namespace nm

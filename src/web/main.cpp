@@ -188,7 +188,7 @@ void perform(AppContext& ctx, const std::string& line) {
         ctx.systemThemeChanged();
     } else if (word == "pdfFailed") {
         // The page could not draw the PDF report it was handed (WebDownload.cpp).
-        ctx.messages().show(LocalizedString("Message"), LocalizedString("exportPdfFailed"));
+        ctx.messages().show(LocalizedString(ctx, "Message"), LocalizedString(ctx, "exportPdfFailed"));
     } else if (word == "shade") {
         int id = 0;
         in >> id;

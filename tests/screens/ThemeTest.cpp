@@ -17,7 +17,7 @@ protected:
     void SetUp() override { storePregnancyStartedDaysAgo(60); }
     // A label that every home shows in the "black" role.
     tk::Color3B weekdayColour() {
-        auto label = std::dynamic_pointer_cast<tk::Label>(drive().findByText(nm::LocalizedString("Wed")));
+        auto label = std::dynamic_pointer_cast<tk::Label>(drive().findByText(nm::LocalizedString(ctx(), "Wed")));
         EXPECT_TRUE(label);
         return label ? label->getColor() : tk::Color3B{};
     }
@@ -51,7 +51,7 @@ TEST_F(Theme, AScreenBuiltUnderADarkSystemIsDarkAndAChangeBuildsTheRunningScreen
     ctx().systemThemeChanged();
     drive().frame();
     EXPECT_EQ(weekdayColour(), nm::theme::kDark.kText);
-    ctx().messages().show(nm::LocalizedString("Message"), nm::LocalizedString("wNotSaved"));
+    ctx().messages().show(nm::LocalizedString(ctx(), "Message"), nm::LocalizedString(ctx(), "wNotSaved"));
     drive().frame();
     EXPECT_LT(frameLuminance(ctx().director()), 0.1);
 }
