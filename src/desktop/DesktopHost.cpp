@@ -48,8 +48,32 @@ bool DesktopHost::systemPrefersDark() {
     if (m_fixed) return *m_fixed;
     // Asked once until askAgain: the answer costs a process, and every
     // screen asks as it is built.
-    if (!m_asked) m_asked = desktopPrefersDark(std::getenv("GTK_THEME"), readColorScheme());
+    if (!m_asked) {
+        std::string scheme;
+        if (m_asking) {
+            char line[128] = {};
+            if (std::fgets(line, sizeof line, m_asking)) scheme = line;
+            pclose(m_asking);
+            m_asking = nullptr;
+        } else {
+            scheme = readColorScheme();
+        }
+        m_asked = desktopPrefersDark(std::getenv("GTK_THEME"), scheme);
+    }
     return *m_asked;
+}
+
+namespace {
+// A fixed command line: nothing from outside reaches the shell.
+constexpr char kAskColorScheme[] = "gsettings get org.gnome.desktop.interface color-scheme 2>/dev/null";
+}  // namespace
+
+void DesktopHost::askDesktopSoon() {
+    if (!m_fixed && !m_asked && !m_asking) m_asking = popen(kAskColorScheme, "r");
+}
+
+DesktopHost::~DesktopHost() {
+    if (m_asking) pclose(m_asking);
 }
 
 bool desktopPrefersDark(const char* gtkTheme, const std::string& colorScheme) {
@@ -61,8 +85,7 @@ bool desktopPrefersDark(const char* gtkTheme, const std::string& colorScheme) {
 }
 
 std::string readColorScheme() {
-    // A fixed command line: nothing from outside reaches the shell.
-    FILE* pipe = popen("gsettings get org.gnome.desktop.interface color-scheme 2>/dev/null", "r");
+    FILE* pipe = popen(kAskColorScheme, "r");
     if (!pipe) return {};
     char line[128] = {};
     std::string out;

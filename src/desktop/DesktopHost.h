@@ -9,6 +9,7 @@
 // the desktop's appearance setting (freedesktop's color-scheme through
 // gsettings, or a GTK_THEME ending in ":dark"), read once, or what
 // `--theme` says.
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,9 +28,16 @@ public:
     // `ctx` gives the store link and the message box; it outlives the host
     // (the host lives inside it).
     DesktopHost(AppContext& ctx, bool offline, bool interactive, std::function<void()> quit);
+    ~DesktopHost() override;
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
 
     // The answer systemPrefersDark gives from now on, whatever the desktop says.
     void setPrefersDark(bool dark) { m_fixed = dark; }
+    // Starts asking the desktop now, so that its answer (a process of some
+    // ten milliseconds) is on its way while the window opens; the first
+    // question then only reads it.
+    void askDesktopSoon();
     // Forgets the desktop's answer, so that the next question asks it again;
     // false when the answer is fixed and nothing would change.
     bool askAgain() {
@@ -57,6 +65,7 @@ private:
     DesktopNotifier m_notifier;
     std::optional<bool> m_fixed;  // --theme light or dark
     std::optional<bool> m_asked;  // what the desktop said when last asked
+    FILE* m_asking = nullptr;     // gsettings, started by askDesktopSoon
 };
 
 // The desktop's appearance: dark when `gtkTheme` (GTK_THEME, may be null)

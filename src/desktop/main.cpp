@@ -239,6 +239,8 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     // A headless run draws the same whatever the desktop it runs under says.
     if (opt.theme != desktop::Options::Theme::System || opt.headless)
         host->setPrefersDark(opt.theme == desktop::Options::Theme::Dark);
+    else
+        host->askDesktopSoon();
     desktop::DesktopHost* desktopHost = host.get();
     ctx.platform().install(std::move(host));
     ctx.resources().setRoots({findAssets(argv0)});

@@ -138,6 +138,11 @@ TEST(DesktopAppearance, TheDesktopsAnswerIsKeptUntilAskedAgainAndAFixedAnswerHol
     ::setenv("GTK_THEME", "Adwaita:dark", 1);
     EXPECT_FALSE(host.askAgain());
     EXPECT_FALSE(host.systemPrefersDark());
+    // Asked ahead, the answer read later is the one asked at once.
+    DesktopHost early(ctx, true, false, [] {});
+    ::setenv("GTK_THEME", "Adwaita", 1);
+    early.askDesktopSoon();
+    EXPECT_EQ(early.systemPrefersDark(), desktopPrefersDark("Adwaita", readColorScheme()));
     if (before) ::setenv("GTK_THEME", kept.c_str(), 1);
     else ::unsetenv("GTK_THEME");
 }
