@@ -58,6 +58,7 @@ PLUM_DEEP = _P["kPlumDeep"]
 SAGE = _P["kSage"]
 SAGE_LIGHT = _P["kSageLight"]
 WHITE = _P["kWhite"]
+SHINE = _P["kWhite"]  # highlights on the size pictures' fruit: white by day and by night
 LINE = _P["kLine"]  # hairlines and rings on light grounds
 
 # The mid tone of the bars that carry white titles on some screens and
@@ -1087,7 +1088,8 @@ def size_picture(draw):
     art = Art(w, w)
     c = w / 2
     ground = art.mask(lambda d, a: disc(d, a, c, c, 86, 255))
-    art.fill(ground, gradient(art.img.size, [(0, (255, 246, 238)), (1, (252, 232, 226))]))
+    art.fill(ground, gradient(art.img.size, [(0, day_or_night((255, 246, 238), mix(WHITE, ROSE_LIGHT, 0.45))),
+                                              (1, day_or_night((252, 232, 226), mix(WHITE, ROSE_LIGHT, 0.2)))]))
     art.fill(art.mask(lambda d, a: ring(d, a, c, c, 86, 2, 255)), ROSE_LIGHT)
     draw(art, c)
     return art.final()
@@ -1143,7 +1145,7 @@ def make_size_raspberry():
         pts = [(c + dx * 11, c + 8 + dy * 11) for dy in (-1.5, -0.5, 0.5, 1.5) for dx in (-1.5, -0.5, 0.5, 1.5)
                if abs(dx) + abs(dy) < 2.6]
         blob(art, (214, 70, 100), lambda d, a: [disc(d, a, x, y, 8.5, 255) for x, y in pts])
-        dots(art, [(x - 2, y - 2) for x, y in pts], 2.2, with_alpha(WHITE, 120))
+        dots(art, [(x - 2, y - 2) for x, y in pts], 2.2, with_alpha(SHINE, 120))
         art.fill(art.mask(lambda d, a: leaf(d, a, c - 2, c - 16, 22, -150)), GREEN)
         art.fill(art.mask(lambda d, a: leaf(d, a, c + 2, c - 16, 22, -30)), GREEN)
     return size_picture(draw)
@@ -1163,7 +1165,7 @@ def make_size_strawberry():
 def citrus(colour, rx, ry):
     def draw(art, c):
         blob(art, colour, lambda d, a: ellipse(d, a, c, c + 6, rx, ry))
-        dots(art, [(c - rx * 0.45, c - ry * 0.35 + 6)], rx * 0.18, with_alpha(WHITE, 110))
+        dots(art, [(c - rx * 0.45, c - ry * 0.35 + 6)], rx * 0.18, with_alpha(SHINE, 110))
         art.fill(art.mask(lambda d, a: leaf(d, a, c + 2, c + 6 - ry, 30, -40)), GREEN)
     return draw
 
@@ -1210,7 +1212,7 @@ def make_size_corn():
 def make_size_aubergine():
     def draw(art, c):
         blob(art, (110, 60, 120), lambda d, a: (ellipse(d, a, c + 8, c + 16, 36, 50), ellipse(d, a, c - 6, c - 26, 22, 30)))
-        dots(art, [(c - 14, c + 4)], 7, with_alpha(WHITE, 90))
+        dots(art, [(c - 14, c + 4)], 7, with_alpha(SHINE, 90))
         art.fill(art.mask(lambda d, a: (leaf(d, a, c - 8, c - 52, 34, -150, 0.5), leaf(d, a, c - 8, c - 52, 34, -20, 0.5))),
                  GREEN)
         art.fill(art.mask(lambda d, a: d.rectangle([a.s(c - 11), a.s(c - 76), a.s(c - 5), a.s(c - 52)], fill=255)),
@@ -1241,7 +1243,7 @@ def make_size_watermelon():
                 d.line(a.pts([(x, c - 54), (x + 0.001, c + 62)]), fill=255, width=a.s(6))
         inside = ImageChops.multiply(art.mask(stripes), art.mask(lambda d, a: ellipse(d, a, c, c + 4, 60, 52)))
         art.fill(inside, (52, 108, 50))
-        dots(art, [(c - 26, c - 22)], 9, with_alpha(WHITE, 70))
+        dots(art, [(c - 26, c - 22)], 9, with_alpha(SHINE, 70))
     return size_picture(draw)
 
 
@@ -1329,7 +1331,7 @@ IMAGES = {
 # The pictures with a light ground, which the dark screens need in the dark
 # palette's grounds: the backgrounds, bars and rows, edit boxes, the calendar
 # and its cells, the home panels, the drawer and the white chips. The rest
-# (rose chips, badges, dots, the size pictures) read on both grounds.
+# (rose chips, badges, dots) read on both grounds.
 DARK_IMAGES = [
     "bg1.jpg", "bg2.jpg", "bg3.jpg", "banner2.png", "bannerBT.png", "bannerBT2.png", "bannerBT3.png",
     "textBG.png", "calBg.png", "calWeekend.png", "bt/btChoseDay.png", "bt/btExPreiods.png", "bt/btToday.png",
@@ -1337,6 +1339,7 @@ DARK_IMAGES = [
     "bt/btInter.png", "bt/btInterOn.png", "bt/btRemove.png", "bt/btRound.png",
     "menu/btHome.png", "menu/btNote.png", "menu/btChart.png", "menu/btChat.png", "menu/btSt.png",
     "menu/btRate.png", "menu/btShare.png", "menu/btKick.png", "menu/btContraction.png", "menu/btRemind.png",
+    *[f"size/{name}.png" for name in SIZE_PICTURES],
 ]
 
 
