@@ -24,6 +24,7 @@
 // and the sound player, then the toolkit's services (Runtime.h).
 //
 // Threading: UI thread only.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,7 +62,22 @@ public:
     const std::string& exportFolder() const { return m_exportFolder; }
     void setExportFolder(std::string folder) { m_exportFolder = std::move(folder); }
 
+    // Light or dark, as the stored choice says (asking the host when it is
+    // "as the system"): the theme's roles, the pictures' variant, the
+    // message boxes and the letterbox take that palette. Every screen calls
+    // it as it is built; true when the palette changed.
+    bool applyTheme();
+    // The host's word that the system's light or dark preference changed:
+    // the running screen is built again when that changes its palette.
+    void systemThemeChanged();
+    // Where the dark pictures must be fetched before they can be drawn (the
+    // browser): `ready` gets them and says whether they are there; until it
+    // says so the screens stay light.
+    void setDarkPicturesReady(std::function<bool()> ready) { m_darkPicturesReady = std::move(ready); }
+
 private:
+    void usePalette();
+
     // First in, last out of the app's own: replies still travelling reach the
     // director's queue, which outlives them; a screen's transfers are dropped
     // with its scene, before the client goes.
@@ -74,6 +90,7 @@ private:
     LocalizedTexts m_texts;
     FastCode m_fastCode;
     std::string m_exportFolder;
+    std::function<bool()> m_darkPicturesReady;
 };
 
 }  // namespace nm

@@ -19,6 +19,8 @@ std::shared_ptr<tk::Sprite> makeCoverSprite(tk::Runtime& runtime, const char* im
     return sprite;
 }
 
+void Screen::applyTheme(AppContext& ctx) { ctx.applyTheme(); }
+
 bool Screen::initScreen(const ScreenSetup& setup) {
     m_id = setup.id;
     m_advertScreen = setup.advertWhenBuilt;

@@ -67,6 +67,9 @@ public:
     // Allocates and initialises a screen of `ctx`; null when init fails.
     template <class T, class... Args>
     static std::shared_ptr<T> make(AppContext& ctx, Args&&... args) {
+        // The palette is chosen before the screen is made: members its
+        // constructor builds take their colours from it too.
+        applyTheme(ctx);
         auto screen = std::make_shared<T>();
         screen->m_ctx = &ctx;
         if (!screen->init(std::forward<Args>(args)...)) return nullptr;
@@ -136,6 +139,9 @@ protected:
     std::shared_ptr<tk::Sprite> m_background;
 
 private:
+    // AppContext::applyTheme, out of line (AppContext is only declared here).
+    static void applyTheme(AppContext& ctx);
+
     ScreenId m_id = ScreenId::Placeholder;
     std::optional<AdScreen> m_advertScreen;
     ControlsBuilt m_controls = ControlsBuilt::ByScreen;

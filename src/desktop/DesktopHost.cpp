@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -40,6 +43,56 @@ void DesktopHost::share(const std::string& text) {
 
 void DesktopHost::showReminder(const std::string& title, const std::string& text) {
     m_notifier.notify("Nine Moons", title, text);
+}
+
+bool DesktopHost::systemPrefersDark() {
+    if (m_fixed) return *m_fixed;
+    // Asked once until askAgain: the answer costs a process, and every
+    // screen asks as it is built.
+    if (!m_asked) {
+        std::string scheme;
+        if (m_asking) {
+            char line[128] = {};
+            if (std::fgets(line, sizeof line, m_asking)) scheme = line;
+            pclose(m_asking);
+            m_asking = nullptr;
+        } else {
+            scheme = readColorScheme();
+        }
+        m_asked = desktopPrefersDark(std::getenv("GTK_THEME"), scheme);
+    }
+    return *m_asked;
+}
+
+namespace {
+// A fixed command line: nothing from outside reaches the shell.
+constexpr char kAskColorScheme[] = "gsettings get org.gnome.desktop.interface color-scheme 2>/dev/null";
+}  // namespace
+
+void DesktopHost::askDesktopSoon() {
+    if (!m_fixed && !m_asked && !m_asking) m_asking = popen(kAskColorScheme, "r");
+}
+
+DesktopHost::~DesktopHost() {
+    if (m_asking) pclose(m_asking);
+}
+
+bool desktopPrefersDark(const char* gtkTheme, const std::string& colorScheme) {
+    if (gtkTheme) {
+        std::size_t n = std::strlen(gtkTheme);
+        if (n >= 5 && std::strcmp(gtkTheme + n - 5, ":dark") == 0) return true;
+    }
+    return colorScheme.find("prefer-dark") != std::string::npos;
+}
+
+std::string readColorScheme() {
+    FILE* pipe = popen(kAskColorScheme, "r");
+    if (!pipe) return {};
+    char line[128] = {};
+    std::string out;
+    if (std::fgets(line, sizeof line, pipe)) out = line;
+    pclose(pipe);
+    return out;
 }
 
 bool DesktopHost::isConnectedInternet() { return !m_offline && hasDefaultRoute(); }

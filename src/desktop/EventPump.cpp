@@ -75,6 +75,7 @@ void EventPump::handle(const SDL_Event& e, bool& running) {
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED) m_app.applicationWillEnterForeground();
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) d.requestRedraw();
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) d.surfaceResized();
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && onFocusGained) onFocusGained();
             break;
         case SDL_APP_WILLENTERBACKGROUND: m_app.applicationDidEnterBackground(); break;
         case SDL_APP_WILLENTERFOREGROUND: m_app.applicationWillEnterForeground(); break;

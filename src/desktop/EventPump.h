@@ -4,6 +4,8 @@
 // back key, the editing keys and shortcuts of a text field go to the focused
 // edit box, an input method's composition is shown as it is typed, window
 // events pause and resume the app and fit it to a resized window.
+#include <functional>
+
 #include "toolkit/Events.h"
 #include "toolkit/Geometry.h"
 
@@ -30,6 +32,10 @@ public:
     EventPump(tk::Director& director, AppEntry& app) : m_director(director), m_app(app) {}
     // Handles one event; clears `running` when the user closes the window.
     void handle(const SDL_Event& e, bool& running);
+
+    // Called when the window takes the focus (the user comes back to it,
+    // perhaps from changing the desktop's appearance).
+    std::function<void()> onFocusGained;
 
 private:
     tk::Director& m_director;

@@ -45,7 +45,7 @@ bool catchStopSignals() {
 
 int stopSignal() { return g_stop.signal; }
 
-void runWindowLoop(tk::Director& director, AppEntry& app, bool& running) {
+void runWindowLoop(tk::Director& director, AppEntry& app, bool& running, std::function<void()> focusGained) {
     Uint32 wakeEvent = SDL_RegisterEvents(1);
     director.setWakeHook([wakeEvent] {
         SDL_Event e{};
@@ -53,6 +53,7 @@ void runWindowLoop(tk::Director& director, AppEntry& app, bool& running) {
         SDL_PushEvent(&e);
     });
     EventPump pump(director, app);
+    pump.onFocusGained = std::move(focusGained);
     FramePacer pacer(director);
     while (running) {
         SDL_Event e;

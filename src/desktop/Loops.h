@@ -4,6 +4,8 @@
 // headless run without a script (SDL's event wait polls every millisecond
 // without a display, so that loop sleeps on a pipe instead, woken by the
 // director and by SIGINT/SIGTERM).
+#include <functional>
+
 namespace tk {
 class Director;
 }
@@ -23,8 +25,8 @@ bool catchStopSignals();
 int stopSignal();
 
 // Both run until `running` is cleared (the window closed, the app left, a
-// stop signal).
-void runWindowLoop(tk::Director& director, AppEntry& app, bool& running);
+// stop signal). `focusGained` runs each time the window takes the focus.
+void runWindowLoop(tk::Director& director, AppEntry& app, bool& running, std::function<void()> focusGained = {});
 void runHeadlessLoop(tk::Director& director, bool& running);
 
 }  // namespace nm::desktop

@@ -19,6 +19,8 @@ const char* usageText() {
            "  --export FILE      write the notes for the midwife to FILE (.csv or .pdf) and end, without\n"
            "                     a window; with a passcode set, it is read from standard input\n"
            "  --offline          report no internet connection\n"
+           "  --theme MODE       light, dark or system: what the app is told the system prefers (default:\n"
+           "                     system, the desktop's own light or dark setting; light when headless)\n"
            "  --version          print the version\n"
            "  --help             print this text\n";
 }
@@ -60,7 +62,7 @@ Result<Options> parseOptions(int argc, char** argv) {
         for (const TextOption& option : kTextOptions) {
             if (a == option.name) text = &option;
         }
-        if ((text || a == "--size") && i + 1 >= argc) return Failure{a + " needs a value"};
+        if ((text || a == "--size" || a == "--theme") && i + 1 >= argc) return Failure{a + " needs a value"};
         if (text) {
             o.*(text->field) = argv[++i];
             if (a == "--export" && o.exportFile.empty()) {
@@ -70,6 +72,12 @@ Result<Options> parseOptions(int argc, char** argv) {
             if (!parseSize(argv[++i], o.width, o.height)) {
                 return Failure{"--size takes WIDTHxHEIGHT in pixels, 64 to 8192 each, e.g. 1080x2340"};
             }
+        } else if (a == "--theme") {
+            std::string_view mode = argv[++i];
+            if (mode == "system") o.theme = Options::Theme::System;
+            else if (mode == "light") o.theme = Options::Theme::Light;
+            else if (mode == "dark") o.theme = Options::Theme::Dark;
+            else return Failure{"--theme takes light, dark or system"};
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--offline") {

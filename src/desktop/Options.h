@@ -12,6 +12,9 @@ struct Options {
     std::string serviceUrl;
     bool headless = false;
     bool offline = false;
+    // --theme: what the host answers when the app asks whether the system
+    // prefers dark screens ("system": ask the desktop).
+    enum class Theme { System, Light, Dark } theme = Theme::System;
     std::string script;
     std::string exportFile;     // --export: write this .csv or .pdf and end, no window
     bool version = false;

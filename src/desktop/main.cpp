@@ -234,8 +234,15 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     bool scripted = !opt.script.empty();
     bool running = true;
     AppContext ctx(std::move(store));
-    ctx.platform().install(std::make_unique<desktop::DesktopHost>(ctx, opt.offline, !opt.headless && !scripted,
-                                                                  [&running] { running = false; }));
+    auto host = std::make_unique<desktop::DesktopHost>(ctx, opt.offline, !opt.headless && !scripted,
+                                                       [&running] { running = false; });
+    // A headless run draws the same whatever the desktop it runs under says.
+    if (opt.theme != desktop::Options::Theme::System || opt.headless)
+        host->setPrefersDark(opt.theme == desktop::Options::Theme::Dark);
+    else
+        host->askDesktopSoon();
+    desktop::DesktopHost* desktopHost = host.get();
+    ctx.platform().install(std::move(host));
     ctx.resources().setRoots({findAssets(argv0)});
     ctx.resources().setSearchPaths({"fonts", "lang"});
     // Beside the store: the pictures as drawn at this size, so that the next
@@ -269,7 +276,12 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     }
     RemindersOnTime reminders(ctx);
     if (opt.headless) desktop::runHeadlessLoop(ctx.director(), running);
-    else desktop::runWindowLoop(ctx.director(), *app, running);
+    else
+        desktop::runWindowLoop(ctx.director(), *app, running, [&ctx, desktopHost] {
+            // Back in the window: the desktop's appearance may have changed
+            // meanwhile (--theme fixes it, and then nothing is asked).
+            if (desktopHost->askAgain()) ctx.systemThemeChanged();
+        });
     return 0;
 }
 

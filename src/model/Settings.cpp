@@ -123,6 +123,17 @@ float textScale(TextSize size) {
     return 1.f;
 }
 
+ThemeChoice themeChoice(const KeyValueStore& store) {
+    int stored = store.getInt(keys::kTheme, 0);
+    return stored == 1 ? ThemeChoice::Light : stored == 2 ? ThemeChoice::Dark : ThemeChoice::System;
+}
+Status setThemeChoice(KeyValueStore& store, ThemeChoice choice) {
+    return store.setInt(keys::kTheme, static_cast<int>(choice));
+}
+bool drawsDark(ThemeChoice choice, bool systemPrefersDark) {
+    return choice == ThemeChoice::Dark || (choice == ThemeChoice::System && systemPrefersDark);
+}
+
 Status deleteAllData(KeyValueStore& store) {
     // Every value of day-key form goes, listed or not: a day unlisted by an
     // old deletion or a restore still holds its notes. Keys of any other

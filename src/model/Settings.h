@@ -45,6 +45,7 @@ inline constexpr char kStoreUrl[] = "StoreUrl";
 inline constexpr char kAppointments[] = "appointments";      // text format in Reminders.h
 inline constexpr char kTabletReminder[] = "tabletReminder";  // text format in Reminders.h
 inline constexpr char kTextSize[] = "textSize";
+inline constexpr char kTheme[] = "theme";
 }  // namespace keys
 
 // The two values "language" takes.
@@ -134,6 +135,15 @@ TextSize textSize(const KeyValueStore& store);
 Status setTextSize(KeyValueStore& store, TextSize size);
 // The factor each font size is drawn at: 1, 1.15 and 1.3.
 float textScale(TextSize size);
+
+// Light or dark screens: as the system says (the host's answer), or always
+// one of the two.
+enum class ThemeChoice { System = 0, Light = 1, Dark = 2 };
+// System when absent or not one of the three.
+ThemeChoice themeChoice(const KeyValueStore& store);
+Status setThemeChoice(KeyValueStore& store, ThemeChoice choice);
+// Whether the screens are drawn dark for `choice`, given what the system prefers.
+bool drawsDark(ThemeChoice choice, bool systemPrefersDark);
 
 // Data deletion: removes "listNote", "kStartDate", "kEndDate", the account
 // ("kUserName", "kEmail", "kUId"), the kick and contraction sessions, the

@@ -35,6 +35,9 @@ public:
     // was written, its MIME type, and `title`, the name the user sees it by
     // (a download's file name, the share sheet's subject).
     virtual FileHandOff shareFile(const std::string& path, const std::string& mimeType, const std::string& title) = 0;
+    // Whether the system asks apps for dark screens (the user's light or
+    // dark appearance); a host that cannot tell answers light.
+    virtual bool systemPrefersDark() { return false; }
 };
 
 // A host with no adverts and no phone notices (the desktop program, the

@@ -27,6 +27,8 @@ FileHandOff PlatformsHelper::shareFile(const std::string& path, const std::strin
     return m_host ? m_host->shareFile(path, mimeType, title) : FileHandOff::Kept;
 }
 
+bool PlatformsHelper::systemPrefersDark() { return m_host && m_host->systemPrefersDark(); }
+
 bool PlatformsHelper::isConnectedInternet() { return m_host ? m_host->isConnectedInternet() : true; }
 
 }  // namespace nm

@@ -41,6 +41,9 @@ public:
     // An exported file to the user (HostActivity::shareFile); without a
     // host it stays where it is (Kept).
     FileHandOff shareFile(const std::string& path, const std::string& mimeType, const std::string& title);
+    // The system's light or dark preference (HostActivity::systemPrefersDark);
+    // light without a host.
+    bool systemPrefersDark();
 
 private:
     std::unique_ptr<HostActivity> m_host;

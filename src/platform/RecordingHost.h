@@ -36,6 +36,9 @@ public:
     bool isConnectedInternet() override;  // recorded too; answers connectedAnswer()
     void showReminder(const std::string& title, const std::string& text) override;
     FileHandOff shareFile(const std::string& path, const std::string& mimeType, const std::string& title) override;
+    // Answers setPrefersDark(); not recorded, since every screen asks it as
+    // it is built and the calls a test reads back are what screens request.
+    bool systemPrefersDark() override { return m_prefersDark; }
 
     const std::vector<Call>& calls() const { return m_calls; }
     std::vector<std::string> names() const;     // the names of calls(), in order
@@ -46,6 +49,8 @@ public:
     bool connectedAnswer() const { return m_connected; }
     // What shareFile answers (Kept until set).
     void setHandOff(FileHandOff answer) { m_handOff = answer; }
+    // What systemPrefersDark answers (light until set).
+    void setPrefersDark(bool dark) { m_prefersDark = dark; }
 
 private:
     void record(std::string name, std::vector<std::string> args = {});
@@ -53,6 +58,7 @@ private:
     std::vector<Call> m_calls;
     bool m_connected = true;
     FileHandOff m_handOff = FileHandOff::Kept;
+    bool m_prefersDark = false;
 };
 
 }  // namespace nm

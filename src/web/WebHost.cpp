@@ -21,6 +21,9 @@ EM_JS(int, nm_host_share, (const char* text, int isLink), {
     return 0;
 });
 EM_JS(int, nm_host_online, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(int, nm_host_prefers_dark, (), {
+    return window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches ? 1 : 0;
+});
 EM_JS(void, nm_host_notify, (const char* title, const char* text), {
     if (typeof Notification !== 'function' || Notification.permission !== 'granted') return;
     var t = UTF8ToString(title);
@@ -48,6 +51,8 @@ void WebHost::shareAppLink() {
 void WebHost::share(const std::string& text) { nm_host_share(text.c_str(), 0); }
 
 bool WebHost::isConnectedInternet() { return nm_host_online() != 0; }
+
+bool WebHost::systemPrefersDark() { return nm_host_prefers_dark() != 0; }
 
 void WebHost::showReminder(const std::string& title, const std::string& text) {
     nm_host_notify(title.c_str(), text.c_str());

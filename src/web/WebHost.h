@@ -7,7 +7,8 @@
 // user has allowed the page to show them, and nothing otherwise (the page
 // never asks on its own: a prompt nobody expects is refused); an exported
 // file is downloaded (WebDownload.cpp), the report's text form as the PDF
-// that the page's report module draws from it.
+// that the page's report module draws from it. The system prefers dark
+// screens when prefers-color-scheme says so; the page reports its changes.
 #include <string>
 
 #include "platform/HostActivity.h"
@@ -26,6 +27,7 @@ public:
     void shareAppLink() override;
     void share(const std::string& text) override;
     bool isConnectedInternet() override;
+    bool systemPrefersDark() override;
     void showReminder(const std::string& title, const std::string& text) override;
     FileHandOff shareFile(const std::string& path, const std::string& mimeType, const std::string& title) override;
 

@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,6 +33,7 @@
 #include "context/AppContext.h"
 #include "context/ReminderWatch.h"
 #include "context/LocalizedString.h"
+#include "ui/Theme.h"
 #include "web/WebHost.h"
 
 using namespace nm;
@@ -64,7 +68,60 @@ EM_JS(char*, nm_page_base_url, (), {
     stringToUTF8(base, p, size);
     return p;
 });
+// The address of the pack of dark pictures (its versioned name, from the
+// boot script's table), or 0 when the site has none.
+EM_JS(char*, nm_page_dark_pack_url, (), {
+    var name = (window.ninemoons && window.ninemoons.files || {})['ninemoons-dark.pack'];
+    if (!name) return 0;
+    var size = lengthBytesUTF8(name) + 1;
+    var p = _malloc(size);
+    stringToUTF8(name, p, size);
+    return p;
+});
 // clang-format on
+
+// The dark pictures, fetched (the loop waits, as for IndexedDB) and written
+// under /assets/img/dark/ the first time the screens would turn dark; true
+// once they are there. Without the network on a first dark start the
+// screens stay light and the fetch is tried again at the next screen.
+bool darkPicturesReady() {
+    static bool ready = false;
+    if (ready) return true;
+    char* url = nm_page_dark_pack_url();
+    if (!url) return false;
+    void* data = nullptr;
+    int size = 0, error = 0;
+    emscripten_wget_data(url, &data, &size, &error);
+    std::free(url);
+    if (error || !data) return false;
+    // For each file: its path under the assets, a line; its size, a line; its bytes.
+    const std::string pack(static_cast<const char*>(data), std::size_t(size));
+    std::free(data);
+    std::size_t at = 0;
+    bool whole = true;
+    while (at < pack.size() && whole) {
+        std::size_t nameEnd = pack.find('\n', at);
+        std::size_t sizeEnd = nameEnd == std::string::npos ? nameEnd : pack.find('\n', nameEnd + 1);
+        if (sizeEnd == std::string::npos) break;
+        const std::string name = pack.substr(at, nameEnd - at);
+        unsigned long bytes = std::strtoul(pack.c_str() + nameEnd + 1, nullptr, 10);
+        at = sizeEnd + 1;
+        // Only pictures under img/dark/, and only whole ones.
+        if (name.rfind("img/dark/", 0) != 0 || name.find("..") != std::string::npos || bytes > pack.size() - at) {
+            whole = false;
+            break;
+        }
+        const std::string path = "/assets/" + name;
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        std::ofstream out(path, std::ios::binary);
+        out.write(pack.data() + at, std::streamsize(bytes));
+        whole = bool(out);
+        at += bytes;
+    }
+    ready = whole && at == pack.size();
+    return ready;
+}
 
 // A design point as the window coordinates SDL's mouse events carry.
 void pushMouse(tk::Director& d, Uint32 type, float x, float y) {
@@ -126,9 +183,16 @@ void perform(AppContext& ctx, const std::string& line) {
         int id = 0;
         in >> id;
         nm_page_answer(id, tk::dumpScene(d).c_str());
+    } else if (word == "theme") {
+        // The system went light or dark (the page's matchMedia listener).
+        ctx.systemThemeChanged();
     } else if (word == "pdfFailed") {
         // The page could not draw the PDF report it was handed (WebDownload.cpp).
         ctx.messages().show(LocalizedString(ctx, "Message"), LocalizedString(ctx, "exportPdfFailed"));
+    } else if (word == "shade") {
+        int id = 0;
+        in >> id;
+        nm_page_answer(id, theme::inUse() == theme::Shade::Dark ? "dark" : "light");
     } else if (word == "played") {
         int id = 0;
         in >> id;
@@ -209,6 +273,7 @@ int main() {
         ctx.resources().setSearchPaths({"fonts", "lang"});
         // Exports are written into the page's own store, beside the notes.
         ctx.setExportFolder("/data/exports");
+        ctx.setDarkPicturesReady(darkPicturesReady);
         std::unique_ptr<AppEntry> app = moduleEntry(ctx);
         double cssW = 390, cssH = 844;
         emscripten_get_element_css_size("#canvas", &cssW, &cssH);

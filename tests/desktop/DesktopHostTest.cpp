@@ -5,10 +5,14 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "desktop/DesktopHost.h"
 #include "desktop/EventPump.h"
+#include "desktop/Options.h"
 #include "model/Settings.h"
 #include "toolkit/Layer.h"
 #include "testdriver/TestDriver.h"
@@ -85,3 +89,79 @@ TEST(EditingShortcuts, KeysAndShortcutsMapToTheEditBoxsKeys) {
 
 }  // namespace
 }  // namespace nm
+
+namespace nm::desktop {
+namespace {
+
+// GTK_THEME's dark variant wins; otherwise only freedesktop's prefer-dark
+// (as gsettings prints it, quoted, with its newline) darkens the screens.
+TEST(DesktopAppearance, DarkWhenGtkThemeNamesItsDarkVariantOrTheColorSchemePrefersDark) {
+    const struct {
+        const char* gtkTheme;
+        const char* colorScheme;
+        bool dark;
+    } cases[] = {
+        {nullptr, "'prefer-dark'\n", true},
+        {nullptr, "'prefer-light'\n", false},
+        {nullptr, "'default'\n", false},
+        {nullptr, "", false},
+        {"Adwaita:dark", "", true},
+        {"Adwaita:dark", "'prefer-light'\n", true},
+        {"Adwaita", "'prefer-dark'\n", true},
+        {"Adwaita-dark", "", false},  // a theme's own name, not its dark variant
+        {":dark", "", true},
+        {"dark", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.gtkTheme ? c.gtkTheme : "(unset)") + " / " + c.colorScheme);
+        EXPECT_EQ(desktopPrefersDark(c.gtkTheme, c.colorScheme), c.dark);
+    }
+}
+
+// The desktop is asked once, and again only after askAgain (the window took
+// the focus); a fixed answer (--theme) is never replaced by the desktop's.
+TEST(DesktopAppearance, TheDesktopsAnswerIsKeptUntilAskedAgainAndAFixedAnswerHolds) {
+    AppContext ctx{KeyValueStore::openInMemory()};
+    DesktopHost host(ctx, true, false, [] {});
+    const char* before = std::getenv("GTK_THEME");
+    const std::string kept = before ? before : "";
+    ::setenv("GTK_THEME", "Adwaita:dark", 1);
+    EXPECT_TRUE(host.systemPrefersDark());
+    ::setenv("GTK_THEME", "Adwaita", 1);
+    EXPECT_TRUE(host.systemPrefersDark());  // kept
+    EXPECT_TRUE(host.askAgain());
+    EXPECT_EQ(host.systemPrefersDark(), desktopPrefersDark("Adwaita", readColorScheme()));
+    host.setPrefersDark(true);
+    EXPECT_FALSE(host.askAgain());
+    EXPECT_TRUE(host.systemPrefersDark());
+    host.setPrefersDark(false);
+    ::setenv("GTK_THEME", "Adwaita:dark", 1);
+    EXPECT_FALSE(host.askAgain());
+    EXPECT_FALSE(host.systemPrefersDark());
+    // Asked ahead, the answer read later is the one asked at once.
+    DesktopHost early(ctx, true, false, [] {});
+    ::setenv("GTK_THEME", "Adwaita", 1);
+    early.askDesktopSoon();
+    EXPECT_EQ(early.systemPrefersDark(), desktopPrefersDark("Adwaita", readColorScheme()));
+    if (before) ::setenv("GTK_THEME", kept.c_str(), 1);
+    else ::unsetenv("GTK_THEME");
+}
+
+TEST(DesktopOptions, ThemeTakesLightDarkOrSystemAndRefusesAnythingElse) {
+    auto parse = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "ninemoons");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return parseOptions(int(argv.size()), argv.data());
+    };
+    EXPECT_EQ(parse({})->theme, Options::Theme::System);
+    EXPECT_EQ(parse({"--theme", "system"})->theme, Options::Theme::System);
+    EXPECT_EQ(parse({"--theme", "light"})->theme, Options::Theme::Light);
+    EXPECT_EQ(parse({"--theme", "dark", "--headless"})->theme, Options::Theme::Dark);
+    for (auto bad : std::vector<std::vector<std::string>>{{"--theme"}, {"--theme", "Dark"}, {"--theme", ""},
+                                                          {"--theme", "night"}})
+        EXPECT_FALSE(parse(bad)) << bad.size();
+}
+
+}  // namespace
+}  // namespace nm::desktop

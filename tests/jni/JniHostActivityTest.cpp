@@ -40,6 +40,7 @@ const std::vector<Operation>& everyOperation() {
              h.shareFile("/data/exports/ninemoons-2026-12-25.pdf", "application/pdf", "Báo cáo cho nữ hộ sinh");
          },
          {u"shareFile", u"/data/exports/ninemoons-2026-12-25.pdf", u"application/pdf", u"Báo cáo cho nữ hộ sinh"}},
+        {"systemPrefersDark", [](nm::JniHostActivity& h) { h.systemPrefersDark(); }, {u"getUiMode"}},
     };
     return ops;
 }
@@ -110,6 +111,30 @@ TEST_F(JniHostActivityTest, ConnectivityIsTheHostsAnswer) {
     EXPECT_TRUE(host.isConnectedInternet());
 }
 
+// Only the night bits count: the mode's type bits (normal, car, watch...)
+// and an undefined night must not darken the screens.
+TEST_F(JniHostActivityTest, TheSystemPrefersDarkWhenTheUiModesNightBitsSayYes) {
+    struct Case {
+        int uiMode;
+        bool dark;
+    };
+    const Case cases[] = {
+        {0x11, false},  // normal, night no
+        {0x21, true},   // normal, night yes
+        {0x23, true},   // car, night yes
+        {0x01, false},  // night undefined
+        {0x31, false},  // both night bits: not "yes"
+    };
+    nm::JniHostActivity host(nm::test::jvm(), nm::test::kHostClass);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uiMode);
+        nm::test::setHostUiMode(c.uiMode);
+        EXPECT_EQ(host.systemPrefersDark(), c.dark);
+    }
+    nm::test::setHostUiMode(0x11);
+    nm::test::drainHostCalls();
+}
+
 // The caller shows where the file is unless the phone really took it.
 TEST_F(JniHostActivityTest, AFileIsSharedOnlyWhenTheHostsMethodReturned) {
     struct Case {
@@ -163,6 +188,12 @@ TEST_F(JniHostActivityTest, AnExceptionInsideTheHostIsClearedAndConnectivityThen
     }
     EXPECT_TRUE(host.isConnectedInternet());
     expectNothingPending("isConnectedInternet");
+    // A host that failed to answer does not darken the screens.
+    nm::test::setHostUiMode(0x21);
+    EXPECT_FALSE(host.systemPrefersDark());
+    expectNothingPending("systemPrefersDark");
+    nm::test::setHostUiMode(0x11);
+    nm::test::drainHostCalls();
 }
 
 TEST_F(JniHostActivityTest, RepeatedCallsLeaveNoLocalReferencesBehind) {

@@ -67,14 +67,16 @@ void mustNotThrow(JNIEnv* env, const char* what) {
     std::abort();
 }
 
-void callHostSetter(const char* name, bool on) {
+// `signature` is "(Z)V" or "(I)V"; `value` is passed as the one argument.
+void callHostSetter(const char* name, const char* signature, jint value) {
     JNIEnv* env = jniEnv();
     env->PushLocalFrame(4);
     jclass cls = env->FindClass(kHostClass);
     mustNotThrow(env, kHostClass);
-    jmethodID m = env->GetStaticMethodID(cls, name, "(Z)V");
+    jmethodID m = env->GetStaticMethodID(cls, name, signature);
     mustNotThrow(env, name);
-    env->CallStaticVoidMethod(cls, m, on ? JNI_TRUE : JNI_FALSE);
+    if (signature[1] == 'Z') env->CallStaticVoidMethod(cls, m, value ? JNI_TRUE : JNI_FALSE);
+    else env->CallStaticVoidMethod(cls, m, value);
     mustNotThrow(env, name);
     env->PopLocalFrame(nullptr);
 }
@@ -138,7 +140,8 @@ std::vector<JavaCall> drainHostCalls() {
     return calls;
 }
 
-void setHostConnected(bool online) { callHostSetter("setConnected", online); }
-void setHostThrowing(bool on) { callHostSetter("setThrowing", on); }
+void setHostConnected(bool online) { callHostSetter("setConnected", "(Z)V", online); }
+void setHostThrowing(bool on) { callHostSetter("setThrowing", "(Z)V", on); }
+void setHostUiMode(int mode) { callHostSetter("setUiMode", "(I)V", mode); }
 
 }  // namespace nm::test

@@ -26,5 +26,7 @@ using JavaCall = std::vector<std::u16string>;
 std::vector<JavaCall> drainHostCalls();
 void setHostConnected(bool online);
 void setHostThrowing(bool on);
+// The stand-in's Configuration.uiMode (0x11, day, until set).
+void setHostUiMode(int mode);
 
 }  // namespace nm::test

@@ -113,6 +113,34 @@ TEST_F(Settings, TheTextSizeReadsAsStoredAndAnythingElseAsNormal) {
     EXPECT_LT(settings::textScale(settings::TextSize::Large), settings::textScale(settings::TextSize::Largest));
 }
 
+TEST_F(Settings, TheThemeReadsAsStoredAndAnythingElseAsTheSystemsChoice) {
+    using settings::ThemeChoice;
+    const std::pair<int, ThemeChoice> cases[] = {{0, ThemeChoice::System}, {1, ThemeChoice::Light},
+                                                 {2, ThemeChoice::Dark},   {3, ThemeChoice::System},
+                                                 {-1, ThemeChoice::System}};
+    for (const auto& [stored, choice] : cases) {
+        EXPECT_TRUE(store().setInt(keys::kTheme, stored));
+        EXPECT_EQ(settings::themeChoice(store()), choice) << stored;
+    }
+    EXPECT_TRUE(store().setString(keys::kTheme, "2"));
+    EXPECT_EQ(settings::themeChoice(store()), ThemeChoice::System);
+    EXPECT_TRUE(store().remove(keys::kTheme));
+    EXPECT_EQ(settings::themeChoice(store()), ThemeChoice::System);
+    EXPECT_TRUE(settings::setThemeChoice(store(), ThemeChoice::Dark));
+    EXPECT_EQ(settings::themeChoice(store()), ThemeChoice::Dark);
+}
+
+TEST(ThemeChoice, OnlyTheSystemChoiceFollowsWhatTheSystemPrefers) {
+    using settings::ThemeChoice;
+    const std::tuple<ThemeChoice, bool, bool> cases[] = {
+        {ThemeChoice::System, false, false}, {ThemeChoice::System, true, true},
+        {ThemeChoice::Light, false, false},  {ThemeChoice::Light, true, false},
+        {ThemeChoice::Dark, false, true},    {ThemeChoice::Dark, true, true},
+    };
+    for (const auto& [choice, systemDark, dark] : cases)
+        EXPECT_EQ(settings::drawsDark(choice, systemDark), dark) << int(choice) << " " << systemDark;
+}
+
 TEST_F(Settings, OnlyTheVietnameseFilePutsTheDayFirst) {
     const std::pair<const char*, bool> cases[] = {
         {kLanguageVietnamese, true}, {kLanguageEnglish, false}, {"Localized_VN.json", false}, {"", false}};
@@ -130,6 +158,7 @@ TEST_F(Settings, DeletingDataRemovesTheRecordsDatesAndAccountAndKeepsThePreferen
     EXPECT_TRUE(settings::setAbs(store(), true));
     EXPECT_TRUE(settings::setLanguage(store(), kLanguageVietnamese));
     EXPECT_TRUE(settings::setTextSize(store(), settings::TextSize::Largest));
+    EXPECT_TRUE(settings::setThemeChoice(store(), settings::ThemeChoice::Dark));
     EXPECT_TRUE(settings::setEmail(store(), "lan@example.org"));
     EXPECT_TRUE(settings::setUserId(store(), "17"));
     EXPECT_TRUE(settings::setAdAllowed(store(), true));
@@ -161,6 +190,7 @@ TEST_F(Settings, DeletingDataRemovesTheRecordsDatesAndAccountAndKeepsThePreferen
     EXPECT_TRUE(settings::isAbs(store()));
     EXPECT_EQ(settings::language(store()), kLanguageVietnamese);
     EXPECT_EQ(settings::textSize(store()), settings::TextSize::Largest);
+    EXPECT_EQ(settings::themeChoice(store()), settings::ThemeChoice::Dark);
     EXPECT_TRUE(settings::adAllowed(store()));
     EXPECT_EQ(store().getString(keys::kAppPass), passcode);
 }

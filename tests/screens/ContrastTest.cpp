@@ -5,6 +5,8 @@
 // them. So a shade changed in the theme, or an image drawn anew, cannot
 // leave a text hard to read unnoticed.
 //
+// Every screen is measured in both palettes, light and dark.
+//
 // Texts drawn faded on purpose (the days of the months around the shown one,
 // at opacity 80 of 255) are not held to it: they are meant to recede.
 #include <SDL.h>
@@ -68,11 +70,13 @@ struct Shot {
     const Uint8* at(int x, int y) const { return static_cast<const Uint8*>(s->pixels) + y * s->pitch + 3 * x; }
 };
 
-class Contrast : public ScreenTest, public ::testing::WithParamInterface<std::tuple<PixelSize, const char*>> {
+class Contrast : public ScreenTest,
+                 public ::testing::WithParamInterface<std::tuple<PixelSize, const char*, nm::settings::ThemeChoice>> {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
         EXPECT_TRUE(nm::settings::setLanguage(*m_store, std::get<1>(GetParam())));
+        EXPECT_TRUE(nm::settings::setThemeChoice(*m_store, std::get<2>(GetParam())));
         ctx().texts().purge();
     }
     PixelSize size() const { return std::get<0>(GetParam()); }
@@ -259,11 +263,13 @@ TEST_P(Contrast, EveryTextOfTheMessageBoxesReads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, Contrast,
-    ::testing::Combine(::testing::Values(kPhone, kLandscape), ::testing::Values("Localized_en.json", "Localized_vn.json")),
+    ::testing::Combine(::testing::Values(kPhone, kLandscape), ::testing::Values("Localized_en.json", "Localized_vn.json"),
+                       ::testing::Values(nm::settings::ThemeChoice::Light, nm::settings::ThemeChoice::Dark)),
     [](const auto& p) {
         auto size = std::get<0>(p.param);
         std::string lang = std::string(std::get<1>(p.param)) == "Localized_vn.json" ? "vn" : "en";
-        return std::to_string(size.width) + "x" + std::to_string(size.height) + "_" + lang;
+        std::string shade = std::get<2>(p.param) == nm::settings::ThemeChoice::Dark ? "_dark" : "";
+        return std::to_string(size.width) + "x" + std::to_string(size.height) + "_" + lang + shade;
     });
 
 }  // namespace

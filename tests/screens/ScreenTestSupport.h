@@ -4,6 +4,9 @@
 // fixed "now" (15 March 2016, 10:00 local time unless a test moves it).
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -55,6 +58,26 @@ inline tk::NodePtr findIn(const tk::NodePtr& root, const std::function<bool(cons
 }
 inline tk::NodePtr findTagIn(const tk::NodePtr& root, int tag) {
     return findIn(root, [tag](const tk::Node& n) { return n.getTag() == tag; });
+}
+
+// The mean relative luminance (0 black to 1 white) of the frame drawn now:
+// a light screen lies well above the middle, a dark one well below.
+inline double frameLuminance(tk::Director& d) {
+    SDL_Surface* drawn = d.capture();
+    if (!drawn) return -1;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(drawn);
+    if (!s) return -1;
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    double sum = 0;
+    for (int y = 0; y < s->h; y += 4)
+        for (int x = 0; x < s->w; x += 4) {
+            const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + 3 * x;
+            sum += 0.2126 * linear(p[0] / 255.0) + 0.7152 * linear(p[1] / 255.0) + 0.0722 * linear(p[2] / 255.0);
+        }
+    double mean = sum / (double((s->h + 3) / 4) * ((s->w + 3) / 4));
+    SDL_FreeSurface(s);
+    return mean;
 }
 
 // A fresh application context per test, dropped with the test: nothing to

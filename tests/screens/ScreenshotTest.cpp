@@ -85,6 +85,8 @@ public:
         storeSomeNotes(*m_store);
         run([](nm::AppContext& c) { return nm::ListNote::createScene(c, march5()); }, size);
     }
+    // The screens that follow are drawn in the dark palette.
+    void inDark() { EXPECT_TRUE(nm::settings::setThemeChoice(*m_store, nm::settings::ThemeChoice::Dark)); }
     void showLock(PixelSize size) {
         EXPECT_TRUE(nm::SetPasscode(*m_store, "123456"));
         run(nm::PassLogin::createScene, size);
@@ -132,6 +134,54 @@ const Shot kShots[] = {
      Match::AfterMoving},
     {"day-note-dialog", kPhone,
      [](Screenshot& t) {
+         t.showDayNote(kPhone);
+         t.drive().tap(*t.drive().findByTag(nm::ListNote::kSymptoms));
+         t.drive().tap(*t.drive().findByName("box.symptoms"));
+         t.drive().type(" and a headache");
+     }},
+    // The main screens in the dark palette: its pictures and its texts.
+    {"dark-lock", kPhone,
+     [](Screenshot& t) {
+         t.inDark();
+         t.showLock(kPhone);
+     }},
+    {"dark-setup", kLandscape,
+     [](Screenshot& t) {
+         t.inDark();
+         t.run(nm::GameStart::createScene, kLandscape);
+     }},
+    {"dark-home", kPhone,
+     [](Screenshot& t) {
+         t.inDark();
+         t.showHome(kPhone);
+     }},
+    {"dark-home", kLandscape,
+     [](Screenshot& t) {
+         t.inDark();
+         t.showHome(kLandscape);
+     }},
+    {"dark-home-menu", kPhone,
+     [](Screenshot& t) {
+         t.inDark();
+         t.showHome(kPhone);
+         t.drive().tap(*t.drive().findByName("menuLeft"));
+         t.drive().advance(nm::FastCode::kDrawerOpenSeconds + 0.1);
+     }},
+    {"dark-home-message", kPhone,
+     [](Screenshot& t) {
+         t.inDark();
+         t.showHome(kPhone);
+         t.ctx().messages().show(nm::LocalizedString(t.ctx(), "Message"), nm::LocalizedString(t.ctx(), "wNotSaved"));
+         t.drive().frame();
+     }},
+    {"dark-day-note", kPhone,
+     [](Screenshot& t) {
+         t.inDark();
+         t.showDayNote(kPhone);
+     }},
+    {"dark-day-note-dialog", kPhone,
+     [](Screenshot& t) {
+         t.inDark();
          t.showDayNote(kPhone);
          t.drive().tap(*t.drive().findByTag(nm::ListNote::kSymptoms));
          t.drive().tap(*t.drive().findByName("box.symptoms"));

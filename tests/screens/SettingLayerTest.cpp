@@ -28,6 +28,7 @@
 #include "toolkit/Events.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
+#include "ui/Theme.h"
 #include "toolkit/ScrollView.h"
 #include "toolkit/Url.h"
 #include "context/FastCode.h"
@@ -214,6 +215,45 @@ TEST_F(Settings, AChosenTextSizeIsStoredAndDrawsEveryLabelOfTheRebuiltScreensLar
     chartTitle = std::dynamic_pointer_cast<tk::Label>(drive().findByName("chartTitle"));
     ASSERT_TRUE(chartTitle);
     EXPECT_NEAR(largest, chartTitle->getContentSize().height * 1.3f, 0.1f * largest);
+}
+
+// Light and Dark hold whatever the system says; As the system follows the
+// host's answer. Each choice is stored and the list built again at once in
+// its palette, pictures and texts alike.
+TEST_F(Settings, EachThemeChoiceIsStoredAndTheRebuiltListDrawsInItsPaletteTheSystemsOnlyWhenAskedTo) {
+    using nm::settings::ThemeChoice;
+    const struct {
+        bool systemDark;
+        int tag;
+        ThemeChoice stored;
+        bool dark;
+    } cases[] = {
+        {false, SettingLayer::kThemeDark, ThemeChoice::Dark, true},
+        {true, SettingLayer::kThemeLight, ThemeChoice::Light, false},
+        {true, SettingLayer::kThemeSystem, ThemeChoice::System, true},
+        {false, SettingLayer::kThemeSystem, ThemeChoice::System, false},
+        {true, SettingLayer::kThemeDark, ThemeChoice::Dark, true},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tag) + (c.systemDark ? " under a dark system" : " under a light system"));
+        m_host->setPrefersDark(c.systemDark);
+        tapVisible(SettingLayer::kThemeRow);
+        tapVisible(c.tag);
+        drive().frame();
+        EXPECT_EQ(nm::settings::themeChoice(*m_store), c.stored);
+        EXPECT_EQ(screen()->openPanelIndex(), -1);
+        auto title = std::dynamic_pointer_cast<tk::Label>(drive().findByName("title.firstDOW"));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->getColor(), c.dark ? nm::theme::kDark.kText : nm::theme::kLight.kText);
+        const double luminance = frameLuminance(ctx().director());
+        if (c.dark) EXPECT_LT(luminance, 0.1);
+        else EXPECT_GT(luminance, 0.5);
+        tapVisible(SettingLayer::kThemeRow);
+        for (int other : {SettingLayer::kThemeSystem, SettingLayer::kThemeLight, SettingLayer::kThemeDark})
+            EXPECT_EQ(image(other) == kChosen, other == c.tag) << other;
+        drive().back();
+    }
 }
 
 class SettingsForeignLanguage : public Settings, public ::testing::WithParamInterface<const char*> {};
@@ -673,6 +713,7 @@ TEST_P(SettingsLayout, RowTextsStayInsideTheirRowsAndTheLastRowCanBeReached) {
         blocks.push_back(findTagIn(content, tag));
     blocks.push_back(findTagIn(content, SettingLayer::kExportRow));
     blocks.push_back(findTagIn(content, SettingLayer::kTextSizeRow));
+    blocks.push_back(findTagIn(content, SettingLayer::kThemeRow));
     for (const auto& b : blocks) ASSERT_NE(b, nullptr);
     std::vector<tk::NodePtr> labels;
     collect(content, [](const tk::Node& n) { return isClass(n, "Label"); }, labels);
@@ -695,7 +736,7 @@ TEST_P(SettingsLayout, RowTextsStayInsideTheirRowsAndTheLastRowCanBeReached) {
     auto& list = static_cast<tk::ScrollView&>(*drive().findByName("list"));
     list.jumpToBottom();
     drive().frame();
-    tk::Rect last = screenBox(*findTagIn(content, SettingLayer::kTextSizeRow));
+    tk::Rect last = screenBox(*findTagIn(content, SettingLayer::kThemeRow));
     EXPECT_GE(last.minY(), 0);
     EXPECT_LE(last.maxY(), m_top);
 }
@@ -706,6 +747,7 @@ TEST_P(SettingsLayout, EveryPanelFitsBelowTheMenuWithNothingUnderAnotherControl)
         {SettingLayer::kWeekStartRow, "panel.week"}, {SettingLayer::kAbstinenceRow, "panel.abstinence"},
         {SettingLayer::kPasscodeRow, "panel.passcode"}, {SettingLayer::kLanguageRow, "panel.language"},
         {SettingLayer::kDeleteRow, "panel.delete"}, {SettingLayer::kTextSizeRow, "panel.textSize"},
+        {SettingLayer::kThemeRow, "panel.theme"},
     };
     for (const auto& [rowTag, panelName] : panels) {
         SCOPED_TRACE(panelName);

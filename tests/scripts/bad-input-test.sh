@@ -28,6 +28,11 @@ script() { printf '%b' "$1" > s.txt; refused --script s.txt; }
 for size in ' 100x 200' '+100x+200' '100x200 ' '100 x200' '0x100x200' '100x' 'x200' '1e3x200' '-100x200'; do
     refused --size "$size"
 done
+# A theme is light, dark or system, as written.
+for theme in '' 'Dark' 'night' ' dark' 'dark '; do
+    refused --theme "$theme"
+done
+refused --theme
 for line in 'wait nan' 'wait inf' 'wait -1' 'wait 1e2' 'tap nan 5' 'tap 5 inf' 'tap -inf 5' \
             'tap 0x10 5' 'tap 1e3 5' 'tap 5 +5' 'tap 5' 'drag 1 2 3 nan' 'wait  0x1p3' \
             'resize 100' 'resize 0x100' 'resize 100x0' 'resize 1e3x200' 'resize 100x200x3' 'resize 99999x200' \

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "Support.h"
@@ -50,6 +51,50 @@ TEST(ImageSize, SpriteKnowsItsSizeAtOnceAndDecodesWhenDrawn) {
     EXPECT_EQ(drive.director().renderer()->cachedTextures(), 1u);
     EXPECT_TRUE(tktest::near(tktest::pixelAt(drive.director(), {100, 100}), {200, 0, 0}));
     EXPECT_EQ(Sprite::create(drive.runtime(), dir.file("missing.png")), nullptr);
+}
+
+// A picture with a twin in the variant's folder is drawn from the twin while
+// the variant is on and from itself again once it is off: neither the names
+// nor the textures of one set are taken for the other's. A picture without a
+// twin is the same in both.
+TEST(ImageVariant, TheVariantsTwinIsDrawnWhileItIsOnAndThePlainPictureOtherwise) {
+    tktest::TempDir dir;
+    std::filesystem::create_directories(dir.path / "img" / "dark" / "bt");
+    std::filesystem::create_directories(dir.path / "img" / "bt");
+    tktest::writeMarkerImage(dir, "img/bt/a.png", 40, 40, {200, 0, 0}, {200, 0, 0}, {200, 0, 0});
+    tktest::writeMarkerImage(dir, "img/dark/bt/a.png", 40, 40, {0, 0, 200}, {0, 0, 200}, {0, 0, 200});
+    tktest::writeMarkerImage(dir, "img/b.png", 40, 40, {0, 200, 0}, {0, 200, 0}, {0, 200, 0});
+    TestDriver drive(960, 640);
+    drive.runtime().resources().setRoots({dir.path.string()});
+    ImageCache& images = drive.runtime().images();
+    auto drawn = [&](const char* name) {
+        auto scene = Scene::create();
+        auto sprite = Sprite::create(drive.runtime(), name);
+        EXPECT_TRUE(sprite) << name;
+        if (!sprite) return Color3B{};
+        sprite->setPosition(100, 100);
+        scene->addChild(sprite);
+        drive.run(scene);
+        return tktest::pixelAt(drive.director(), {100, 100});
+    };
+    const struct {
+        const char* variant;
+        const char* name;
+        Color3B colour;
+    } cases[] = {
+        {"", "img/bt/a.png", {200, 0, 0}},     {"dark", "img/bt/a.png", {0, 0, 200}},
+        {"dark", "img/b.png", {0, 200, 0}},    {"", "img/bt/a.png", {200, 0, 0}},
+        {"", "img/b.png", {0, 200, 0}},        {"dark", "img/bt/a.png", {0, 0, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variant) + " " + c.name);
+        images.setVariant(c.variant);
+        EXPECT_TRUE(tktest::near(drawn(c.name), c.colour));
+    }
+    images.setVariant("dark");
+    EXPECT_EQ(images.get("img/bt/a.png")->path, dir.file("img/dark/bt/a.png"));
+    images.setVariant("");
+    EXPECT_EQ(images.get("img/bt/a.png")->path, dir.file("img/bt/a.png"));
 }
 
 }  // namespace

@@ -258,6 +258,27 @@ const tests = {
     } finally { await b.close(); }
   }),
 
+  'the screens are dark while the system prefers it and follow it when it changes': () => withSite(async (service, work) => {
+    const b = await t.startBrowser(path.join(work, 'profile'));
+    const shade = () => b.page.evaluate(() => window.ninemoons.shade());
+    try {
+      await b.page.emulateMedia({ colorScheme: 'dark' });
+      await t.open(b.page, service.url);
+      await t.until(b.page, 'the first-run setup', t.has('GameStart'));
+      assert.strictEqual(await shade(), 'dark', 'the first screen is dark under a dark system');
+      await firstRun(b.page);
+      assert.strictEqual(await shade(), 'dark', 'home is dark too');
+      await b.page.screenshot({ path: path.join(process.env.NM_WEB_SHOTS || work, 'home-dark.png') });
+      // The system turns light while home runs: home is built again, light.
+      await b.page.emulateMedia({ colorScheme: 'light' });
+      const end = Date.now() + 10000;
+      while ((await shade()) !== 'light' && Date.now() < end) await b.page.waitForTimeout(100);
+      assert.strictEqual(await shade(), 'light', 'the change event reached the app');
+      await t.until(b.page, 'home, light', t.has('MainScreen'));
+      await b.page.screenshot({ path: path.join(process.env.NM_WEB_SHOTS || work, 'home-light-after-dark.png') });
+    } finally { await b.close(); }
+  }),
+
   'a real touch on the canvas taps what is under the finger': () => withSite(async (service, work) => {
     const b = await t.startBrowser(path.join(work, 'profile'));
     try {

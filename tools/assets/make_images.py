@@ -3,6 +3,13 @@
 
 Usage (from anywhere; Python 3 with Pillow, Debian package python3-pil):
     /usr/bin/python3 tools/assets/make_images.py [--only NAME ...]
+    /usr/bin/python3 tools/assets/make_images.py --dark [--only NAME ...]
+
+--dark draws the pictures that carry a light ground (DARK_IMAGES) again in
+the dark palette's grounds (Theme.h, namespace night) into assets/img/dark/,
+under the same names; the app picks them while it draws dark. The shades
+are swapped before anything is drawn (use_night), so both sets come from the
+same drawing code.
 
 Everything is drawn with Pillow's primitives at SS times the final size and
 scaled down with LANCZOS, which gives smooth anti-aliased edges. Nothing is
@@ -51,6 +58,7 @@ PLUM_DEEP = _P["kPlumDeep"]
 SAGE = _P["kSage"]
 SAGE_LIGHT = _P["kSageLight"]
 WHITE = _P["kWhite"]
+SHINE = _P["kWhite"]  # highlights on the size pictures' fruit: white by day and by night
 LINE = _P["kLine"]  # hairlines and rings on light grounds
 
 # The mid tone of the bars that carry white titles on some screens and
@@ -58,6 +66,31 @@ LINE = _P["kLine"]  # hairlines and rings on light grounds
 # reach 4.5 : 1 on it only between relative luminance 0.175 and 0.183, so
 # those bars are flat in this one shade.
 MID_ROSE = _P["kRoseMid"]
+# Glyphs and rings on the plain (white) chips and today's ring.
+GLYPH = PLUM
+# A noted day's cell.
+MARKED = ((246, 170, 182), (238, 150, 166))
+
+DARK = False
+
+
+def day_or_night(light, dark):
+    """A shade written out in a drawing: `light` by day, `dark` for the dark set."""
+    return dark if DARK else light
+
+
+def use_night():
+    """Swaps the grounds for the dark palette's: what is white by day (cards,
+    rows, chips) becomes night kWhite, the grounds night kIvory..kBlush, and
+    the glyphs that were plum on white turn light."""
+    global DARK, OUT, IVORY, CREAM, CREAM_WARM, BLUSH, ROSE_LIGHT, WHITE, LINE, SAGE_LIGHT, MID_ROSE, GLYPH, MARKED
+    n = THEME.night
+    DARK = True
+    OUT = ROOT / "assets" / "img" / "dark"
+    IVORY, CREAM, CREAM_WARM, BLUSH = n["kIvory"], n["kCream"], n["kCreamWarm"], n["kBlush"]
+    ROSE_LIGHT, WHITE, LINE, SAGE_LIGHT = n["kRoseLight"], n["kWhite"], n["kLine"], n["kSageLight"]
+    MID_ROSE, GLYPH = n["kRoseMid"], n["kGlyph"]
+    MARKED = (mix(n["kRoseMarked"], ROSE, 0.12), n["kRoseMarked"])
 
 # ---------------------------------------------------------------------------
 # Layout facts that the image sizes answer to (design units; the screen is
@@ -395,7 +428,7 @@ def chip(size, glyph, style, glow_only=False, glyph_scale=0.52):
         art.fill(body, WHITE)
         ring_mask = art.mask(lambda d, a: ring(d, a, c, c, r, size * 0.04, 255))
         art.fill(ring_mask, ROSE_LIGHT)
-        colour = PLUM
+        colour = GLYPH
     art.glyph(lambda d, a, col: glyph(d, a, col, c, c, size * glyph_scale), colour)
     return art.final()
 
@@ -438,6 +471,11 @@ def background(stops, lights, seed, diagonal=0.0):
         side = gradient((w, h), [(0, with_alpha(WHITE, round(255 * diagonal))), (1, with_alpha(WHITE, 0))], vertical=False)
         img.alpha_composite(side)
     soft_lights(img, lights, blur=60)
+    if DARK:
+        # The dark grounds are smoother still: at half the pixels, scaled up
+        # by the screens' cover sprite, they look the same and weigh a
+        # quarter, which keeps the browser's first download within budget.
+        img = img.resize((w // 2, h // 2), Image.LANCZOS)
     return dither(img, seed)
 
 
@@ -465,7 +503,7 @@ def make_bg3():
     # shows), so the top two thirds stay nearly white; the warmth gathers
     # low, where the calendar covers it anyway.
     return background(
-        [(0, (255, 253, 249)), (0.45, IVORY), (0.75, CREAM), (1, mix(CREAM_WARM, BLUSH, 0.5))],
+        [(0, day_or_night((255, 253, 249), IVORY)), (0.45, IVORY), (0.75, CREAM), (1, mix(CREAM_WARM, BLUSH, 0.5))],
         [(150, 260, 240, BLUSH, 60), (840, 640, 260, CREAM_WARM, 55), (160, 1240, 280, SAGE_LIGHT, 40),
          (800, 1700, 320, ROSE_LIGHT, 70), (420, 1960, 300, CREAM_WARM, 90)],
         seed=3)
@@ -523,14 +561,14 @@ def make_bannerBT():
 def make_bannerBT2():
     # Settings row (also the unchosen choice): near white for black titles
     # and magenta descriptions.
-    return row_card(ROW_IMAGE_W, 130, gradient((SCREEN_W * SS, 130 * SS), [(0, WHITE), (1, (255, 250, 247))]), LINE)
+    return row_card(ROW_IMAGE_W, 130, gradient((SCREEN_W * SS, 130 * SS), [(0, WHITE), (1, day_or_night((255, 250, 247), CREAM))]), LINE)
 
 
 def make_bannerBT3():
     # Day note row: a title (size 40) 40 above the centre and a value (size
     # 35) 35 below it need 150; 156 leaves the card's own margin round them.
     # A small sage mark on the left ties the rows together.
-    return row_card(ROW_IMAGE_W, 156, gradient((SCREEN_W * SS, 156 * SS), [(0, WHITE), (1, (255, 250, 247))]), LINE,
+    return row_card(ROW_IMAGE_W, 156, gradient((SCREEN_W * SS, 156 * SS), [(0, WHITE), (1, day_or_night((255, 250, 247), CREAM))]), LINE,
                     accent=SAGE)
 
 
@@ -595,7 +633,7 @@ def make_calBg():
     h = math.ceil(g["grid_bottom"] + 34)
     art = Art(w, h)
     sheet = art.mask(lambda d, a: rrect(d, a, (0, 0, w, h), 36, fill=255))
-    art.fill(sheet, gradient(art.img.size, [(0, IVORY), (1, (255, 248, 242))]))
+    art.fill(sheet, gradient(art.img.size, [(0, IVORY), (1, day_or_night((255, 248, 242), CREAM))]))
 
     # The plum band holds the month title and the two arrows; its wavy foot
     # sits well below the arrows (title centre + 45).
@@ -674,7 +712,7 @@ def day_cell(fill, border, mark=None):
 
 
 def make_btChoseDay():
-    return day_cell(gradient((DAY_CELL[0] * SS, DAY_CELL[1] * SS), [(0, WHITE), (1, (255, 249, 246))]), LINE)
+    return day_cell(gradient((DAY_CELL[0] * SS, DAY_CELL[1] * SS), [(0, WHITE), (1, day_or_night((255, 249, 246), mix(WHITE, CREAM, 0.5)))]), LINE)
 
 
 def make_btExPreiods():
@@ -683,7 +721,7 @@ def make_btExPreiods():
     def heart(art, box):
         art.glyph(lambda d, a, c: d.polygon(a.pts(heart_points(box[2] - 12, box[1] + 11, 13)), fill=c), WHITE)
 
-    return day_cell(gradient((DAY_CELL[0] * SS, DAY_CELL[1] * SS), [(0, (246, 170, 182)), (1, (238, 150, 166))]),
+    return day_cell(gradient((DAY_CELL[0] * SS, DAY_CELL[1] * SS), [(0, MARKED[0]), (1, MARKED[1])]),
                     ROSE, heart)
 
 
@@ -711,7 +749,7 @@ def make_btToday():
     t = thick / TODAY_SCALE
     ring_mask = art.mask(lambda d, a: rrect(d, a, box, radius, outline=255, width=t))
     art.shadow(ring_mask, blur=1.5, alpha=60)
-    art.fill(ring_mask, PLUM)
+    art.fill(ring_mask, GLYPH)
     return art.final()
 
 
@@ -756,7 +794,7 @@ def make_check(on):
     body = art.mask(lambda d, a: disc(d, a, c, c, 29, 255))
     art.shadow(body, blur=2, offset=(0, 1.5), alpha=50)
     art.fill(body, WHITE)
-    art.fill(art.mask(lambda d, a: ring(d, a, c, c, 29, 4, 255)), PLUM if on else mix(LINE, ROSE, 0.35))
+    art.fill(art.mask(lambda d, a: ring(d, a, c, c, 29, 4, 255)), GLYPH if on else mix(LINE, ROSE, 0.35))
     if on:
         dot = art.mask(lambda d, a: disc(d, a, c, c, 16, 255))
         art.fill(dot, gradient(art.img.size, [(0.3, ROSE), (0.7, ROSE_DEEP)]))
@@ -881,7 +919,7 @@ def make_bg_home_note():
 
     body = art.mask(shape)
     art.shadow(body, blur=2.5, offset=(0, 2), alpha=45)
-    art.fill(body, gradient(art.img.size, [(0, (255, 253, 250)), (1, (255, 247, 242))]))
+    art.fill(body, gradient(art.img.size, [(0, day_or_night((255, 253, 250), WHITE)), (1, day_or_night((255, 247, 242), CREAM))]))
 
     def edge(d, a):
         rrect(d, a, box, 22, outline=255, width=2)
@@ -1050,7 +1088,8 @@ def size_picture(draw):
     art = Art(w, w)
     c = w / 2
     ground = art.mask(lambda d, a: disc(d, a, c, c, 86, 255))
-    art.fill(ground, gradient(art.img.size, [(0, (255, 246, 238)), (1, (252, 232, 226))]))
+    art.fill(ground, gradient(art.img.size, [(0, day_or_night((255, 246, 238), mix(WHITE, ROSE_LIGHT, 0.45))),
+                                              (1, day_or_night((252, 232, 226), mix(WHITE, ROSE_LIGHT, 0.2)))]))
     art.fill(art.mask(lambda d, a: ring(d, a, c, c, 86, 2, 255)), ROSE_LIGHT)
     draw(art, c)
     return art.final()
@@ -1106,7 +1145,7 @@ def make_size_raspberry():
         pts = [(c + dx * 11, c + 8 + dy * 11) for dy in (-1.5, -0.5, 0.5, 1.5) for dx in (-1.5, -0.5, 0.5, 1.5)
                if abs(dx) + abs(dy) < 2.6]
         blob(art, (214, 70, 100), lambda d, a: [disc(d, a, x, y, 8.5, 255) for x, y in pts])
-        dots(art, [(x - 2, y - 2) for x, y in pts], 2.2, with_alpha(WHITE, 120))
+        dots(art, [(x - 2, y - 2) for x, y in pts], 2.2, with_alpha(SHINE, 120))
         art.fill(art.mask(lambda d, a: leaf(d, a, c - 2, c - 16, 22, -150)), GREEN)
         art.fill(art.mask(lambda d, a: leaf(d, a, c + 2, c - 16, 22, -30)), GREEN)
     return size_picture(draw)
@@ -1126,7 +1165,7 @@ def make_size_strawberry():
 def citrus(colour, rx, ry):
     def draw(art, c):
         blob(art, colour, lambda d, a: ellipse(d, a, c, c + 6, rx, ry))
-        dots(art, [(c - rx * 0.45, c - ry * 0.35 + 6)], rx * 0.18, with_alpha(WHITE, 110))
+        dots(art, [(c - rx * 0.45, c - ry * 0.35 + 6)], rx * 0.18, with_alpha(SHINE, 110))
         art.fill(art.mask(lambda d, a: leaf(d, a, c + 2, c + 6 - ry, 30, -40)), GREEN)
     return draw
 
@@ -1173,7 +1212,7 @@ def make_size_corn():
 def make_size_aubergine():
     def draw(art, c):
         blob(art, (110, 60, 120), lambda d, a: (ellipse(d, a, c + 8, c + 16, 36, 50), ellipse(d, a, c - 6, c - 26, 22, 30)))
-        dots(art, [(c - 14, c + 4)], 7, with_alpha(WHITE, 90))
+        dots(art, [(c - 14, c + 4)], 7, with_alpha(SHINE, 90))
         art.fill(art.mask(lambda d, a: (leaf(d, a, c - 8, c - 52, 34, -150, 0.5), leaf(d, a, c - 8, c - 52, 34, -20, 0.5))),
                  GREEN)
         art.fill(art.mask(lambda d, a: d.rectangle([a.s(c - 11), a.s(c - 76), a.s(c - 5), a.s(c - 52)], fill=255)),
@@ -1204,7 +1243,7 @@ def make_size_watermelon():
                 d.line(a.pts([(x, c - 54), (x + 0.001, c + 62)]), fill=255, width=a.s(6))
         inside = ImageChops.multiply(art.mask(stripes), art.mask(lambda d, a: ellipse(d, a, c, c + 4, 60, 52)))
         art.fill(inside, (52, 108, 50))
-        dots(art, [(c - 26, c - 22)], 9, with_alpha(WHITE, 70))
+        dots(art, [(c - 26, c - 22)], 9, with_alpha(SHINE, 70))
     return size_picture(draw)
 
 
@@ -1217,7 +1256,7 @@ def make_weekCard():
     box = (3, 2, w - 3, h - 5)
     body = art.mask(lambda d, a: rrect(d, a, box, 26, fill=255))
     art.shadow(body, blur=2.5, offset=(0, 2), alpha=45)
-    art.fill(body, gradient(art.img.size, [(0, (255, 253, 250)), (1, (255, 244, 240))], vertical=False))
+    art.fill(body, gradient(art.img.size, [(0, day_or_night((255, 253, 250), WHITE)), (1, day_or_night((255, 244, 240), mix(WHITE, CREAM, 0.5)))], vertical=False))
     art.fill(art.mask(lambda d, a: rrect(d, a, box, 26, outline=255, width=2)), LINE)
     # a sage band down the left edge, the card's one accent
     band = ImageChops.multiply(body, art.mask(lambda d, a: d.rectangle([0, 0, a.s(12), a.s(h)], fill=255)))
@@ -1289,6 +1328,21 @@ IMAGES = {
 }
 
 
+# The pictures with a light ground, which the dark screens need in the dark
+# palette's grounds: the backgrounds, bars and rows, edit boxes, the calendar
+# and its cells, the home panels, the drawer and the white chips. The rest
+# (rose chips, badges, dots) read on both grounds.
+DARK_IMAGES = [
+    "bg1.jpg", "bg2.jpg", "bg3.jpg", "banner2.png", "bannerBT.png", "bannerBT2.png", "bannerBT3.png",
+    "textBG.png", "calBg.png", "calWeekend.png", "bt/btChoseDay.png", "bt/btExPreiods.png", "bt/btToday.png",
+    "bg_home_note.png", "weekCard.png", "menu/bgShowMn.png", "bt/btCheckOn.png", "bt/btCheckOff.png",
+    "bt/btInter.png", "bt/btInterOn.png", "bt/btRemove.png", "bt/btRound.png",
+    "menu/btHome.png", "menu/btNote.png", "menu/btChart.png", "menu/btChat.png", "menu/btSt.png",
+    "menu/btRate.png", "menu/btShare.png", "menu/btKick.png", "menu/btContraction.png", "menu/btRemind.png",
+    *[f"size/{name}.png" for name in SIZE_PICTURES],
+]
+
+
 def save(img, name):
     path = OUT / name
     path.parent.mkdir(parents=True, exist_ok=True)
@@ -1302,8 +1356,11 @@ def save(img, name):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--only", nargs="*", help="names to draw (default: all)")
+    parser.add_argument("--dark", action="store_true", help="draw the dark set into assets/img/dark/")
     args = parser.parse_args(argv[1:])
-    names = args.only or list(IMAGES)
+    if args.dark:
+        use_night()
+    names = args.only or (DARK_IMAGES if args.dark else list(IMAGES))
     for name in names:
         img = IMAGES[name]()
         path = save(img, name)

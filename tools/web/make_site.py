@@ -50,7 +50,8 @@ def main():
     # only when the user asks for a report, so the service worker keeps it
     # after that first use instead of at install.
     on_demand = set()
-    for name in ("ninemoons-report.js", "ninemoons-report.wasm"):
+    # So are the dark pictures, the first time the screens turn dark.
+    for name in ("ninemoons-report.js", "ninemoons-report.wasm", "ninemoons-dark.pack"):
         if (app / name).exists():
             put(name, (app / name).read_bytes())
             on_demand.add(files[name])

@@ -8,10 +8,16 @@ metrics, hinting and cmap stay as they are, so text is drawn the same.
 The pictures are packed again by optipng, losslessly and in their own
 colour type and depth (the same pixels, some tenth fewer bytes), without
 their metadata chunks, which the app's decoder does not read.
+The dark twins of the pictures (img/dark/) are left out of the folder and
+written into one pack instead (--dark-pack), which the page fetches only
+when the screens first turn dark: most first visits never need them.
 Debian's own interpreter, for Debian's python3-fonttools.
 
 Usage:
-    web_assets.py --assets assets --out DIR
+    web_assets.py --assets assets --out DIR [--dark-pack FILE]
+
+A pack is, for each file, its path under the assets folder and its size in
+bytes, each on a line of its own, then its bytes.
 """
 import argparse
 import pathlib
@@ -37,6 +43,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--assets", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--dark-pack")
     args = ap.parse_args()
     assets, out = pathlib.Path(args.assets), pathlib.Path(args.out)
     if out.exists():
@@ -54,6 +61,15 @@ def main():
     pictures = sorted(str(p) for p in out.rglob("*.png"))
     if pictures:
         subprocess.run(["optipng", "-quiet", "-o2", "-nc", "-nb", "-np", "-strip", "all"] + pictures, check=True)
+    dark = out / "img" / "dark"
+    if args.dark_pack:
+        pack = bytearray()
+        for f in sorted(p for p in dark.rglob("*") if p.is_file()):
+            data = f.read_bytes()
+            pack += f"{f.relative_to(out).as_posix()}\n{len(data)}\n".encode() + data
+        pathlib.Path(args.dark_pack).parent.mkdir(parents=True, exist_ok=True)
+        pathlib.Path(args.dark_pack).write_bytes(bytes(pack))
+        shutil.rmtree(dark, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -180,4 +180,18 @@ bool JniHostActivity::isConnectedInternet() {
     return online == JNI_TRUE;
 }
 
+bool JniHostActivity::systemPrefersDark() {
+    // android.content.res.Configuration's constants.
+    constexpr jint kNightMask = 0x30, kNightYes = 0x20;
+    ThreadEnv env(m_vm);
+    if (!env.get()) return false;
+    LocalFrame frame(env.get(), kFrameCapacity);
+    if (!frame.ok()) return false;
+    Target t = findTarget(env.get(), m_className, "getUiMode", "()I");
+    if (!t) return false;
+    jint mode = env.get()->CallStaticIntMethod(t.cls, t.method);
+    if (cleared(env.get())) return false;
+    return (mode & kNightMask) == kNightYes;
+}
+
 }  // namespace nm

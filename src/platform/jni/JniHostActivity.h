@@ -16,6 +16,7 @@
 //   isConnectedInternet  getConnectivityStatus  ()Z
 //   showReminder(t, x)   showReminder           (Ljava/lang/String;Ljava/lang/String;)V
 //   shareFile(p, m, t)   shareFile              (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V
+//   systemPrefersDark    getUiMode              ()I   (Configuration.uiMode)
 //
 //   ctx.platform().install(
 //       std::make_unique<nm::JniHostActivity>(vm, "org/ninemoons/app/HostActivity"));
@@ -23,7 +24,7 @@
 // Failures never reach the caller: when the class or the method is missing,
 // or the Java method throws, the exception is cleared and the operation does
 // nothing; isConnectedInternet then answers true, so that a request is still
-// attempted, and shareFile answers Kept, so that the caller shows where the
+// attempted, systemPrefersDark answers light, and shareFile answers Kept, so that the caller shows where the
 // file is instead. Texts are UTF-8; they reach Java intact, including characters
 // outside the Basic Multilingual Plane (ill-formed bytes become U+FFFD).
 // Every local reference an operation creates is released before it returns.
@@ -57,6 +58,8 @@ public:
     void showReminder(const std::string& title, const std::string& text) override;
     // Shared once the Java method returned without throwing.
     FileHandOff shareFile(const std::string& path, const std::string& mimeType, const std::string& title) override;
+    // Dark when uiMode's night bits (UI_MODE_NIGHT_MASK) say UI_MODE_NIGHT_YES.
+    bool systemPrefersDark() override;
 
     const std::string& className() const { return m_className; }
 

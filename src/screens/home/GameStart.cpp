@@ -35,7 +35,8 @@ std::shared_ptr<tk::Label> blackLabel(AppContext& ctx, const char* key, float si
 
 bool GameStart::init() {
     if (!initScreen({ScreenId::Setup, nullptr, false, AdScreen::Setup})) return false;
-    addChild(tk::ColorLayer::create({255, 255, 255, 255}, m_visibleSize.width, m_visibleSize.height), 0);
+    const tk::Color3B ground = theme::kGround;
+    addChild(tk::ColorLayer::create({ground.r, ground.g, ground.b, 255}, m_visibleSize.width, m_visibleSize.height), 0);
     addControlFirst();
     return true;
 }

@@ -64,7 +64,7 @@ void WeekCard::build(AppContext& ctx, const PregnancyProgress& progress) {
         label->setName(name);
         return label;
     };
-    auto weeks = line(weeksAndDaysText(ctx, progress.weeks, progress.days), 56, theme::palette::kPlum, "weeksAndDays");
+    auto weeks = line(weeksAndDaysText(ctx, progress.weeks, progress.days), 56, theme::kHeading, "weeksAndDays");
     auto left =
         line(trimesterAndDaysToGoText(ctx, progress.trimester, progress.daysToGo), 36, theme::kText, "daysToGo");
     auto size =

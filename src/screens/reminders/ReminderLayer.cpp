@@ -131,7 +131,7 @@ void ReminderLayer::buildTitleBar(tk::Node& content, float barY) {
 
 void ReminderLayer::buildTablet(float top) {
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
-    auto heading = text(ctx(), LocalizedString(ctx(), "rmTablet"), kHeadingSize, theme::palette::kPlum);
+    auto heading = text(ctx(), LocalizedString(ctx(), "rmTablet"), kHeadingSize, theme::kHeading);
     heading->setAnchorPoint({0, 0.5f});
     heading->setPosition(kLeft, top - 30);
     heading->setName("tabletHeading");
@@ -185,7 +185,7 @@ void ReminderLayer::showTablet() {
 
 void ReminderLayer::buildAppointments(float top) {
     const float W = m_frame.size.width;
-    auto heading = text(ctx(), LocalizedString(ctx(), "rmAppointments"), kHeadingSize, theme::palette::kPlum);
+    auto heading = text(ctx(), LocalizedString(ctx(), "rmAppointments"), kHeadingSize, theme::kHeading);
     heading->setAnchorPoint({0, 0.5f});
     heading->setPosition(kLeft, top);
     heading->setName("appointmentsHeading");

@@ -45,6 +45,7 @@ constexpr RowLook kRows[SettingLayer::kRowCount] = {
     {SettingLayer::kShareRow, "share", "shareN"},
     {SettingLayer::kExportRow, "exportRow", "exportRowN"},
     {SettingLayer::kTextSizeRow, "textSize", "textSizeN"},
+    {SettingLayer::kThemeRow, "theme", "themeN"},
 };
 
 // The list's content hangs this far below the top of the screen when it is
@@ -130,6 +131,7 @@ void SettingLayer::addControlFirst() {
     AddLangLA();
     AddDeleteLA();
     AddTextSizeLA();
+    AddThemeLA();
     for (auto& p : m_panels)
         if (p) p->setOpen(false);
 }
@@ -260,6 +262,7 @@ void SettingLayer::onCalenderTouch(tk::Button& control, tk::TouchPhase phase) {
         case kLanguageRow: openPanel(Panel::Language); break;
         case kDeleteRow: openPanel(Panel::Delete); break;
         case kTextSizeRow: openPanel(Panel::TextSize); break;
+        case kThemeRow: openPanel(Panel::Theme); break;
         case kRateRow: ctx().urls().open(settings::storeUrl(store())); break;
         case kShareRow: ctx().platform().shareAppLink(); break;
         case kBackupRow:

@@ -1,7 +1,7 @@
 #pragma once
-// SettingLayer: the settings screen. A scrolling list of ten rows under a
-// title bar and a section header; each row opens one of six panels (week
-// start, abstinence, passcode, language, data deletion, text size), goes to the backup
+// SettingLayer: the settings screen. A scrolling list of eleven rows under a
+// title bar and a section header; each row opens one of seven panels (week
+// start, abstinence, passcode, language, data deletion, text size, theme), goes to the backup
 // screen, opens the app's store page, shares the app's link or writes the
 // notes for the midwife (MidwifeExport.h) into the export folder. The panels
 // write what the user chooses to the store at once (Settings.h,
@@ -12,8 +12,8 @@
 // Two states: the list shown (no panel open) and one panel shown (the list
 // hidden). A row tap opens its panel; the panel's back item, its close item
 // and the back key close it (closeLayer); with the list shown the back key
-// and the back button leave for home. A language or text size press
-// rebuilds the screen at once in the new language or size; a deletion goes home, which hands over to
+// and the back button leave for home. A language, text size or theme press
+// rebuilds the screen at once in the new language, size or palette; a deletion goes home, which hands over to
 // the first-run setup.
 //
 // Controls are built when the screen's entry has finished (addControlFirst);
@@ -65,17 +65,21 @@ public:
         kTextNormal = 38,
         kTextLarge = 39,
         kTextLargest = 40,
+        kThemeRow = 23,       // opens the theme panel
+        kThemeSystem = 41,
+        kThemeLight = 42,
+        kThemeDark = 43,
     };
     // The panels, in the order closeLayer looks at them.
-    enum class Panel { WeekStart, Abstinence, Passcode, Language, Delete, TextSize };
-    static constexpr int kPanelCount = 6;
-    static constexpr int kRowCount = 10;
+    enum class Panel { WeekStart, Abstinence, Passcode, Language, Delete, TextSize, Theme };
+    static constexpr int kPanelCount = 7;
+    static constexpr int kRowCount = 11;
     // Characters the passcode box takes.
     static constexpr int kPasscodeLength = 6;
 
     bool init() override;
 
-    // The list, then the six panels, hidden. Runs once.
+    // The list, then the seven panels, hidden. Runs once.
     void addControlFirst() override;
     // Rows and choice buttons: a tap (a press shorter than
     // FastCode::kTapLimit that no scroll took over) acts on the control's
@@ -100,6 +104,7 @@ private:
     void AddLangLA();
     void AddDeleteLA();
     void AddTextSizeLA();
+    void AddThemeLA();
     std::shared_ptr<SettingsPanel> makePanel(Panel which, const char* name, const char* titleKey);
     // A panel of one two-state choice that shows the stored state (week
     // start, abstinence, language): its description is left out when

@@ -1,4 +1,4 @@
-// The five panels of the settings screen: what each one holds, the state it
+// The panels of the settings screen: what each one holds, the state it
 // shows when it opens and what its presses store. Three offer a two-state
 // choice that is stored the moment it is pressed (week start, abstinence,
 // language); two act through a confirm item (passcode, data deletion).
@@ -28,6 +28,20 @@ constexpr char kSecondName[] = "1";
 constexpr char kTextNormalName[] = "normal";
 constexpr char kTextLargeName[] = "large";
 constexpr char kTextLargestName[] = "largest";
+
+// The theme buttons are named after the choice each one makes.
+constexpr char kThemeSystemName[] = "system";
+constexpr char kThemeLightName[] = "light";
+constexpr char kThemeDarkName[] = "dark";
+
+const char* themeName(settings::ThemeChoice choice) {
+    switch (choice) {
+        case settings::ThemeChoice::System: return kThemeSystemName;
+        case settings::ThemeChoice::Light: return kThemeLightName;
+        case settings::ThemeChoice::Dark: return kThemeDarkName;
+    }
+    return kThemeSystemName;
+}
 
 const char* textSizeName(settings::TextSize size) {
     switch (size) {
@@ -140,6 +154,18 @@ void SettingLayer::AddTextSizeLA() {
     showStoredState(Panel::TextSize);
 }
 
+void SettingLayer::AddThemeLA() {
+    auto p = makePanel(Panel::Theme, "panel.theme", "theme");
+    if (!p) return;
+    p->addDescription("themeNN", 45);
+    p->addChoices({{kThemeSystem, kThemeSystemName, "themeSystem"},
+                   {kThemeLight, kThemeLightName, "themeLight"},
+                   {kThemeDark, kThemeDarkName, "themeDark"}},
+                  2);
+    p->fitToScreen();
+    showStoredState(Panel::Theme);
+}
+
 void SettingLayer::showStoredState(Panel which) {
     SettingsPanel* p = panel(which);
     if (!p) return;
@@ -154,6 +180,7 @@ void SettingLayer::showStoredState(Panel which) {
             break;
         case Panel::Delete: break;
         case Panel::TextSize: p->choose(textSizeName(settings::textSize(store()))); break;
+        case Panel::Theme: p->choose(themeName(settings::themeChoice(store()))); break;
     }
 }
 
@@ -184,6 +211,14 @@ void SettingLayer::onChoicePress(int tag) {
                                                      : tag == kTextLarge ? settings::TextSize::Large
                                                                          : settings::TextSize::Largest);
             break;
+        case kThemeSystem:
+        case kThemeLight:
+        case kThemeDark:
+            which = Panel::Theme;
+            written = settings::setThemeChoice(store(), tag == kThemeSystem  ? settings::ThemeChoice::System
+                                                        : tag == kThemeLight ? settings::ThemeChoice::Light
+                                                                             : settings::ThemeChoice::Dark);
+            break;
         default: return;
     }
     // A choice that could not be stored leaves the buttons showing what is.
@@ -191,8 +226,9 @@ void SettingLayer::onChoicePress(int tag) {
     showStoredState(which);
     // Every text of the screen comes from the language file just chosen:
     // the screen is built again, at once, without a transition.
-    // So is every label at a new text size: the list shows it at once.
-    if (which == Panel::Language || which == Panel::TextSize) goTo(ScreenId::Settings);
+    // So is every label at a new text size, and every colour and picture
+    // in a new palette: the list shows it at once.
+    if (which == Panel::Language || which == Panel::TextSize || which == Panel::Theme) goTo(ScreenId::Settings);
 }
 
 bool SettingLayer::confirm() {

@@ -6,6 +6,7 @@
 //   await ninemoons.tap(480, 300);         // design units, origin bottom left
 //   await ninemoons.drag(x1, y1, x2, y2);  await ninemoons.type('text');
 //   await ninemoons.back();                const lines = await ninemoons.dump();
+//   await ninemoons.shade();               // 'light' or 'dark': the palette in use
 // Every action waits in a queue that the app's own loop takes, one a frame;
 // each promise resolves once the loop has handled it.
 (function () {
@@ -50,6 +51,7 @@
   nm.back = function () { return queue(['back']); };
   nm.dump = function () { return ask('dump'); };
   nm.played = function () { return ask('played'); };
+  nm.shade = function () { return ask('shade'); };
 
   // What the phone's keyboard types arrives in this text box: whole words
   // and composed letters (Vietnamese) through the input and composition
@@ -113,6 +115,15 @@
     actions.push('back');
     history.pushState({ninemoons: 'app'}, '');
   });
+
+  // The system's light or dark appearance: the app asks for it as each
+  // screen is built (WebHost.cpp) and is told when it changes.
+  if (window.matchMedia) {
+    var dark = window.matchMedia('(prefers-color-scheme: dark)');
+    var changed = function () { actions.push('theme'); };
+    if (dark.addEventListener) dark.addEventListener('change', changed);
+    else if (dark.addListener) dark.addListener(changed);
+  }
 
   // The bar follows both downloads, the program (wasm) and its assets
   // (.data), in bytes as they arrive.

@@ -4,7 +4,8 @@
 // answers (so that a new version is found) and from the cache otherwise.
 // The service's own requests (POSTs) pass by untouched. The report module
 // is not kept at install (most visits never ask for a PDF): it is kept in
-// this version's cache the first time it is fetched.
+// this version's cache the first time it is fetched, and so is the pack of
+// dark pictures (fetched the first time the screens turn dark).
 var VERSION = '@VERSION@';
 var FILES = @FILES@;
 var CACHE = 'ninemoons-' + VERSION;
@@ -43,7 +44,8 @@ self.addEventListener('fetch', function (e) {
   }
   e.respondWith(caches.match(request, {ignoreSearch: true}).then(function (cached) {
     if (cached) return cached;
-    if (url.pathname.indexOf('/ninemoons-report.') < 0) return fetch(request);
+    if (url.pathname.indexOf('/ninemoons-report.') < 0 && url.pathname.indexOf('/ninemoons-dark.') < 0)
+      return fetch(request);
     return fetch(request).then(function (response) {
       if (response.ok) {
         var copy = response.clone();

@@ -12,6 +12,7 @@ public final class HostActivity {
     private static final List<String[]> calls = new ArrayList<>();
     private static boolean connected = true;
     private static boolean throwing = false;
+    private static int uiMode = 0x11; // UI_MODE_TYPE_NORMAL | UI_MODE_NIGHT_NO
 
     private HostActivity() {}
 
@@ -46,6 +47,12 @@ public final class HostActivity {
         return connected;
     }
 
+    /** The phone's Configuration.uiMode. */
+    public static int getUiMode() {
+        record("getUiMode");
+        return uiMode;
+    }
+
     /** Every call since the last drain, oldest first: the method name, then its arguments. */
     public static String[][] drain() {
         String[][] out = calls.toArray(new String[0][]);
@@ -54,6 +61,8 @@ public final class HostActivity {
     }
 
     public static void setConnected(boolean online) { connected = online; }
+
+    public static void setUiMode(int mode) { uiMode = mode; }
 
     /** When on, every host method throws after recording its call. */
     public static void setThrowing(boolean on) { throwing = on; }
