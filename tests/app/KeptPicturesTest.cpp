@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,7 +200,11 @@ public:
     NotedLoads(std::string folder, std::vector<std::pair<int, int>>& loads) : m_files(std::move(folder)), m_loads(loads) {}
     bool load(const std::string& key, const std::string& source, void* pixels, int pitch, int width, int height,
               Coverage& coverage) const override {
-        m_loads.emplace_back(width, height);
+        {
+            // The decode helpers load side by side.
+            std::lock_guard<std::mutex> lock(m_noting);
+            m_loads.emplace_back(width, height);
+        }
         return m_files.load(key, source, pixels, pitch, width, height, coverage);
     }
     bool keptSize(const std::string& key, int& width, int& height) const override {
@@ -213,6 +218,7 @@ public:
 private:
     nm::PictureFileCache m_files;
     std::vector<std::pair<int, int>>& m_loads;
+    mutable std::mutex m_noting;
 };
 
 void savePng(const tktest::TempDir& dir, const std::string& name, int w, int h,
