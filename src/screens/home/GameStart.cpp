@@ -111,13 +111,20 @@ void GameStart::addControlFirst() {
     std::mktime(&date);
     m_stepper.setCurrentYear(ctx().clock().localNow().tm_year + 1900);
     m_stepper.setDate(date.tm_mday, date.tm_mon + 1, date.tm_year + 1900);
-    float pickerY = 0.68f * H - drop - 3.5f * m_stepper.numberHeight();
+    // Placed by the numbers' height at the normal text size: the arrows
+    // keep their distance from the numbers, and a larger text would
+    // otherwise push the lower arrows onto the continue button.
+    const float numberHeight = m_stepper.numberHeight() / std::max(1.f, ctx().fonts().textScale());
+    float pickerY = 0.68f * H - drop - 3.5f * numberHeight;
     m_stepper.place(*container, *menu, W, pickerY, report);
 
     addCaptionedButton(*menu, *container, {kConfirm, LocalizedString("LbBtContinue"), {0.5f * W, 0.3f * H}, W, "confirm"}, report);
 
     // The guidance that follows is general; say so before it is first shown.
-    auto disclaimer = tk::Label::createWithTTF(LocalizedString("LbDisclaimer"), theme::font::kUi, 36, 0.85f * W,
+    // A window wider than the frame (the desktop's) gives the lines its
+    // width, so that they fit the room under the button in fewer lines.
+    const float wrap = 0.85f * std::max(W, m_visibleSize.width / m_frame.scale);
+    auto disclaimer = tk::Label::createWithTTF(LocalizedString("LbDisclaimer"), theme::font::kUi, 36, wrap,
                                                tk::TextAlign::Center);
     disclaimer->setColor(theme::kQuiet);
     disclaimer->setName("disclaimer");
