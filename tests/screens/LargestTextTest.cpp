@@ -1,7 +1,8 @@
 // Every screen, its panels and dialogs at the largest text size, at the
 // phone's shape and the desktop window's, in both languages: no text lies
-// under another and none leaves the screen. A button's caption lies on its button and is
-// counted as the button. Text in a list is checked where the list shows it:
+// under another and none leaves the screen. A button's caption lies on its
+// button and is counted as the button, as is a picture inside the larger
+// touch area that answers for it. Text in a list is checked where the list shows it:
 // a row scrolled out of the list's window is the list's business, not the
 // layout's.
 #include <functional>
@@ -100,8 +101,14 @@ protected:
                 if (t.node != c.node && c.box.contains(centre)) caption = true;
             if (!caption) blocks.push_back(t);
         }
-        for (const Block& c : controls)
-            if (c.box.size.width > 0 && c.box.size.height > 0) blocks.push_back(c);
+        // So is a control inside a larger one that answers the same tap (a
+        // drawer's picture inside the touch area of its picture and word).
+        for (const Block& c : controls) {
+            bool part = false;
+            for (const Block& d : controls)
+                if (c.node != d.node && c.node->getTag() == d.node->getTag() && inside(c.box, d.box)) part = true;
+            if (!part && c.box.size.width > 0 && c.box.size.height > 0) blocks.push_back(c);
+        }
 
         // What a list shows of a block, and whether it shows any of it. A
         // block wholly off the screen is not shown either: a closed drawer.
