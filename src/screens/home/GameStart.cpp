@@ -23,6 +23,7 @@ constexpr float kMostDrop = 0.05f;
 // The title and the options keep the face's own proportions: stretched
 // letters read as a second typeface beside the help text.
 constexpr float kStretch = 1.f;
+constexpr float kFieldNameRise = 70;  // a number's name above its upper arrow's centre
 
 std::shared_ptr<tk::Label> blackLabel(const char* key, float size, float stretchX) {
     auto label = tk::Label::createWithTTF(LocalizedString(key), theme::font::kUi, size);
@@ -51,7 +52,7 @@ void GameStart::addControlFirst() {
 
     auto title = blackLabel("LbFirst", 70, kStretch);
     tk::Size t = title->getContentSize();
-    title->setPosition(1.2f * t.width, H - 0.9f * t.height);
+    title->setPosition(W / 2, H - 0.9f * t.height);
     container->addChild(title, 5);
 
     // The two readings of the date, each with its check button at the
@@ -82,13 +83,14 @@ void GameStart::addControlFirst() {
         {"duedate", 0.78f * H - drop, kDueDateOption, "dd", kCheckOn, &m_dueDateButton},
         {"LbStartDate", 0.68f * H - drop, kStartDateOption, "sd", kCheckOff, &m_startDateButton},
     };
-    float firstOptionTop = options[0].y;
+    float firstOptionTop = options[0].y, lastOptionFoot = options[1].y;
     for (const auto& o : options) {
         auto label = blackLabel(o.key, 50, kStretch);
         label->setAnchorPoint({0, 0.5f});
         label->setPosition(30, o.y);
         container->addChild(label, 5);
         if (o.tag == kDueDateOption) firstOptionTop = o.y + label->getContentSize().height / 2;
+        else lastOptionFoot = o.y - label->getContentSize().height / 2;
         auto button = MyMenuItemSprite::create(o.image, report);
         if (!button) continue;
         button->setTag(o.tag);
@@ -115,8 +117,23 @@ void GameStart::addControlFirst() {
     // keep their distance from the numbers, and a larger text would
     // otherwise push the lower arrows onto the continue button.
     const float numberHeight = m_stepper.numberHeight() / std::max(1.f, ctx().fonts().textScale());
-    float pickerY = 0.68f * H - drop - 3.5f * numberHeight;
+    // Where the band between the options and the continue button is taller
+    // than the picker needs (a phone), it stands in the band's middle
+    // instead of crowding the option above it.
+    const float buttonTop = 0.3f * H + 0.5f * captionedButtonHeight();
+    float pickerY = std::min(0.68f * H - drop - 3.5f * numberHeight, 0.5f * (lastOptionFoot + buttonTop));
     m_stepper.place(*container, *menu, W, pickerY, report);
+    // What each number is, over its upper arrow, where the band has room.
+    const float fieldY = pickerY + DateStepper::kArrowOffset + kFieldNameRise;
+    const char* const fieldKeys[] = {"pickDay", "pickMonth", "pickYear"};
+    for (int field = 0; field < 3; ++field) {
+        auto name = tk::Label::createWithTTF(LocalizedString(fieldKeys[field]), theme::font::kUi, 34);
+        name->setColor(theme::kQuiet);
+        name->setName("fieldName");
+        if (fieldY + name->getContentSize().height / 2 > lastOptionFoot - 10) break;
+        name->setPosition((0.25f + 0.25f * field) * W, fieldY);
+        container->addChild(name, 5);
+    }
 
     addCaptionedButton(*menu, *container, {kConfirm, LocalizedString("LbBtContinue"), {0.5f * W, 0.3f * H}, W, "confirm"}, report);
 
