@@ -229,8 +229,8 @@ TEST_P(LargestText, TheBackupSignUpChatAndAQuestionBoxLayOut) {
     typeInto("message", "A pillow");
     expectLaidOut("chat");
 
-    ctx().messages().ask(nm::LocalizedString("wNewAccountTitle"), nm::LocalizedString("wNewAccount"),
-                         nm::LocalizedString("btNewAccount"), nm::LocalizedString("btNotNow"), [](bool) {});
+    ctx().messages().ask(nm::LocalizedString(ctx(), "wNewAccountTitle"), nm::LocalizedString(ctx(), "wNewAccount"),
+                         nm::LocalizedString(ctx(), "btNewAccount"), nm::LocalizedString(ctx(), "btNotNow"), [](bool) {});
     expectLaidOut("question box");
 }
 

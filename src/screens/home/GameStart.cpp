@@ -25,8 +25,8 @@ constexpr float kMostDrop = 0.05f;
 constexpr float kStretch = 1.f;
 constexpr float kFieldNameRise = 70;  // a number's name above its upper arrow's centre
 
-std::shared_ptr<tk::Label> blackLabel(const char* key, float size, float stretchX) {
-    auto label = tk::Label::createWithTTF(LocalizedString(key), theme::font::kUi, size);
+std::shared_ptr<tk::Label> blackLabel(AppContext& ctx, const char* key, float size, float stretchX) {
+    auto label = tk::Label::createWithTTF(ctx, LocalizedString(ctx, key), theme::font::kUi, size);
     label->setColor(theme::kText);
     label->setScaleX(stretchX);
     return label;
@@ -50,7 +50,7 @@ void GameStart::addControlFirst() {
     auto menu = tk::Menu::create();
     container->addChild(menu, 4);
 
-    auto title = blackLabel("LbFirst", 70, kStretch);
+    auto title = blackLabel(ctx(), "LbFirst", 70, kStretch);
     tk::Size t = title->getContentSize();
     title->setPosition(W / 2, H - 0.9f * t.height);
     container->addChild(title, 5);
@@ -69,13 +69,13 @@ void GameStart::addControlFirst() {
     // the title and the first option. On a short frame the options and the
     // picker step down a little to give it room (the space above the
     // continue button allows kMostDrop), and only then does it shrink.
-    auto help = tk::Label::createWithTTF(LocalizedString("LbSetupHelp"), theme::font::kUi, 34, W - 60);
+    auto help = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbSetupHelp"), theme::font::kUi, 34, W - 60);
     help->setColor(theme::kText);
     help->setAnchorPoint({0, 1});
     help->setName("setupHelp");
     const float gap = 20;
     const float helpTop = title->getPositionY() - t.height / 2 - gap;
-    const float optionHalf = blackLabel("duedate", 50, kStretch)->getContentSize().height / 2;
+    const float optionHalf = blackLabel(ctx(), "duedate", 50, kStretch)->getContentSize().height / 2;
     const float wanted = 0.78f * H + optionHalf - (helpTop - help->getContentSize().height - gap);
     const float drop = std::clamp(wanted, 0.f, kMostDrop * H);
 
@@ -85,13 +85,13 @@ void GameStart::addControlFirst() {
     };
     float firstOptionTop = options[0].y, lastOptionFoot = options[1].y;
     for (const auto& o : options) {
-        auto label = blackLabel(o.key, 50, kStretch);
+        auto label = blackLabel(ctx(), o.key, 50, kStretch);
         label->setAnchorPoint({0, 0.5f});
         label->setPosition(30, o.y);
         container->addChild(label, 5);
         if (o.tag == kDueDateOption) firstOptionTop = o.y + label->getContentSize().height / 2;
         else lastOptionFoot = o.y - label->getContentSize().height / 2;
-        auto button = MyMenuItemSprite::create(o.image, report);
+        auto button = MyMenuItemSprite::create(ctx(), o.image, report);
         if (!button) continue;
         button->setTag(o.tag);
         button->setName(o.name);
@@ -111,23 +111,24 @@ void GameStart::addControlFirst() {
     date.tm_hour = date.tm_min = date.tm_sec = 0;
     date.tm_isdst = -1;
     std::mktime(&date);
-    m_stepper.setCurrentYear(ctx().clock().localNow().tm_year + 1900);
-    m_stepper.setDate(date.tm_mday, date.tm_mon + 1, date.tm_year + 1900);
+    m_stepper.emplace(ctx());
+    m_stepper->setCurrentYear(ctx().clock().localNow().tm_year + 1900);
+    m_stepper->setDate(date.tm_mday, date.tm_mon + 1, date.tm_year + 1900);
     // Placed by the numbers' height at the normal text size: the arrows
     // keep their distance from the numbers, and a larger text would
     // otherwise push the lower arrows onto the continue button.
-    const float numberHeight = m_stepper.numberHeight() / std::max(1.f, ctx().fonts().textScale());
+    const float numberHeight = m_stepper->numberHeight() / std::max(1.f, ctx().fonts().textScale());
     // Where the band between the options and the continue button is taller
     // than the picker needs (a phone), it stands in the band's middle
     // instead of crowding the option above it.
-    const float buttonTop = 0.3f * H + 0.5f * captionedButtonHeight();
+    const float buttonTop = 0.3f * H + 0.5f * captionedButtonHeight(ctx());
     float pickerY = std::min(0.68f * H - drop - 3.5f * numberHeight, 0.5f * (lastOptionFoot + buttonTop));
-    m_stepper.place(*container, *menu, W, pickerY, report);
+    m_stepper->place(*container, *menu, W, pickerY, report);
     // What each number is, over its upper arrow, where the band has room.
     const float fieldY = pickerY + DateStepper::kArrowOffset + kFieldNameRise;
     const char* const fieldKeys[] = {"pickDay", "pickMonth", "pickYear"};
     for (int field = 0; field < 3; ++field) {
-        auto name = tk::Label::createWithTTF(LocalizedString(fieldKeys[field]), theme::font::kUi, 34);
+        auto name = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), fieldKeys[field]), theme::font::kUi, 34);
         name->setColor(theme::kQuiet);
         name->setName("fieldName");
         if (fieldY + name->getContentSize().height / 2 > lastOptionFoot - 10) break;
@@ -135,13 +136,13 @@ void GameStart::addControlFirst() {
         container->addChild(name, 5);
     }
 
-    addCaptionedButton(*menu, *container, {kConfirm, LocalizedString("LbBtContinue"), {0.5f * W, 0.3f * H}, W, "confirm"}, report);
+    addCaptionedButton(ctx(), *menu, *container, {kConfirm, LocalizedString(ctx(), "LbBtContinue"), {0.5f * W, 0.3f * H}, W, "confirm"}, report);
 
     // The guidance that follows is general; say so before it is first shown.
     // A window wider than the frame (the desktop's) gives the lines its
     // width, so that they fit the room under the button in fewer lines.
     const float wrap = 0.85f * std::max(W, m_visibleSize.width / m_frame.scale);
-    auto disclaimer = tk::Label::createWithTTF(LocalizedString("LbDisclaimer"), theme::font::kUi, 36, wrap,
+    auto disclaimer = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbDisclaimer"), theme::font::kUi, 36, wrap,
                                                tk::TextAlign::Center);
     disclaimer->setColor(theme::kQuiet);
     disclaimer->setName("disclaimer");
@@ -160,7 +161,7 @@ void GameStart::onButtonTouch(int tag) {
         case DateStepper::kMonthUp:
         case DateStepper::kMonthDown:
         case DateStepper::kYearUp:
-        case DateStepper::kYearDown: m_stepper.press(tag); break;
+        case DateStepper::kYearDown: m_stepper->press(tag); break;
         case kConfirm: confirm(); break;
         case kStartDateOption: selectOption(SetupOption::StartDate); break;
         case kDueDateOption: selectOption(SetupOption::DueDate); break;
@@ -180,7 +181,7 @@ void GameStart::selectOption(SetupOption option) {
 
 void GameStart::confirm() {
     PregnancyInstants instants =
-        pregnancyInstantsFor(m_option, m_stepper.day(), m_stepper.month(), m_stepper.year());
+        pregnancyInstantsFor(m_option, m_stepper->day(), m_stepper->month(), m_stepper->year());
     if (!saved(settings::setPregnancyDates(store(), instants.start, instants.due))) return;
     goTo(ScreenId::Home);
 }

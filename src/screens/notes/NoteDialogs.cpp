@@ -103,14 +103,14 @@ void ListNote::addDialogLayer(int index) {
     m_root->addChild(layer, kZDialogs);
     dialog.layer = layer;
 
-    auto title = tk::Label::createWithTTF(LocalizedString(row.titleKey), theme::font::kUi, 65);
+    auto title = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), row.titleKey), theme::font::kUi, 65);
     title->setAnchorPoint({0, 0.5f});
     title->setColor(kindColour(row.kind));
     title->setName("dialogTitle");
     layer->addChild(title);
     float titleY = 0.9f * H, titleHeight = title->getContentSize().height;
     float titleLeft = kTitleLeft;
-    if (auto badge = tk::Sprite::create(std::string("img/dlg/") + row.name + ".png")) {
+    if (auto badge = tk::Sprite::create(ctx(), std::string("img/dlg/") + row.name + ".png")) {
         badge->setScale(kBadgeSize / std::max(1.f, badge->getContentSize().width));
         badge->setPosition(kTitleLeft + kBadgeSize / 2, titleY);
         badge->setName("badge");
@@ -127,7 +127,7 @@ void ListNote::addDialogLayer(int index) {
     // digit).
     float underTitle = titleY - titleHeight / 2;
     if (row.hintKey) {
-        auto hint = tk::Label::createWithTTF(LocalizedString(row.hintKey), theme::font::kUi, kHintSize);
+        auto hint = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), row.hintKey), theme::font::kUi, kHintSize);
         hint->setAnchorPoint({0, 0.5f});
         hint->setColor(theme::kQuiet);
         hint->setName("hint");
@@ -144,7 +144,7 @@ void ListNote::addDialogLayer(int index) {
     float boxHeight = row.numeric ? kNumberBoxHeight : 0.2f * H;
     float boxTop = std::min(titleY - 2.5f * titleHeight + boxHeight / 2, underTitle - kGap);
     float boxY = boxTop - boxHeight / 2;
-    auto box = tk::EditBox::create({inner, boxHeight}, "img/textBG.png");
+    auto box = tk::EditBox::create(ctx(), {inner, boxHeight}, "img/textBG.png");
     box->setName(std::string("box.") + row.name);
     box->setFont(theme::font::kUi, 40);
     box->setPosition(W / 2, boxY);
@@ -163,13 +163,13 @@ void ListNote::addDialogLayer(int index) {
     layer->addChild(menu);
 
     // The items stand under the box, a little apart from it.
-    float itemHeight = captionedButtonHeight();
+    float itemHeight = captionedButtonHeight(ctx());
     float itemsY = boxY - boxHeight / 2 - 3 * kGap - itemHeight / 2;
     auto report = [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); };
     const float itemWidth = (inner - kCardPad) / 2;
-    addCaptionedButton(*menu, *layer, {kSave, LocalizedString("save"), {W - kTitleLeft - itemWidth / 2, itemsY}, itemWidth},
+    addCaptionedButton(ctx(), *menu, *layer, {kSave, LocalizedString(ctx(), "save"), {W - kTitleLeft - itemWidth / 2, itemsY}, itemWidth},
                        report);
-    addCaptionedButton(*menu, *layer, {kClose, LocalizedString("close"), {kTitleLeft + itemWidth / 2, itemsY}, itemWidth,
+    addCaptionedButton(ctx(), *menu, *layer, {kClose, LocalizedString(ctx(), "close"), {kTitleLeft + itemWidth / 2, itemsY}, itemWidth,
                                        nullptr, ButtonRole::Secondary},
                        report);
 
@@ -214,7 +214,7 @@ bool ListNote::SaveDataTf() {
         if (row.numeric) {
             auto number = numberAsTyped(typed, row);
             if (!number) {
-                ctx().messages().show(LocalizedString("Message"), LocalizedString(row.rangeKey));
+                ctx().messages().show(LocalizedString(ctx(), "Message"), LocalizedString(ctx(), row.rangeKey));
                 return false;
             }
             value = std::move(*number);

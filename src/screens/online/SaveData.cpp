@@ -38,8 +38,8 @@ constexpr float kProgressSize = 45;
 constexpr float kAboutSize = 36;
 constexpr float kAboutGap = 24;
 
-std::shared_ptr<tk::Label> addCaption(tk::Node& parent, const char* key, float size, tk::Vec2 at) {
-    auto label = tk::Label::createWithTTF(LocalizedString(key), theme::font::kUi, size);
+std::shared_ptr<tk::Label> addCaption(AppContext& ctx, tk::Node& parent, const char* key, float size, tk::Vec2 at) {
+    auto label = tk::Label::createWithTTF(ctx, LocalizedString(ctx, key), theme::font::kUi, size);
     label->setColor(theme::kText);
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(at);
@@ -47,8 +47,8 @@ std::shared_ptr<tk::Label> addCaption(tk::Node& parent, const char* key, float s
     return label;
 }
 
-std::shared_ptr<tk::EditBox> addAccountBox(tk::Node& parent, float width, const char* name) {
-    auto box = tk::EditBox::create({width, kBoxHeight}, kBoxImage);
+std::shared_ptr<tk::EditBox> addAccountBox(AppContext& ctx, tk::Node& parent, float width, const char* name) {
+    auto box = tk::EditBox::create(ctx, {width, kBoxHeight}, kBoxImage);
     box->setName(name);
     box->setFont(theme::font::kUi, kBoxFontSize);
     box->setFontColor(theme::kText);
@@ -118,7 +118,7 @@ void SaveData::addControlFirst() {
     m_form = m_frame.makeLayer();
     m_form->setName("form");
     addChild(m_form, 1);
-    addServiceHeader(*m_form, m_frame.size, kBackupHeader,
+    addServiceHeader(ctx(), *m_form, m_frame.size, kBackupHeader,
                      [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
     m_backupPending = false;
     m_restorePending = false;
@@ -127,7 +127,7 @@ void SaveData::addControlFirst() {
 
 void SaveData::AddDataLA() {
     const float W = m_frame.size.width, H = m_frame.size.height;
-    auto heading = addCaption(*m_form, "backupN", kHeadingSize, {kTextLeft, 0.82f * H});
+    auto heading = addCaption(ctx(), *m_form, "backupN", kHeadingSize, {kTextLeft, 0.82f * H});
     heading->setScaleX(kHeadingStretch);
     // A long heading in a long language keeps to the screen.
     float room = W - 2 * kTextLeft;
@@ -136,22 +136,22 @@ void SaveData::AddDataLA() {
 
     // The boxes keep the captions' margins, clear of the screen's edges.
     const float boxWidth = W - 2 * kTextLeft;
-    auto emailCaption = addCaption(*m_form, "Unames", kCaptionSize, {kTextLeft, 0.65f * H});
-    m_emailBox = addAccountBox(*m_form, boxWidth, "email");
-    m_emailBox->setPlaceHolder(LocalizedString("backupEmailHint"));
+    auto emailCaption = addCaption(ctx(), *m_form, "Unames", kCaptionSize, {kTextLeft, 0.65f * H});
+    m_emailBox = addAccountBox(ctx(), *m_form, boxWidth, "email");
+    m_emailBox->setPlaceHolder(LocalizedString(ctx(), "backupEmailHint"));
     m_emailBox->setInputMode(tk::InputMode::EmailAddress);
     m_emailBox->setMaxLength(kMaxEmailLength);
 
-    auto passCaption = addCaption(*m_form, "LbPassword", kCaptionSize, {kTextLeft, 0.5f * H});
-    m_passBox = addAccountBox(*m_form, boxWidth, "password");
+    auto passCaption = addCaption(ctx(), *m_form, "LbPassword", kCaptionSize, {kTextLeft, 0.5f * H});
+    m_passBox = addAccountBox(ctx(), *m_form, boxWidth, "password");
     m_passBox->setInputMode(tk::InputMode::Any);
     m_passBox->setInputFlag(tk::InputFlag::Password);
     m_passBox->setMaxLength(kMaxPasswordLength);
 
     // The password again, for a backup that may create the account; hidden
     // until she has agreed to that, and again once the backup is under way.
-    m_confirmCaption = addCaption(*m_form, "LbPassAgain", kCaptionSize, {kTextLeft, 0});
-    m_confirmBox = addAccountBox(*m_form, boxWidth, "passwordAgain");
+    m_confirmCaption = addCaption(ctx(), *m_form, "LbPassAgain", kCaptionSize, {kTextLeft, 0});
+    m_confirmBox = addAccountBox(ctx(), *m_form, boxWidth, "passwordAgain");
     m_confirmBox->setInputMode(tk::InputMode::Any);
     m_confirmBox->setInputFlag(tk::InputFlag::Password);
     m_confirmBox->setMaxLength(kMaxPasswordLength);
@@ -159,7 +159,7 @@ void SaveData::AddDataLA() {
     m_confirmCaption->setVisible(false);
     m_confirmBox->setVisible(false);
 
-    const float buttonsTop = captionedButtonHeight() + 0.15f * H;
+    const float buttonsTop = captionedButtonHeight(ctx()) + 0.15f * H;
     layOutAccountRows({{*emailCaption, *m_emailBox, 0.65f * H},
                        {*passCaption, *m_passBox, 0.5f * H},
                        {*m_confirmCaption, *m_confirmBox, 0.35f * H}},
@@ -173,7 +173,7 @@ void SaveData::AddDataLA() {
     m_emailBox->onReturn = [this](tk::EditBox&) { m_passBox->beginEditing(); };
 
     // Between the password box and the buttons: how far a backup has come.
-    m_progress = tk::Label::createWithTTF("", theme::font::kUi, kProgressSize);
+    m_progress = tk::Label::createWithTTF(ctx(), "", theme::font::kUi, kProgressSize);
     m_progress->setName("progress");
     m_progress->setColor(theme::kText);
     m_progress->setMaxLineWidth(W - 2 * kTextLeft);
@@ -184,17 +184,17 @@ void SaveData::AddDataLA() {
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
     m_form->addChild(menu, 5);
-    float y = captionedButtonHeight() / 2 + 0.15f * H;
+    float y = captionedButtonHeight(ctx()) / 2 + 0.15f * H;
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
-    addCaptionedButton(*menu, *m_form, {kRestore, LocalizedString("btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
-    addCaptionedButton(*menu, *m_form, {kBackup, LocalizedString("btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
+    addCaptionedButton(ctx(), *menu, *m_form, {kRestore, LocalizedString(ctx(), "btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
+    addCaptionedButton(ctx(), *menu, *m_form, {kBackup, LocalizedString(ctx(), "btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
 
     // Under the buttons, what the two boxes are for: the same pair brings
     // the notes back on another phone. Drawn smaller where a large text
     // would take it below the screen's edge.
     // A window wider than the frame (the desktop's) lends it its width.
     const float aboutWidth = std::max(room, 0.85f * m_visibleSize.width / m_frame.scale);
-    auto about = tk::Label::createWithTTF(LocalizedString("backupAbout"), theme::font::kUi, kAboutSize, aboutWidth,
+    auto about = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "backupAbout"), theme::font::kUi, kAboutSize, aboutWidth,
                                           tk::TextAlign::Center);
     about->setName("about");
     about->setColor(theme::kQuiet);
@@ -237,10 +237,10 @@ bool SaveData::newAccountAgreed() {
     // The account this phone has signed in with before exists.
     if (email == store().getString(keys::kEmail, "")) return true;
     if (!m_confirmBox->isVisible()) {
-        std::string text = LocalizedString("wNewAccount");
+        std::string text = LocalizedString(ctx(), "wNewAccount");
         if (std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, email);
-        ctx().messages().ask(LocalizedString("wNewAccountTitle"), text, LocalizedString("btNewAccount"),
-                             LocalizedString("btNotNow"), [this](bool agreed) {
+        ctx().messages().ask(LocalizedString(ctx(), "wNewAccountTitle"), text, LocalizedString(ctx(), "btNewAccount"),
+                             LocalizedString(ctx(), "btNotNow"), [this](bool agreed) {
                                  if (!agreed) return;
                                  m_confirmCaption->setVisible(true);
                                  m_confirmBox->setVisible(true);
@@ -465,7 +465,7 @@ void SaveData::onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t 
     }
     int listed = run->dayCount();
     if (run->stored != listed) {
-        showServiceText(ctx(), withCounts(LocalizedString("wBaFDays"), listed - run->stored, listed));
+        showServiceText(ctx(), withCounts(LocalizedString(ctx(), "wBaFDays"), listed - run->stored, listed));
         return;
     }
     showMessage(run->storedExtras == int(run->extraCount) ? "wBaC" : "wBaFExtras");
@@ -474,7 +474,7 @@ void SaveData::onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t 
 void SaveData::showProgress(const BackupRun& run) {
     // A backup of no days has no count worth showing for its extras.
     if (run.dayCount() == 0) return;
-    m_progress->setString(withCounts(LocalizedString("wBaP"), run.answered, run.dayCount()));
+    m_progress->setString(withCounts(LocalizedString(ctx(), "wBaP"), run.answered, run.dayCount()));
     m_progress->setVisible(true);
 }
 
