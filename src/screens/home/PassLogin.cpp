@@ -72,7 +72,8 @@ void PassLogin::addControlFirst() {
     m_wrongLabel->setName("wrongPasscode");
     frame->addChild(m_wrongLabel, 2);
 
-    m_passBox = tk::EditBox::create(ctx(), {W, 0.1f * H}, "img/textBG.png");
+    // On the texts' left edge, clear of the screen's sides.
+    m_passBox = tk::EditBox::create(ctx(), {lineRoom, 0.1f * H}, "img/textBG.png");
     m_passBox->setFont(theme::font::kUi, 40);
     m_passBox->setFontColor(theme::kText);
     m_passBox->setPosition(0.5f * W, 0.65f * H);
