@@ -69,9 +69,14 @@ void GameStart::addControlFirst() {
     // the title and the first option. On a short frame the options and the
     // picker step down a little to give it room (the space above the
     // continue button allows kMostDrop), and only then does it shrink.
-    auto help = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbSetupHelp"), theme::font::kUi, 34, W - 60);
+    // A window wider than the frame (the desktop's) lends it its width, as
+    // to the disclaimer: in fewer lines it need not shrink to fit.
+    const float helpWidth = std::max(W - 60, 0.85f * m_visibleSize.width / m_frame.scale);
+    const bool helpWider = helpWidth > W - 60;
+    auto help = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbSetupHelp"), theme::font::kUi, 34, helpWidth,
+                                         helpWider ? tk::TextAlign::Center : tk::TextAlign::Left);
     help->setColor(theme::kText);
-    help->setAnchorPoint({0, 1});
+    help->setAnchorPoint({helpWider ? 0.5f : 0.f, 1});
     help->setName("setupHelp");
     const float gap = 20;
     const float helpTop = title->getPositionY() - t.height / 2 - gap;
@@ -102,7 +107,7 @@ void GameStart::addControlFirst() {
 
     const float room = helpTop - firstOptionTop - gap;
     if (float h = help->getContentSize().height; h > room && room > 0) help->setScale(room / h);
-    help->setPosition(30, helpTop);
+    help->setPosition(helpWider ? W / 2 : 30, helpTop);
     container->addChild(help, 5);
 
     // The picker, from one month before today.
