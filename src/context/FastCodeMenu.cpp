@@ -125,6 +125,20 @@ float placeColumn(FastCode& fc, tk::Menu& menu, tk::Node& labels, const ColumnBu
         label->setAnchorPoint({0.5f, 1});
         label->setPosition(x, y - (buttonHeight / 2 + kLabelGap) * fit);
         labels.addChild(label, 2);
+        // The word is tapped as often as the picture: one touch area takes
+        // both, so that a tap on the word goes there instead of closing the
+        // drawer, and a small window's shrunk column keeps a fuller target.
+        const float iconWidth = imageSize(fc.ctx(), b.image, {46, 46}).width * scale * fit;
+        const float wordWidth = s.width * label->getScaleX(), wordHeight = s.height * label->getScaleY();
+        auto entry = std::make_shared<tk::MenuItem>();
+        entry->setTag(b.tag);
+        entry->setName("menuEntry");
+        entry->setContentSize({std::min(panelWidth, std::max(iconWidth, wordWidth) + 2 * kLabelSideRoom * fit),
+                               buttonHeight * fit + kLabelGap * fit + wordHeight});
+        entry->setAnchorPoint({0.5f, 1});
+        entry->setPosition(x, y + buttonHeight * fit / 2);
+        entry->onActivate = [&fc](tk::MenuItem& i) { fc.onButtonTouch(i.getTag()); };
+        menu.addChild(entry);
     }
     return fit;
 }

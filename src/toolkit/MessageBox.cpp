@@ -37,8 +37,12 @@ void MessageBox::present(const Box& box) {
     auto text = Label::createWithTTF(m_director.runtime(), m.text, m_font, 42, w - 80, TextAlign::Center);
     text->setColor(st.text);
 
-    float h = 48 + title->getContentSize().height + kGap + text->getContentSize().height + kGap + kButtonHeight + kMargin;
-    h = std::min(h, v.height * 0.9f);
+    // A long text at a large text size on a short window would run out of
+    // the box: it is drawn smaller, to fill the room the box has.
+    const float around = 48 + title->getContentSize().height + 2 * kGap + kButtonHeight + kMargin;
+    const float textRoom = v.height * 0.9f - around;
+    if (float th = text->getContentSize().height; th > textRoom && textRoom > 0) text->setScale(textRoom / th);
+    float h = around + text->getContentSize().height * text->getScaleY();
     float x0 = (v.width - w) / 2, y0 = (v.height - h) / 2;
 
     auto panel = CustomDraw::create([w, h, st](DrawContext& c) {
@@ -52,7 +56,7 @@ void MessageBox::present(const Box& box) {
     title->setPosition(w / 2, h - 48 - title->getContentSize().height / 2);
     panel->addChild(title);
     text->setPosition(w / 2, title->getPositionY() - title->getContentSize().height / 2 - kGap -
-                                 text->getContentSize().height / 2);
+                                 text->getContentSize().height * text->getScaleY() / 2);
     panel->addChild(text);
 
     auto menu = Menu::create();

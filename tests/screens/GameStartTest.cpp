@@ -152,11 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
 // either language, on a phone and on the short desktop window (where the
 // layout frame is scaled down and the room under the title is least).
 class GameStartHelp : public GameStartScreen,
-                      public ::testing::WithParamInterface<std::tuple<const char*, PixelSize>> {};
+                      public ::testing::WithParamInterface<std::tuple<const char*, PixelSize, nm::settings::TextSize>> {};
 
 TEST_P(GameStartHelp, SaysWhichDateToEnterBetweenTheTitleAndTheFirstOption) {
-    const auto& [language, size] = GetParam();
+    const auto& [language, size, textSize] = GetParam();
     ASSERT_TRUE(nm::settings::setLanguage(*m_store, language));
+    ASSERT_TRUE(nm::settings::setTextSize(*m_store, textSize));
     run(GameStart::createScene, size);
     auto box = [](const tk::NodePtr& node) {
         return tk::transformedHull(node->nodeToWorldTransform(), node->getContentSize());
@@ -175,13 +176,16 @@ TEST_P(GameStartHelp, SaysWhichDateToEnterBetweenTheTitleAndTheFirstOption) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, GameStartHelp,
                          ::testing::Combine(::testing::Values(nm::kLanguageEnglish, nm::kLanguageVietnamese),
-                                            ::testing::Values(kPhone, kLandscape)),
+                                            ::testing::Values(kPhone, kLandscape),
+                                            ::testing::Values(nm::settings::TextSize::Normal,
+                                                              nm::settings::TextSize::Largest)),
                          [](const auto& param) {
                              const PixelSize& size = std::get<1>(param.param);
                              return std::string(std::get<0>(param.param) == std::string(nm::kLanguageEnglish)
                                                     ? "English"
                                                     : "Vietnamese") +
-                                    "At" + std::to_string(size.width) + "x" + std::to_string(size.height);
+                                    "At" + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                    (std::get<2>(param.param) == nm::settings::TextSize::Largest ? "Largest" : "");
                          });
 
 TEST_F(GameStartScreen, ArrowsStopAtTheirBoundsWithoutWrapping) {

@@ -183,6 +183,29 @@ TEST_P(SlideMenu, RateOpensTheStorePageAndShareAsksTheHost) {
     EXPECT_EQ(m_host->count("shareAppLink"), 1);
 }
 
+// She taps the word as often as the picture above it: the word goes to the
+// same place instead of closing the drawer.
+TEST_P(SlideMenu, ATapOnADrawerButtonsWordGoesWhereItsPictureGoes) {
+    recordDayNotes();
+    openLeft();
+    auto word = findIn(drawer("leftDrawer"), [](const tk::Node& n) {
+        return n.getName() == "menuLabel" && n.getTag() == FastCode::kMenuNote;
+    });
+    ASSERT_NE(word, nullptr);
+    drive().tap(*word);
+    EXPECT_NE(screenAs<nm::ListNote>(), nullptr);
+    EXPECT_EQ(m_dayNotes.size(), 1u);
+
+    tapCorner("menuRight");
+    drive().advance(FastCode::kDrawerOpenSeconds);
+    auto share = findIn(drawer("rightDrawer"), [](const tk::Node& n) {
+        return n.getName() == "menuLabel" && n.getTag() == FastCode::kMenuShare;
+    });
+    ASSERT_NE(share, nullptr);
+    drive().tap(*share);
+    EXPECT_EQ(m_host->count("shareAppLink"), 1);
+}
+
 TEST_P(SlideMenu, ItemFadesWhilePressedAndBackWhenReleased) {
     auto corner = drive().findByName("menuLeft");
     tk::Vec2 at = drive().centreOf(*corner);

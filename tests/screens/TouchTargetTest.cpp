@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "LayoutCheck.h"
-#include "ScreenTestSupport.h"
+#include "OnlineTestSupport.h"
 #include "model/DayRecord.h"
 #include "model/Settings.h"
 #include "model/Passcode.h"
@@ -16,6 +16,9 @@
 #include "screens/home/MainScreen.h"
 #include "screens/home/PassLogin.h"
 #include "screens/notes/ListNote.h"
+#include "screens/online/ChatLayer.h"
+#include "screens/online/SaveData.h"
+#include "screens/online/SignUpLayer.h"
 #include "screens/reminders/ReminderLayer.h"
 #include "screens/settings/SettingLayer.h"
 #include "screens/tools/ContractionLayer.h"
@@ -29,7 +32,7 @@ namespace {
 
 constexpr float kLeastPixels = 48;
 
-class TouchTargets : public ScreenTest {
+class TouchTargets : public OnlineScreenTest {
 protected:
     struct Target {
         const tk::Node* node;
@@ -137,6 +140,33 @@ TEST_F(TouchTargets, TheLockSettingsChartsRemindersToolsAndMessageBoxesAreTapped
                          [](bool) {});
     drive().frame();
     check("question box");
+}
+
+TEST_F(TouchTargets, EveryDialogOfTheDayNoteAndEveryPanelOfTheSettingsIsTappedOverAtLeast48Pixels) {
+    std::tm day{};
+    day.tm_mday = 14, day.tm_mon = 2, day.tm_year = 116, day.tm_hour = 9;
+    for (int dialog = nm::ListNote::kSymptoms; dialog <= nm::ListNote::kNote; ++dialog) {
+        run([&](nm::AppContext& c) { return nm::ListNote::createScene(c, day); });
+        drive().tap(*drive().findByTag(dialog));
+        check("day note dialog " + std::to_string(dialog));
+    }
+    for (int row : {nm::SettingLayer::kWeekStartRow, nm::SettingLayer::kAbstinenceRow, nm::SettingLayer::kPasscodeRow,
+                    nm::SettingLayer::kDeleteRow, nm::SettingLayer::kTextSizeRow}) {
+        run(nm::SettingLayer::createScene);
+        drive().tap(*drive().findByTag(row));
+        check("settings panel of row " + std::to_string(row));
+    }
+}
+
+TEST_F(TouchTargets, TheBackupSignUpAndChatAreTappedOverAtLeast48Pixels) {
+    run(nm::SaveData::createScene);
+    check("backup");
+    run(nm::SignUpLayer::createScene);
+    check("sign-up");
+    ASSERT_TRUE(nm::settings::setUserName(*m_store, "Lan"));
+    run(nm::ChatLayer::createScene);
+    reply(Endpoint::ChatList, "2|Mai|Hello|10:02|Lan|Hi|10:03|");
+    check("chat");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ constexpr float kMostDrop = 0.05f;
 // The title and the options keep the face's own proportions: stretched
 // letters read as a second typeface beside the help text.
 constexpr float kStretch = 1.f;
+constexpr float kFieldNameRise = 70;  // a number's name above its upper arrow's centre
 
 std::shared_ptr<tk::Label> blackLabel(AppContext& ctx, const char* key, float size, float stretchX) {
     auto label = tk::Label::createWithTTF(ctx, LocalizedString(ctx, key), theme::font::kUi, size);
@@ -52,7 +53,7 @@ void GameStart::addControlFirst() {
 
     auto title = blackLabel(ctx(), "LbFirst", 70, kStretch);
     tk::Size t = title->getContentSize();
-    title->setPosition(1.2f * t.width, H - 0.9f * t.height);
+    title->setPosition(W / 2, H - 0.9f * t.height);
     container->addChild(title, 5);
 
     // The two readings of the date, each with its check button at the
@@ -69,9 +70,14 @@ void GameStart::addControlFirst() {
     // the title and the first option. On a short frame the options and the
     // picker step down a little to give it room (the space above the
     // continue button allows kMostDrop), and only then does it shrink.
-    auto help = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbSetupHelp"), theme::font::kUi, 34, W - 60);
+    // A window wider than the frame (the desktop's) lends it its width, as
+    // to the disclaimer: in fewer lines it need not shrink to fit.
+    const float helpWidth = std::max(W - 60, 0.85f * m_visibleSize.width / m_frame.scale);
+    const bool helpWider = helpWidth > W - 60;
+    auto help = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbSetupHelp"), theme::font::kUi, 34, helpWidth,
+                                         helpWider ? tk::TextAlign::Center : tk::TextAlign::Left);
     help->setColor(theme::kText);
-    help->setAnchorPoint({0, 1});
+    help->setAnchorPoint({helpWider ? 0.5f : 0.f, 1});
     help->setName("setupHelp");
     const float gap = 20;
     const float helpTop = title->getPositionY() - t.height / 2 - gap;
@@ -83,13 +89,14 @@ void GameStart::addControlFirst() {
         {"duedate", 0.78f * H - drop, kDueDateOption, "dd", kCheckOn, &m_dueDateButton},
         {"LbStartDate", 0.68f * H - drop, kStartDateOption, "sd", kCheckOff, &m_startDateButton},
     };
-    float firstOptionTop = options[0].y;
+    float firstOptionTop = options[0].y, lastOptionFoot = options[1].y;
     for (const auto& o : options) {
         auto label = blackLabel(ctx(), o.key, 50, kStretch);
         label->setAnchorPoint({0, 0.5f});
         label->setPosition(30, o.y);
         container->addChild(label, 5);
         if (o.tag == kDueDateOption) firstOptionTop = o.y + label->getContentSize().height / 2;
+        else lastOptionFoot = o.y - label->getContentSize().height / 2;
         auto button = MyMenuItemSprite::create(ctx(), o.image, report);
         if (!button) continue;
         button->setTag(o.tag);
@@ -101,7 +108,7 @@ void GameStart::addControlFirst() {
 
     const float room = helpTop - firstOptionTop - gap;
     if (float h = help->getContentSize().height; h > room && room > 0) help->setScale(room / h);
-    help->setPosition(30, helpTop);
+    help->setPosition(helpWider ? W / 2 : 30, helpTop);
     container->addChild(help, 5);
 
     // The picker, from one month before today.
@@ -113,15 +120,37 @@ void GameStart::addControlFirst() {
     m_stepper.emplace(ctx());
     m_stepper->setCurrentYear(ctx().clock().localNow().tm_year + 1900);
     m_stepper->setDate(date.tm_mday, date.tm_mon + 1, date.tm_year + 1900);
-    float pickerY = 0.68f * H - drop - 3.5f * m_stepper->numberHeight();
+    // Placed by the numbers' height at the normal text size: the arrows
+    // keep their distance from the numbers, and a larger text would
+    // otherwise push the lower arrows onto the continue button.
+    const float numberHeight = m_stepper->numberHeight() / std::max(1.f, ctx().fonts().textScale());
+    // Where the band between the options and the continue button is taller
+    // than the picker needs (a phone), it stands in the band's middle
+    // instead of crowding the option above it.
+    const float buttonTop = 0.3f * H + 0.5f * captionedButtonHeight(ctx());
+    float pickerY = std::min(0.68f * H - drop - 3.5f * numberHeight, 0.5f * (lastOptionFoot + buttonTop));
     m_stepper->place(*container, *menu, W, pickerY, report);
+    // What each number is, over its upper arrow, where the band has room.
+    const float fieldY = pickerY + DateStepper::kArrowOffset + kFieldNameRise;
+    const char* const fieldKeys[] = {"pickDay", "pickMonth", "pickYear"};
+    for (int field = 0; field < 3; ++field) {
+        auto name = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), fieldKeys[field]), theme::font::kUi, 34);
+        name->setColor(theme::kQuiet);
+        name->setName("fieldName");
+        if (fieldY + name->getContentSize().height / 2 > lastOptionFoot - 10) break;
+        name->setPosition((0.25f + 0.25f * field) * W, fieldY);
+        container->addChild(name, 5);
+    }
 
     addCaptionedButton(ctx(), *menu, *container,
                        {kConfirm, LocalizedString(ctx(), "LbBtContinue"), {0.5f * W, 0.3f * H}, W, "confirm"}, report);
 
     // The guidance that follows is general; say so before it is first shown.
-    auto disclaimer = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbDisclaimer"), theme::font::kUi, 36,
-                                               0.85f * W, tk::TextAlign::Center);
+    // A window wider than the frame (the desktop's) gives the lines its
+    // width, so that they fit the room under the button in fewer lines.
+    const float wrap = 0.85f * std::max(W, m_visibleSize.width / m_frame.scale);
+    auto disclaimer = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbDisclaimer"), theme::font::kUi, 36, wrap,
+                                               tk::TextAlign::Center);
     disclaimer->setColor(theme::kQuiet);
     disclaimer->setName("disclaimer");
     float buttonHalf = 60;

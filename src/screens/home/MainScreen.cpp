@@ -46,7 +46,9 @@ const struct {
 constexpr float kLegendDotScale = 1.6f;
 constexpr float kLegendTextSize = 32;
 constexpr float kLegendMargin = 40;     // from the screen's sides
-constexpr float kLegendBelow = 44;      // its first line's centre under the calendar sheet
+constexpr float kLegendBelow = 44;
+constexpr float kSheetBelowRows = 14;   // the sheet's margin under its lowest row of cells
+constexpr float kTitleArrowGap = 8;     // between the month's name and each arrow      // its first line's centre under the calendar sheet
 constexpr float kLegendLine = 50;       // between its lines
 constexpr float kLegendEntryGap = 36;   // between one entry's word and the next dot
 constexpr float kDotDrop = 0.35f;   // cell heights below the cell's centre
@@ -129,7 +131,9 @@ void MainScreen::addControlFirst() {
     // At 0.8 of the running y, or lower when the week's card reaches down
     // there (on a short frame the card can end near or below 0).
     m_titleY = std::min(0.8f * m_runningY, m_weekCardBottom - kTitleRoom);
-    m_titleHeight = m_monthTitle->getContentSize().height;
+    // The calendar below hangs from the title's height at the normal text
+    // size: a larger text draws the title larger, not the grid lower.
+    m_titleHeight = m_monthTitle->getContentSize().height / std::max(1.f, ctx().fonts().textScale());
     m_monthTitle->setPosition(W / 2, m_titleY);
     m_monthTitle->setName("monthTitle");
     m_container->addChild(m_monthTitle, 2);
@@ -149,7 +153,9 @@ void MainScreen::addControlFirst() {
         arrow->setRotation(a.rotation);
         arrow->setPosition(a.x, m_titleY);
         m_menu->addChild(arrow);
+        m_titleRoom = W - 2 * (a.x < W / 2 ? a.x : W - a.x) - arrow->getContentSize().width - 2 * kTitleArrowGap;
     }
+    fitMonthTitle();
 
     if (auto background = tk::Sprite::create(ctx(), "img/calBg.png")) {
         tk::Size s = background->getContentSize();
@@ -158,10 +164,22 @@ void MainScreen::addControlFirst() {
         background->setScale(scale);
         background->setPosition(W / 2, m_titleY - s.height * scale / 2 + 0.65f * m_titleHeight);
         m_container->addChild(background, 0);
-        addKindLegend(m_titleY - s.height * scale + 0.65f * m_titleHeight - kLegendBelow);
+        m_sheet = background;
     }
 
     AddCalender();
+
+    // A month over six weeks puts its last row at the sheet's foot: the
+    // sheet reaches down under that row, and the legend stands under it.
+    if (m_sheet) {
+        const tk::Size s = m_sheet->getContentSize();
+        const float top = m_sheet->getPositionY() + s.height * m_sheetScale / 2;
+        const float sixthRowFoot = m_grid[35].y - cellSize(ctx().images()).height / 2 - kSheetBelowRows;
+        const float foot = std::min(top - s.height * m_sheetScale, sixthRowFoot);
+        m_sheet->setScaleY((top - foot) / s.height);
+        m_sheet->setPositionY((top + foot) / 2);
+        addKindLegend(foot - kLegendBelow);
+    }
 }
 
 std::string MainScreen::monthTitleText() const {
@@ -410,7 +428,15 @@ void MainScreen::onButtonTouch(int tag) {
     } else {
         return;
     }
-    if (m_monthTitle) m_monthTitle->setString(monthTitleText());
+    if (m_monthTitle) fitMonthTitle();
+}
+
+// Between the month arrows, whatever the month's name and the text size.
+void MainScreen::fitMonthTitle() {
+    m_monthTitle->setString(monthTitleText());
+    m_monthTitle->setScale(1);
+    const float room = m_titleRoom, wide = m_monthTitle->getContentSize().width;
+    if (room > 0 && wide > room) m_monthTitle->setScale(room / wide);
 }
 
 bool MainScreen::touchBegan(tk::Touch& touch) {

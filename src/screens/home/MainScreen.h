@@ -33,6 +33,7 @@ namespace tk {
 class Button;
 class Label;
 class Menu;
+class Sprite;
 enum class TouchPhase;
 }  // namespace tk
 
@@ -109,6 +110,7 @@ protected:
 
 private:
     std::string monthTitleText() const;
+    void fitMonthTitle();
     struct DayOfMonth {
         int day, month;  // month 1-12, or 0 and 13 next to the year's ends (none marked)
     };
@@ -138,6 +140,8 @@ private:
     std::shared_ptr<tk::Label> m_monthTitle;
     float m_titleY = 0, m_titleHeight = 0;
     float m_sheetScale = 1;  // the calendar sheet's, which the weekend washes share
+    float m_titleRoom = 0;   // between the month arrows
+    std::shared_ptr<tk::Sprite> m_sheet;
 
     // Banner and guidance.
     std::shared_ptr<tk::Label> m_countdown;

@@ -18,7 +18,8 @@ namespace {
 
 constexpr float kTextX = 108;
 constexpr float kBulletX = 24;
-constexpr float kLineGap = 30;  // between one guidance line's bottom and the next one's top
+constexpr float kLineGap = 30;
+constexpr float kCountdownHeadroom = 66;  // between one guidance line's bottom and the next one's top
 
 // The guidance lines' first heights below Y1, top to bottom. The gap after
 // the week note keeps room for it when the food lines move up under it.
@@ -43,9 +44,12 @@ void MainScreen::AddTopLbBanner() {
     m_countdown->setPosition(W / 2, y0 - 75);
     // Plural units ("10 months  29 days  23 hours left") run longer than the
     // old fixed words; a line that would touch the edges is drawn smaller.
+    // A larger text size would raise its top into the corner buttons,
+    // which hang down to kCountdownHeadroom above its foot: it is drawn
+    // no taller than that.
     const float countdownRoom = W - 2 * kBulletX;
-    if (float width = m_countdown->getContentSize().width; width > countdownRoom)
-        m_countdown->setScale(countdownRoom / width);
+    const tk::Size drawn = m_countdown->getContentSize();
+    m_countdown->setScale(std::min({1.f, countdownRoom / drawn.width, kCountdownHeadroom / drawn.height}));
     m_countdown->setName("countdown");
     m_container->addChild(m_countdown, 5);
 

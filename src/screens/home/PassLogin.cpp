@@ -1,5 +1,7 @@
 #include "screens/home/PassLogin.h"
 
+#include <algorithm>
+
 #include "model/Passcode.h"
 #include "model/Settings.h"
 #include "toolkit/EditBox.h"
@@ -49,21 +51,24 @@ void PassLogin::addControlFirst() {
     title->setPosition(W / 2, headerY);
     frame->addChild(title, 5);
 
-    auto instruction = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "ePWN"), theme::font::kUi, 55);
+    // Both lines wrap inside the side margins, which the largest text size
+    // or a longer language needs.
+    const float lineRoom = W - 2 * 70;
+    auto instruction = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "ePWN"), theme::font::kUi, 55, lineRoom);
     instruction->setColor(theme::kText);
     instruction->setAnchorPoint({0, 0.5f});
-    instruction->setPosition(70, headerY - 1.5f * 1.3f * headerHeight);
-    frame->addChild(instruction, 5);
 
-    m_wrongLabel = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "wPWN"), theme::font::kUi, 55);
+    m_wrongLabel = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "wPWN"), theme::font::kUi, 55, lineRoom);
     m_wrongLabel->setColor(theme::kAlert);
-    m_wrongLabel->setAnchorPoint({0, 0.5f});
-    m_wrongLabel->setPosition(70, 0.58f * H);
+    // Hung under the passcode box, so that a second line grows away from it.
+    m_wrongLabel->setAnchorPoint({0, 1});
+    m_wrongLabel->setPosition(70, 0.6f * H - 12);
     m_wrongLabel->setVisible(false);
     m_wrongLabel->setName("wrongPasscode");
     frame->addChild(m_wrongLabel, 2);
 
-    m_passBox = tk::EditBox::create(ctx(), {W, 0.1f * H}, "img/textBG.png");
+    // On the texts' left edge, clear of the screen's sides.
+    m_passBox = tk::EditBox::create(ctx(), {lineRoom, 0.1f * H}, "img/textBG.png");
     m_passBox->setFont(theme::font::kUi, 40);
     m_passBox->setFontColor(theme::kText);
     m_passBox->setPosition(0.5f * W, 0.65f * H);
@@ -74,6 +79,11 @@ void PassLogin::addControlFirst() {
     // Enter unlocks, as the login button does.
     m_passBox->onReturn = [this](tk::EditBox&) { onButtonTouch(kLogin); };
     frame->addChild(m_passBox, 3);
+    // Above the box, raised where a second line would reach down onto it.
+    const float boxTop = m_passBox->getPositionY() + 0.5f * m_passBox->getContentSize().height;
+    instruction->setPosition(70, std::max(headerY - 1.5f * 1.3f * headerHeight,
+                                          boxTop + 10 + 0.5f * instruction->getContentSize().height));
+    frame->addChild(instruction, 5);
 
     // Login on the right, close on the left, each half the width, their
     // bottoms at 0.3 H.

@@ -11,6 +11,7 @@
 
 #include "model/DayFormat.h"
 #include "screens/notes/ListNote.h"
+#include "toolkit/CustomDraw.h"
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
 #include "toolkit/Layer.h"
@@ -33,7 +34,13 @@ constexpr float kDialogDrop = 200;
 constexpr float kCornerBand = 126;
 constexpr float kBottomEdge = 16;
 constexpr float kGap = 12;  // kept between the title, the box and the items
-constexpr float kTitleLeft = 30;
+// The card the dialog stands on: in from the frame's sides, its contents
+// in from its own edges.
+constexpr float kCardInset = 24;
+constexpr float kCardPad = 30;
+constexpr float kCardRadius = 36;
+constexpr float kTitleLeft = kCardInset + kCardPad;
+constexpr float kNumberBoxHeight = 125;  // one line: a temperature or a weight
 constexpr float kBadgeSize = 82;  // the badge's drawn diameter, about the title's height
 constexpr float kHintSize = 40;
 
@@ -132,11 +139,12 @@ void ListNote::addDialogLayer(int index) {
 
     // The box hangs 2.5 title heights below the title, but on a tall screen
     // a box of 0.2 H would reach up into the title (or the hint) from there:
-    // it then sits just under them instead.
-    float boxHeight = 0.2f * H;
+    // it then sits just under them instead. A number takes one line.
+    const float inner = W - 2 * kTitleLeft;
+    float boxHeight = row.numeric ? kNumberBoxHeight : 0.2f * H;
     float boxTop = std::min(titleY - 2.5f * titleHeight + boxHeight / 2, underTitle - kGap);
     float boxY = boxTop - boxHeight / 2;
-    auto box = tk::EditBox::create(ctx(), {W, boxHeight}, "img/textBG.png");
+    auto box = tk::EditBox::create(ctx(), {inner, boxHeight}, "img/textBG.png");
     box->setName(std::string("box.") + row.name);
     box->setFont(theme::font::kUi, 40);
     box->setPosition(W / 2, boxY);
@@ -154,19 +162,34 @@ void ListNote::addDialogLayer(int index) {
     menu->setPosition(0, 0);
     layer->addChild(menu);
 
-    // The items stand 5.5 title heights below the title, or lower when the
-    // box reaches down to there.
+    // The items stand under the box, a little apart from it.
     float itemHeight = captionedButtonHeight(ctx());
-    float itemsY = std::min(titleY - 5.5f * titleHeight, boxY - boxHeight / 2 - kGap - itemHeight / 2);
+    float itemsY = boxY - boxHeight / 2 - 3 * kGap - itemHeight / 2;
     auto report = [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); };
-    addCaptionedButton(ctx(), *menu, *layer, {kSave, LocalizedString(ctx(), "save"), {0.75f * W, itemsY}, 0.5f * W},
+    const float itemWidth = (inner - kCardPad) / 2;
+    addCaptionedButton(ctx(), *menu, *layer,
+                       {kSave, LocalizedString(ctx(), "save"), {W - kTitleLeft - itemWidth / 2, itemsY}, itemWidth},
                        report);
-    addCaptionedButton(
-        ctx(), *menu, *layer,
-        {kClose, LocalizedString(ctx(), "close"), {0.25f * W, itemsY}, 0.5f * W, nullptr, ButtonRole::Secondary},
-        report);
+    addCaptionedButton(ctx(), *menu, *layer,
+                       {kClose, LocalizedString(ctx(), "close"), {kTitleLeft + itemWidth / 2, itemsY}, itemWidth,
+                        nullptr, ButtonRole::Secondary},
+                       report);
 
-    fitDialogToScreen(*layer, titleY + titleHeight / 2, itemsY - itemHeight / 2);
+    // One card under all of it, as the message boxes have: the dialog reads
+    // as a thing of its own over the day, not as loose pieces on the ground.
+    const float top = titleY + titleHeight / 2 + kCardPad, bottom = itemsY - itemHeight / 2 - kCardPad;
+    const tk::Rect card{kCardInset, bottom, W - 2 * kCardInset, top - bottom};
+    auto panel = tk::CustomDraw::create([card](tk::DrawContext& c) {
+        const tk::Color3B shade = theme::kBoxShade, fill = theme::kBoxPanel;
+        c.filledRoundedRect({card.origin.x + 6, card.origin.y - 8, card.size.width, card.size.height}, kCardRadius,
+                            {shade.r, shade.g, shade.b, 40});
+        c.filledRoundedRect(card, kCardRadius, {fill.r, fill.g, fill.b, 255});
+    });
+    panel->setContentSize(m_frame.size);
+    panel->setName("card");
+    layer->addChild(panel, -1);
+
+    fitDialogToScreen(*layer, top, bottom);
 }
 
 // On a tall screen the dialog hangs kDialogDrop below its place with room to

@@ -40,6 +40,7 @@ constexpr float kLineGap = 6;
 constexpr int kFirstRowY = 70;
 constexpr int kRowGap = 24;
 constexpr float kListFoot = 100;  // room above the last row
+constexpr float kInputFoot = 24;  // the message box's margin above the bottom edge
 
 std::shared_ptr<tk::Label> rowLabel(AppContext& ctx, const std::string& text, float size, tk::Vec2 anchor,
                                     tk::Color3B colour) {
@@ -125,8 +126,11 @@ void ChatLayer::AddPassLA() {
     m_messageBox->setFontColor(theme::kText);
     m_messageBox->setInputMode(tk::InputMode::Any);
     m_messageBox->setMaxLength(kMaxMessageLength);
-    // Its lower-left corner at the layer's origin.
-    m_messageBox->setPosition(boxSize.width / 2, boxSize.height / 2);
+    m_messageBox->setPlaceHolder(LocalizedString(ctx(), "chatHint"));
+    // In from the screen's edges by the bubbles' margin, so that the box,
+    // the counter over it and the messages line up on one left edge.
+    const float boxMiddle = kInputFoot + boxSize.height / 2;
+    m_messageBox->setPosition(kRowLeft + boxSize.width / 2, boxMiddle);
     m_inputLayer->addChild(m_messageBox);
     // Enter posts, as the send button does.
     m_messageBox->onReturn = [this](tk::EditBox&) { onButtonTouch(kSend); };
@@ -135,8 +139,8 @@ void ChatLayer::AddPassLA() {
     // all used: the box stops taking letters there without a word.
     m_counter = rowLabel(ctx(), "", kCounterSize, {0, 0}, theme::kQuiet);
     m_counter->setName("counter");
-    m_counter->setMaxLineWidth(W - kRowLeft);
-    m_counter->setPosition(0, boxSize.height + kLineGap);
+    m_counter->setMaxLineWidth(W - 2 * kRowLeft);
+    m_counter->setPosition(kRowLeft, kInputFoot + boxSize.height + kLineGap);
     m_inputLayer->addChild(m_counter, 4);
     m_messageBox->onTextChanged = [this](tk::EditBox&) { showLength(); };
     showLength();
@@ -145,7 +149,8 @@ void ChatLayer::AddPassLA() {
                                              [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
         send->setTag(kSend);
         send->setName("send");
-        send->setPosition(0.85f * W, 0.8f * send->getContentSize().height);
+        // Level with the box it sends.
+        send->setPosition(0.85f * W, boxMiddle);
         menu->addChild(send, 5);
     }
 }

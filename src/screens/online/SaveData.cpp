@@ -1,5 +1,6 @@
 #include "screens/online/SaveData.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -34,6 +35,8 @@ constexpr float kHeadingStretch = 1.1f;
 constexpr float kCaptionSize = 40;
 constexpr float kBoxFontSize = 40;
 constexpr float kProgressSize = 45;
+constexpr float kAboutSize = 36;
+constexpr float kAboutGap = 24;
 
 std::shared_ptr<tk::Label> addCaption(AppContext& ctx, tk::Node& parent, const char* key, float size, tk::Vec2 at) {
     auto label = tk::Label::createWithTTF(ctx, LocalizedString(ctx, key), theme::font::kUi, size);
@@ -125,13 +128,16 @@ void SaveData::AddDataLA() {
     float width = heading->getContentSize().width * kHeadingStretch;
     if (width > room) heading->setScaleX(kHeadingStretch * room / width);
 
+    // The boxes keep the captions' margins, clear of the screen's edges.
+    const float boxWidth = W - 2 * kTextLeft;
     auto emailCaption = addCaption(ctx(), *m_form, "Unames", kCaptionSize, {kTextLeft, 0.65f * H});
-    m_emailBox = addAccountBox(ctx(), *m_form, W, "email");
+    m_emailBox = addAccountBox(ctx(), *m_form, boxWidth, "email");
+    m_emailBox->setPlaceHolder(LocalizedString(ctx(), "backupEmailHint"));
     m_emailBox->setInputMode(tk::InputMode::EmailAddress);
     m_emailBox->setMaxLength(kMaxEmailLength);
 
     auto passCaption = addCaption(ctx(), *m_form, "LbPassword", kCaptionSize, {kTextLeft, 0.5f * H});
-    m_passBox = addAccountBox(ctx(), *m_form, W, "password");
+    m_passBox = addAccountBox(ctx(), *m_form, boxWidth, "password");
     m_passBox->setInputMode(tk::InputMode::Any);
     m_passBox->setInputFlag(tk::InputFlag::Password);
     m_passBox->setMaxLength(kMaxPasswordLength);
@@ -139,7 +145,7 @@ void SaveData::AddDataLA() {
     // The password again, for a backup that may create the account; hidden
     // until she has agreed to that, and again once the backup is under way.
     m_confirmCaption = addCaption(ctx(), *m_form, "LbPassAgain", kCaptionSize, {kTextLeft, 0});
-    m_confirmBox = addAccountBox(ctx(), *m_form, W, "passwordAgain");
+    m_confirmBox = addAccountBox(ctx(), *m_form, boxWidth, "passwordAgain");
     m_confirmBox->setInputMode(tk::InputMode::Any);
     m_confirmBox->setInputFlag(tk::InputFlag::Password);
     m_confirmBox->setMaxLength(kMaxPasswordLength);
@@ -174,10 +180,23 @@ void SaveData::AddDataLA() {
     m_form->addChild(menu, 5);
     float y = captionedButtonHeight(ctx()) / 2 + 0.15f * H;
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
-    addCaptionedButton(ctx(), *menu, *m_form,
-                       {kRestore, LocalizedString(ctx(), "btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
-    addCaptionedButton(ctx(), *menu, *m_form,
-                       {kBackup, LocalizedString(ctx(), "btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
+    addCaptionedButton(ctx(), *menu, *m_form, {kRestore, LocalizedString(ctx(), "btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
+    addCaptionedButton(ctx(), *menu, *m_form, {kBackup, LocalizedString(ctx(), "btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
+
+    // Under the buttons, what the two boxes are for: the same pair brings
+    // the notes back on another phone. Drawn smaller where a large text
+    // would take it below the screen's edge.
+    // A window wider than the frame (the desktop's) lends it its width.
+    const float aboutWidth = std::max(room, 0.85f * m_visibleSize.width / m_frame.scale);
+    auto about = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "backupAbout"), theme::font::kUi, kAboutSize, aboutWidth,
+                                          tk::TextAlign::Center);
+    about->setName("about");
+    about->setColor(theme::kQuiet);
+    about->setAnchorPoint({0.5f, 1});
+    const float aboutTop = 0.15f * H - kAboutGap, aboutRoom = aboutTop - kAboutGap;
+    if (float h = about->getContentSize().height; h > aboutRoom) about->setScale(aboutRoom / h);
+    about->setPosition(W / 2, aboutTop);
+    m_form->addChild(about, 1);
 }
 
 void SaveData::onButtonTouch(int tag) {

@@ -283,7 +283,9 @@ void ReminderLayer::fillRows() {
                                                    [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
             remove->setTag(kRemoveBase + i);
             remove->setName("remove");
-            remove->setPosition(W - 70, y);
+            // Clear of its row, whose tap would otherwise open the
+            // appointment under a tap meant to remove it.
+            remove->setPosition(std::max(W - 70, rowX + kRowWidth / 2 + remove->getContentSize().width / 2 + 4), y);
             m_rowMenu->addChild(remove);
         }
     }

@@ -61,13 +61,16 @@ void ContractionLayer::addControls(tk::Menu& menu) {
     m_running->setLocalZOrder(4);
 
     auto heading = addToolText(ctx(), *this, "hourHeading", localText(ctx(), "ctHour"), 48 * s, theme::kText);
-    heading->setPosition(c.x, c.take(80));
-    m_hourCount = addToolText(ctx(), *this, "hour.count", "", 42 * s, theme::kGuidance);
-    m_hourCount->setPosition(c.x, c.take(60));
-    m_hourLength = addToolText(ctx(), *this, "hour.length", "", 42 * s, theme::kGuidance);
-    m_hourLength->setPosition(c.x, c.take(60));
-    m_hourGap = addToolText(ctx(), *this, "hour.gap", "", 42 * s, theme::kGuidance);
-    m_hourGap->setPosition(c.x, c.take(60));
+    heading->setPosition(c.x, c.takeAtLeast(80, heading->getContentSize().height));
+    // Measured on a line of text; refresh() writes the figures.
+    auto hourLine = [&](const char* name) {
+        auto line = addToolText(ctx(), *this, name, "0", 42 * s, theme::kGuidance);
+        line->setPosition(c.x, c.takeAtLeast(60, line->getContentSize().height));
+        return line;
+    };
+    m_hourCount = hourLine("hour.count");
+    m_hourLength = hourLine("hour.length");
+    m_hourGap = hourLine("hour.gap");
 }
 
 void ContractionLayer::addInfo() {

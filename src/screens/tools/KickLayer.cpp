@@ -50,9 +50,9 @@ void KickLayer::addControls(tk::Menu& menu) {
     ToolColumn c = m_layout.controls();
     const float s = c.scale;
     m_count = addToolText(ctx(), *this, "count", "0", 150 * s, theme::kCountdown);
-    m_count->setPosition(c.x, c.take(190));
-    m_elapsed = addToolText(ctx(), *this, "elapsed", "", 45 * s, theme::kText);
-    m_elapsed->setPosition(c.x, c.take(80));
+    m_count->setPosition(c.x, c.takeAtLeast(190, m_count->getContentSize().height));
+    m_elapsed = addToolText(ctx(), *this, "elapsed", "0", 45 * s, theme::kText);
+    m_elapsed->setPosition(c.x, c.takeAtLeast(80, m_elapsed->getContentSize().height));
 
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
     float roundY = c.take(400 * kRoundScale + 20);
@@ -87,7 +87,9 @@ void KickLayer::addInfo(tk::Menu& menu) {
     const float textLeft = c.left + 40 + 100 * s;
 
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
-    float rowY = c.take(110);
+    auto lessText = addToolText(ctx(), *this, "lessText", localText(ctx(), "kickLess"), 42 * s, theme::kText,
+                                c.left + c.width - textLeft - 20);
+    float rowY = c.takeAtLeast(110, lessText->getContentSize().height);
     m_lessBox = MyMenuItemSprite::create(ctx(), kCheckOff, report);
     if (m_lessBox) {
         m_lessBox->setTag(kLess);
@@ -96,8 +98,6 @@ void KickLayer::addInfo(tk::Menu& menu) {
         m_lessBox->setPosition(c.left + 40 + 40 * s, rowY);
         menu.addChild(m_lessBox);
     }
-    auto lessText = addToolText(ctx(), *this, "lessText", localText(ctx(), "kickLess"), 42 * s, theme::kText,
-                                c.left + c.width - textLeft - 20);
     lessText->setAlignment(tk::TextAlign::Left);
     lessText->setAnchorPoint({0, 0.5f});
     lessText->setPosition(textLeft, rowY);

@@ -72,13 +72,15 @@ ToolList addToolList(AppContext& ctx, tk::Node& screen, ToolColumn& column, cons
                      const char* headingKey, float headingSize, const char* lineName, std::size_t count) {
     const float s = column.scale;
     auto heading = addToolText(ctx, screen, headingName, localText(ctx, headingKey), headingSize * s, theme::kText);
-    heading->setPosition(column.x, column.take(90));
+    heading->setPosition(column.x, column.takeAtLeast(90, heading->getContentSize().height));
     ToolList list;
     list.lineWidth = column.width - 40;
     for (std::size_t i = 0; i < count; ++i) {
         std::string name = std::string(lineName) + "." + std::to_string(i);
-        auto line = addToolText(ctx, screen, name.c_str(), "", 40 * s, theme::kGuidance);
-        line->setPosition(column.x, column.take(62));
+        // Measured on a line of text: the lines are empty until show().
+        auto line = addToolText(ctx, screen, name.c_str(), "0", 40 * s, theme::kGuidance);
+        line->setPosition(column.x, column.takeAtLeast(62, line->getContentSize().height));
+        line->setString("");
         list.lines.push_back(line);
     }
     return list;

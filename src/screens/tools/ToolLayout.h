@@ -16,6 +16,7 @@
 //   label->setPosition(controls.x, controls.take(120));
 //
 // Threading: UI thread only.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,10 @@ struct ToolColumn {
         top -= height * scale;
         return centre;
     }
+    // As take(height), but never less than `drawn` (already scaled) plus a
+    // hair: a larger text size makes a label taller than the room its
+    // piece was given at the normal size.
+    float takeAtLeast(float height, float drawn) { return take(std::max(height, drawn / scale + 8)); }
 };
 
 struct ToolLayout {
