@@ -65,7 +65,7 @@ Drawn drawTexts(const std::string& assets, const std::string& keptFile, const st
     float y = 600;
     std::vector<std::shared_ptr<Label>> labels;
     for (const Text& t : cases) {
-        auto label = Label::createWithTTF(t.text, font, t.size, t.wrap, t.align);
+        auto label = Label::createWithTTF(drive.runtime(), t.text, font, t.size, t.wrap, t.align);
         label->setPosition(480, y);
         label->setColor({200, 40, 90});
         y -= 110;
