@@ -185,4 +185,14 @@ bool TextRasterFile::flush() {
     return false;
 }
 
+void TextRasterFile::forget() {
+    m_closed = true;
+    m_kept.clear();
+    m_thisRun.clear();
+    m_thisRunBytes = 0;
+    // Whatever lies under the name (a file, or a link: not what it points at).
+    (void)::unlink(m_path.c_str());
+    (void)::unlink((m_path + ".part").c_str());
+}
+
 }  // namespace nm

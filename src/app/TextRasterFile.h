@@ -34,6 +34,8 @@ public:
     // Writes what this run's texts were when any was new; nothing is kept
     // after it. False when the file could not be written.
     bool flush();
+    // Removes the file; nothing is kept from then on.
+    void forget() override;
 
     std::size_t keptCount() const { return m_kept.size(); }
 

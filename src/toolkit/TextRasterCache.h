@@ -2,7 +2,7 @@
 // TextRasterCache: where labels keep their rasterised text from one run to
 // the next. A returning user's first screen shows the same texts as the
 // last time, and rasterising them (opening the fonts, shaping, breaking
-// lines, drawing glyphs) is a fifth to a quarter of the start; read back,
+// lines, drawing glyphs) is a fifth to a third of the start; read back,
 // they cost a copy. The toolkit only calls through it: the host plugs in
 // the keeping it has, or none, and then every text is rasterised.
 //
@@ -36,6 +36,9 @@ public:
 
     virtual bool load(const std::string& key, Raster& raster) = 0;
     virtual void save(const std::string& key, const Raster& raster) = 0;
+    // Drops everything kept and keeps nothing more this run: the texts of
+    // a screen can be hers (her weeks, her dates), and she deleted her data.
+    virtual void forget() = 0;
 };
 
 // The runtime's one place for a cache (none: every load misses).
@@ -47,6 +50,9 @@ public:
     bool load(const std::string& key, Raster& raster) override { return m_cache && m_cache->load(key, raster); }
     void save(const std::string& key, const Raster& raster) override {
         if (m_cache) m_cache->save(key, raster);
+    }
+    void forget() override {
+        if (m_cache) m_cache->forget();
     }
 
 private:

@@ -121,6 +121,24 @@ TEST(KeptTexts, AFontReplacedUnderItsNameIsRasterisedAgain) {
     EXPECT_TRUE(replaced.frame == fresh.frame);
 }
 
+TEST(KeptTexts, ForgottenTextsAreRemovedAndNothingIsKeptAfterwards) {
+    tktest::TempDir dir;
+    std::string kept = dir.file("texts.kept");
+    drawTexts(NM_ASSETS_DIR, kept);
+    ASSERT_TRUE(fs::exists(kept));
+    nm::TextRasterFile file(kept);
+    ASSERT_GT(file.keptCount(), 0u);
+    file.forget();
+    EXPECT_FALSE(fs::exists(kept));
+    tk::TextRasterCache::Raster r;
+    r.width = r.height = r.lines = 1;
+    r.alpha = {255};
+    file.save("a text", r);
+    EXPECT_FALSE(file.load("a text", r));
+    EXPECT_TRUE(file.flush());
+    EXPECT_FALSE(fs::exists(kept));
+}
+
 struct Damage {
     const char* name;
     std::function<void(const fs::path&)> apply;
