@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,38 @@ std::unordered_map<std::string, tk::TextRasterCache::Raster> parse(const std::ui
     return entries;
 }
 
+// Writes `used` as the file at `path`: under a temporary name, renamed into
+// place; false when it could not be written.
+bool writeFile(const std::string& path, const std::unordered_map<std::string, tk::TextRasterCache::Raster>& used,
+               std::size_t bytes) {
+    std::vector<std::uint8_t> body;
+    body.reserve(bytes);
+    for (const auto& [key, r] : used) {
+        EntryHead e{std::uint32_t(key.size()), r.width, r.height, r.lines, r.lastLineEnd};
+        const auto* head = reinterpret_cast<const std::uint8_t*>(&e);
+        body.insert(body.end(), head, head + sizeof e);
+        body.insert(body.end(), key.begin(), key.end());
+        body.insert(body.end(), r.alpha.begin(), r.alpha.end());
+    }
+    Header h{};
+    std::memcpy(h.magic, kMagic, sizeof kMagic);
+    h.count = std::uint32_t(used.size());
+    h.bodyBytes = body.size();
+    h.hash = hashOf(h, body.data(), body.size());
+
+    std::string folder = path.substr(0, path.find_last_of('/'));
+    if (!folder.empty() && folder != path) (void)::mkdir(folder.c_str(), 0700);  // it may exist
+    std::string part = path + ".part";
+    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, &h, sizeof h) && writeAll(fd, body.data(), body.size());
+    ok = ::close(fd) == 0 && ok;
+    // Whatever is under the name goes (a pipe, a link, a damaged file).
+    if (ok && ::rename(part.c_str(), path.c_str()) == 0) return true;
+    ::unlink(part.c_str());
+    return false;
+}
+
 }  // namespace
 
 TextRasterFile::TextRasterFile(std::string path) : m_path(std::move(path)) {
@@ -147,43 +180,30 @@ void TextRasterFile::save(const std::string& key, const Raster& raster) {
     m_changed = true;
 }
 
-bool TextRasterFile::flush() {
-    if (m_closed) return true;
+void TextRasterFile::flush() {
+    if (m_closed) return;
     m_closed = true;
     std::unordered_map<std::string, Raster> used = std::move(m_thisRun);
     m_thisRun.clear();
     m_kept.clear();
-    if (!m_changed) return true;  // the file holds them all already
+    if (!m_changed) return;  // the file holds them all already
+#ifdef __EMSCRIPTEN__
+    writeFile(m_path, used, m_thisRunBytes);
+#else
+    // Beside the frames that follow: nothing reads the file before the
+    // next start, and the program waits for it before it ends.
+    m_writer = std::thread([path = m_path, used = std::move(used), bytes = m_thisRunBytes] {
+        writeFile(path, used, bytes);
+    });
+#endif
+}
 
-    std::vector<std::uint8_t> body;
-    body.reserve(m_thisRunBytes);
-    for (const auto& [key, r] : used) {
-        EntryHead e{std::uint32_t(key.size()), r.width, r.height, r.lines, r.lastLineEnd};
-        const auto* head = reinterpret_cast<const std::uint8_t*>(&e);
-        body.insert(body.end(), head, head + sizeof e);
-        body.insert(body.end(), key.begin(), key.end());
-        body.insert(body.end(), r.alpha.begin(), r.alpha.end());
-    }
-    Header h{};
-    std::memcpy(h.magic, kMagic, sizeof kMagic);
-    h.count = std::uint32_t(used.size());
-    h.bodyBytes = body.size();
-    h.hash = hashOf(h, body.data(), body.size());
-
-    std::string folder = m_path.substr(0, m_path.find_last_of('/'));
-    if (!folder.empty() && folder != m_path) (void)::mkdir(folder.c_str(), 0700);  // it may exist
-    std::string part = m_path + ".part";
-    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, &h, sizeof h) && writeAll(fd, body.data(), body.size());
-    ok = ::close(fd) == 0 && ok;
-    // Whatever is under the name goes (a pipe, a link, a damaged file).
-    if (ok && ::rename(part.c_str(), m_path.c_str()) == 0) return true;
-    ::unlink(part.c_str());
-    return false;
+TextRasterFile::~TextRasterFile() {
+    if (m_writer.joinable()) m_writer.join();
 }
 
 void TextRasterFile::forget() {
+    if (m_writer.joinable()) m_writer.join();
     m_closed = true;
     m_kept.clear();
     m_thisRun.clear();

@@ -3,7 +3,8 @@
 // the kept pictures, holding the texts of the first screen of the last run.
 // The whole file is read when the cache is made (a few hundred kilobytes at
 // most: one byte a pixel); texts are answered from memory; flush() writes
-// the texts this run's first screen used, once, when any of them was new.
+// the texts this run's first screen used, once, when any of them was new,
+// beside the frames that follow.
 // Later texts are not kept: they are not on the way to a first frame, and a
 // text that changes every second would rewrite the file every second.
 //
@@ -15,9 +16,11 @@
 //
 //   ctx.textRasters().install(std::make_unique<nm::TextRasterFile>(dataDir + "/pictures/texts.kept"));
 //
-// Threading: UI thread only, like the labels.
+// Threading: UI thread only, like the labels; the file is written on a
+// helper thread of its own, which owns what it writes.
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "toolkit/TextRasterCache.h"
@@ -28,12 +31,15 @@ class TextRasterFile final : public tk::TextRasterCache {
 public:
     static constexpr std::size_t kMaxBytes = std::size_t(8) << 20;
     explicit TextRasterFile(std::string path);
+    ~TextRasterFile() override;
+    TextRasterFile(const TextRasterFile&) = delete;
+    TextRasterFile& operator=(const TextRasterFile&) = delete;
 
     bool load(const std::string& key, Raster& raster) override;
     void save(const std::string& key, const Raster& raster) override;
-    // Writes what this run's texts were when any was new; nothing is kept
-    // after it. False when the file could not be written.
-    bool flush();
+    // Writes what this run's texts were when any was new, on a helper
+    // thread that the destructor waits for; nothing is kept after it.
+    void flush();
     // Removes the file; nothing is kept from then on.
     void forget() override;
 
@@ -46,6 +52,7 @@ private:
     std::size_t m_thisRunBytes = 0;
     bool m_changed = false;
     bool m_closed = false;
+    std::thread m_writer;
 };
 
 }  // namespace nm

@@ -253,7 +253,7 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     // Told at most once, when the first sound finds no device.
     ctx.sound().setNotice([](const std::string& why) { std::fprintf(stderr, "ninemoons: %s\n", why.c_str()); });
     // Once the first frame is up, its texts are kept for the next start
-    // (before the frame is reported: a benchmark stops us then).
+    // (written on a helper thread that the program's end waits for).
     ctx.director().setPresentHook([texts] {
         texts->flush();
         reportFirstFrame();

@@ -135,7 +135,7 @@ TEST(KeptTexts, ForgottenTextsAreRemovedAndNothingIsKeptAfterwards) {
     r.alpha = {255};
     file.save("a text", r);
     EXPECT_FALSE(file.load("a text", r));
-    EXPECT_TRUE(file.flush());
+    file.flush();
     EXPECT_FALSE(fs::exists(kept));
 }
 
