@@ -21,6 +21,7 @@
 #include "app/AppEntry.h"
 #include "app/ModuleEntry.h"
 #include "app/PictureFileCache.h"
+#include "app/TextRasterFile.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/Loops.h"
 #include "desktop/Options.h"
@@ -248,13 +249,22 @@ int runApp(const desktop::Options& opt, std::unique_ptr<KeyValueStore> store,
     // Beside the store: the pictures as drawn at this size, so that the next
     // start reads them instead of decoding them again.
     ctx.pictures().install(std::make_unique<nm::PictureFileCache>((dataDirOf(opt) / "pictures").string()));
+    // And the texts of the first screen, rasterised.
+    auto keptTexts = std::make_unique<nm::TextRasterFile>((dataDirOf(opt) / "pictures" / "texts.kept").string());
+    nm::TextRasterFile* texts = keptTexts.get();
+    ctx.textRasters().install(std::move(keptTexts));
     ctx.setExportFolder(fs::absolute(dataDirOf(opt) / "exports").lexically_normal().string());
     std::unique_ptr<AppEntry> app = moduleEntry(ctx);
 
     if (Status opened = openSurface(ctx, *app, opt); !opened) return fail(1, opened.error());
     // Told at most once, when the first sound finds no device.
     ctx.sound().setNotice([](const std::string& why) { std::fprintf(stderr, "ninemoons: %s\n", why.c_str()); });
-    ctx.director().setPresentHook(reportFirstFrame);
+    // Once the first frame is up, its texts are kept for the next start
+    // (written on a helper thread that the program's end waits for).
+    ctx.director().setPresentHook([texts] {
+        texts->flush();
+        reportFirstFrame();
+    });
     if (!app->applicationDidFinishLaunching()) return fail(1, "the app could not start");
 
     if (scripted) {

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace nm {
@@ -214,10 +217,42 @@ std::string whyForeign(const std::string& path) {
     return {};
 }
 
+// The folder of a store just made, to be synced once: on a helper thread
+// whose end the store's first write waits for, or here when the open fails.
+// The thread is let go of: a process that ends while it runs (a child of a
+// test that exits at once) leaves nothing to join.
+struct NameSync {
+    int folder = -1;
+    NameSync() = default;
+    NameSync(const NameSync&) = delete;
+    NameSync& operator=(const NameSync&) = delete;
+    ~NameSync() {
+        if (folder < 0) return;
+        (void)::fsync(folder);  // best effort: the file itself is synced
+        ::close(folder);
+    }
+    std::shared_ptr<KeyValueStore::Synced> start() {
+        if (folder < 0) return {};
+#ifdef __EMSCRIPTEN__
+        return {};  // the destructor syncs it: a page has no thread to spare
+#else
+        auto synced = std::make_shared<KeyValueStore::Synced>();
+        std::thread([synced, fd = std::exchange(folder, -1)] {
+            (void)::fsync(fd);
+            ::close(fd);
+            std::lock_guard<std::mutex> lock(synced->mutex);
+            synced->done = true;
+            synced->changed.notify_all();
+        }).detach();
+        return synced;
+#endif
+    }
+};
+
 // Makes a new store under a temporary name and renames it into place, so
 // that a process killed on the way leaves no file (or the empty one there
 // was) instead of an empty database nobody could tell from a foreign one.
-Status createStore(const std::string& path) {
+Status createStore(const std::string& path, int& folder) {
     const std::string temp = path + ".new";
     auto removeTemp = [&] {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((temp + suffix).c_str());
@@ -265,12 +300,9 @@ Status createStore(const std::string& path) {
         removeTemp();
         return refuse(path, "cannot be created: " + failed);
     }
-    // The new name must reach the disk too before the store is used.
-    int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);  // best effort: the file itself is synced
-        ::close(dir);
-    }
+    // The new name must reach the disk too before the store is written;
+    // the caller syncs the folder (NameSync).
+    folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return {};
 }
 
@@ -320,8 +352,12 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::open(const std::string& pa
 
     OpenAttempt attempt(path);
     if (Status locked = attempt.lock(); !locked) return Failure{locked.error()};
+    // A new store's name is synced to the disk beside the rest of the start
+    // (its file is synced already: what is under the name is whole); any
+    // write waits for it.
+    NameSync name;
     if (!present || st.st_size == 0) {
-        if (Status made = createStore(path); !made) return Failure{made.error()};
+        if (Status made = createStore(path, name.folder); !made) return Failure{made.error()};
     } else {
         if (std::string why = whyNotWritable(path); !why.empty()) return refuse(path, why);
         if (std::string why = whyForeign(path); !why.empty()) return refuse(path, why);
@@ -348,6 +384,7 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::open(const std::string& pa
     if (!store->prepare()) return refuse(path, "cannot be set up: " + std::string(sqlite3_errmsg(store->m_db)));
     store->m_notice = tightenModes(path);
     store->m_lockFd = attempt.keep();
+    store->m_nameSync = name.start();
     return store;
 }
 
@@ -373,6 +410,7 @@ KeyValueStore::KeyValueStore(sqlite3* db, std::string path, int lockFd)
     : m_db(db), m_path(std::move(path)), m_lockFd(lockFd) {}
 
 KeyValueStore::~KeyValueStore() {
+    nameOnDisk();
     sqlite3_finalize(m_select);
     sqlite3_finalize(m_upsert);
     sqlite3_finalize(m_delete);
@@ -431,9 +469,18 @@ Status KeyValueStore::refuseDamaged(const std::string& key) const {
     return Failure{"\"" + key + "\" was not stored: " + m_path + " is damaged and is kept as it is"};
 }
 
+void KeyValueStore::nameOnDisk() {
+    if (!m_nameSync) return;
+    std::unique_lock<std::mutex> lock(m_nameSync->mutex);
+    m_nameSync->changed.wait(lock, [this] { return m_nameSync->done; });
+    lock.unlock();
+    m_nameSync.reset();
+}
+
 Status KeyValueStore::write(const std::string& key, Kind kind, const std::string* text,
                             std::int64_t number) {
     if (m_damaged) return refuseDamaged(key);
+    nameOnDisk();
     // Screens write some keys on every hand-over (the advert flag); a value
     // that is already there costs a read, not a synced commit.
     if (auto current = read(key); current && current->kind == kind &&
@@ -452,6 +499,7 @@ Status KeyValueStore::write(const std::string& key, Kind kind, const std::string
 }
 
 Status KeyValueStore::begin() {
+    nameOnDisk();
     if (m_inTransaction) return Failure{"a transaction on " + m_path + " is already open"};
     if (m_damaged) return Failure{"the store " + m_path + " is damaged and is kept as it is"};
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -529,6 +577,7 @@ Result<std::vector<std::string>> KeyValueStore::allKeys() const {
 }
 
 Result<std::string> KeyValueStore::startOver() {
+    nameOnDisk();
     if (!m_damaged) return Failure{"the store " + m_path + " is not damaged; it is kept"};
     std::string aside = m_path + ".damaged";
     for (int n = 2; exists(aside) || exists(aside + "-wal"); ++n) aside = m_path + ".damaged-" + std::to_string(n);
@@ -566,6 +615,8 @@ Result<std::string> KeyValueStore::startOver() {
 }
 
 void KeyValueStore::takeOver(KeyValueStore& other) {
+    nameOnDisk();
+    other.nameOnDisk();
     // `other` closes what this one held (nothing, after startOver let go).
     std::swap(m_db, other.m_db);
     std::swap(m_select, other.m_select);
@@ -577,6 +628,7 @@ void KeyValueStore::takeOver(KeyValueStore& other) {
 }
 
 Status KeyValueStore::compact() {
+    nameOnDisk();
     if (m_damaged) return Failure{"the store " + m_path + " is damaged and is kept as it is"};
     if (m_inTransaction) return Failure{"the store " + m_path + " cannot be compacted inside a transaction"};
     if (m_path == ":memory:") return {};
@@ -610,6 +662,7 @@ Status KeyValueStore::setString(const std::string& key, const std::string& value
 
 Status KeyValueStore::remove(const std::string& key) {
     if (m_damaged) return refuseDamaged(key);
+    nameOnDisk();
     sqlite3_bind_text(m_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     ++m_changes;
     return step(m_delete, key);

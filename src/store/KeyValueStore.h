@@ -32,6 +32,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,13 @@ public:
     // files that others could read were tightened), or "".
     const std::string& openingNotice() const { return m_notice; }
 
+    // Set once a new store's folder is synced (on a helper thread).
+    struct Synced {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+    };
+
 private:
     enum class Kind { Bool = 0, Int = 1, Text = 2 };
     struct Raw { Kind kind; std::string text; std::int64_t number; };
@@ -138,6 +147,9 @@ private:
     Status begin();
     Status commit();
     Status rollback(Status why);
+    // Waits until a new store's name is on the disk (nothing to wait for
+    // once it is, or for a store that was there already).
+    void nameOnDisk();
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_select = nullptr;
@@ -146,6 +158,7 @@ private:
     std::string m_path;
     std::string m_notice;
     int m_lockFd = -1;  // holds the lock beside the file; -1 in memory
+    std::shared_ptr<Synced> m_nameSync;  // a new store's folder being synced; waited for by the first write
     bool m_inTransaction = false;
     bool m_damaged = false;
     std::uint64_t m_changes = 0;

@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "toolkit/Renderer.h"
@@ -23,6 +25,26 @@ std::string FontCache::resolve(const std::string& name) const {
 
 FontCache::~FontCache() { clear(); }
 
+std::string FontCache::rasterKey(const std::string& name, int pixelSize, int referenceSize) {
+    auto found = m_stamps.find(name);
+    if (found == m_stamps.end()) {
+        // The file a name resolves to and its stamp, once a run: a font
+        // replaced under the same name gives other keys.
+        std::string path = resolve(name), stamp;
+        struct stat st {};
+        if (!path.empty() && ::stat(path.c_str(), &st) == 0) {
+            SDL_version ttf = *TTF_Linked_Version();
+            stamp = path + '|' + std::to_string(st.st_size) + '|' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                    std::to_string(st.st_mtim.tv_nsec) + "|ttf " + std::to_string(ttf.major) + '.' +
+                    std::to_string(ttf.minor) + '.' + std::to_string(ttf.patch) + "|light";
+        }
+        found = m_stamps.emplace(name, std::move(stamp)).first;
+    }
+    if (found->second.empty()) return {};
+    return found->second + '|' + std::to_string(std::clamp(pixelSize, 1, 2000)) + '|' +
+           std::to_string(referenceSize > 0 ? std::clamp(referenceSize, 1, 2000) : 0);
+}
+
 TTF_Font* FontCache::get(const std::string& name, int pixelSize) {
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, 2000);
@@ -35,6 +57,7 @@ TTF_Font* FontCache::get(const std::string& name, int pixelSize) {
         font = TTF_OpenFontRW(SDL_RWFromConstMem(file->data, int(file->size)), 1, pixelSize);
     if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     cache.emplace(key, font);
+    if (font) ++m_opened;
     return font;
 }
 
@@ -56,6 +79,7 @@ void FontCache::clear() {
     // The fonts read from these are closed now.
     for (auto& [path, file] : m_files) SDL_free(file.data);
     m_files.clear();
+    m_stamps.clear();
 }
 
 std::shared_ptr<Label> Label::createWithTTF(Runtime& runtime, const std::string& text, const std::string& fontFile,
@@ -134,7 +158,16 @@ void Label::rasterise() {
         return;
     }
     const float size = m_fontSize * runtime.fonts().textScale();
-    TTF_Font* font = runtime.fonts().get(m_font, int(std::lround(size * scale)));
+    const int pixelSize = int(std::lround(size * scale));
+    const int referenceSize = m_wrapWidth > 0 ? int(std::lround(size)) : 0;
+    // Everything that shapes the raster; empty when the font is not found.
+    std::string key = runtime.fonts().rasterKey(m_font, pixelSize, referenceSize);
+    if (!key.empty()) {
+        key += '|' + std::to_string(int(std::floor(m_wrapWidth))) + '|' + std::to_string(int(m_align)) + '|';
+        key += text;
+    }
+    if (!key.empty() && useKept(runtime.textRasters(), key, scale)) return;
+    TTF_Font* font = runtime.fonts().get(m_font, pixelSize);
     if (!font) {
         setContentSize(Size(0, 0));
         return;
@@ -147,7 +180,7 @@ void Label::rasterise() {
     // the scale: the layout a screen measured stays when the window changes.
     std::vector<TextLine> lines;
     if (m_wrapWidth > 0) {
-        TTF_Font* reference = runtime.fonts().get(m_font, int(std::lround(size)));
+        TTF_Font* reference = runtime.fonts().get(m_font, referenceSize);
         lines = wrapText(reference ? reference : font, text, int(std::floor(m_wrapWidth)));
     } else {
         lines = wrapText(font, text, 0);
@@ -173,10 +206,58 @@ void Label::rasterise() {
     m_pixelH = s->h;
     m_lines = int(lines.size());
     const TextLine& last = lines.back();
-    m_lastLineEnd = multiLine ? textAdvance(font, std::string_view(text).substr(last.begin, last.end - last.begin)) / scale
-                              : s->w / scale;
+    const int lastLineEnd =
+        multiLine ? textAdvance(font, std::string_view(text).substr(last.begin, last.end - last.begin)) : s->w;
+    m_lastLineEnd = lastLineEnd / scale;
     setContentSize(Size(s->w / scale, s->h / scale));
     requestRedraw();
+    if (!key.empty()) keep(runtime.textRasters(), key, lastLineEnd);
+}
+
+bool Label::useKept(TextRasterCache& kept, const std::string& key, float scale) {
+    TextRasterCache::Raster raster;
+    if (!kept.load(key, raster) || raster.width <= 0 || raster.height <= 0 || raster.lines <= 0 ||
+        raster.alpha.size() != std::size_t(raster.width) * std::size_t(raster.height))
+        return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, raster.width, raster.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    // White, as the text is rasterised; the label's colour is a modulation.
+    const std::uint8_t* a = raster.alpha.data();
+    for (int y = 0; y < raster.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
+        for (int x = 0; x < raster.width; ++x) row[x] = std::uint32_t(*a++) << 24 | 0xFFFFFFu;
+    }
+    m_surface = s;
+    m_pixelW = s->w;
+    m_pixelH = s->h;
+    m_lines = raster.lines;
+    m_lastLineEnd = raster.lastLineEnd / scale;
+    setContentSize(Size(s->w / scale, s->h / scale));
+    requestRedraw();
+    return true;
+}
+
+void Label::keep(TextRasterCache& kept, const std::string& key, int lastLineEnd) const {
+    const SDL_Surface* s = m_surface;
+    if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    TextRasterCache::Raster raster;
+    raster.width = s->w;
+    raster.height = s->h;
+    raster.lines = m_lines;
+    raster.lastLineEnd = lastLineEnd;
+    raster.alpha.resize(std::size_t(s->w) * std::size_t(s->h));
+    std::uint8_t* a = raster.alpha.data();
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            // Only white on clear is kept as coverage alone; anything else
+            // would not come back the same.
+            if ((row[x] & 0xFFFFFFu) != 0xFFFFFFu) return;
+            *a++ = std::uint8_t(row[x] >> 24);
+        }
+    }
+    kept.save(key, raster);
 }
 
 SDL_Texture* Label::textureFor(Renderer& renderer, int width, int height) {

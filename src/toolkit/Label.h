@@ -24,6 +24,7 @@
 
 #include "toolkit/Node.h"
 #include "toolkit/Renderer.h"
+#include "toolkit/TextRasterCache.h"
 
 struct SDL_Texture;
 struct SDL_Surface;
@@ -71,6 +72,9 @@ public:
 
 private:
     void rasterise();
+    // The raster kept for `key` by an earlier run, when there is one.
+    bool useKept(TextRasterCache& kept, const std::string& key, float scale);
+    void keep(TextRasterCache& kept, const std::string& key, int lastLineEnd) const;
     void releaseTexture();
     // The texture for this copy: the text's own, or one stretched to the
     // copy's size; null when it cannot be made.
@@ -113,6 +117,13 @@ public:
     // empty only when not even the fallback exists.
     std::string resolve(const std::string& name) const;
     TTF_Font* get(const std::string& name, int pixelSize);
+    // What names a text's raster in this font at these pixel sizes (0: no
+    // reference size) besides the text itself: the font file, its size and
+    // time, the rasteriser's version and hinting; empty when the font
+    // cannot be found.
+    std::string rasterKey(const std::string& name, int pixelSize, int referenceSize);
+    // Fonts opened so far (a start whose texts were all kept opens none).
+    std::size_t opened() const { return m_opened; }
     void clear();
     // Every text is drawn this many times its font size (a larger-text
     // setting); labels made from then on take it, at least 0.5.
@@ -132,6 +143,8 @@ private:
     float m_textScale = 1;
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     std::map<std::string, File> m_files;  // by path; null data when unreadable
+    std::map<std::string, std::string> m_stamps;  // by name: its file and stamp, "" when not found
+    std::size_t m_opened = 0;
 };
 
 }  // namespace tk

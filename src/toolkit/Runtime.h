@@ -46,6 +46,7 @@
 #include "toolkit/Random.h"
 #include "toolkit/Renderer.h"
 #include "toolkit/Resources.h"
+#include "toolkit/TextRasterCache.h"
 #include "toolkit/Url.h"
 
 namespace tk {
@@ -67,6 +68,9 @@ public:
     // Pictures kept from one run to the next (none until the host installs
     // a cache).
     PictureCacheSlot& pictures() { return m_pictures; }
+    // Texts rasterised in an earlier run (none until the host installs a
+    // cache).
+    TextRasterCacheSlot& textRasters() { return m_textRasters; }
     Director& director() { return *m_director; }
     MessageBox& messages() { return m_messages; }
 
@@ -84,6 +88,7 @@ private:
     FontCache m_fonts;
     ImageCache m_images;
     PictureCacheSlot m_pictures;  // before the director, whose renderer reads it
+    TextRasterCacheSlot m_textRasters;
     std::unique_ptr<Director> m_director;
     MessageBox m_messages;
 };

@@ -536,6 +536,28 @@ TEST_F(Settings, DeletionRemovesTheFilesExportedForTheMidwifeAndNothingElseOfThe
     std::filesystem::remove_all(folder);
 }
 
+// The texts kept for the next start show her weeks and dates: a deletion
+// drops them with the rest.
+TEST_F(Settings, DeletionDropsTheTextsKeptForTheNextStart) {
+    struct Kept final : tk::TextRasterCache {
+        int* forgotten;
+        explicit Kept(int* f) : forgotten(f) {}
+        bool load(const std::string&, Raster&) override { return false; }
+        void save(const std::string&, const Raster&) override {}
+        void forget() override { ++*forgotten; }
+    };
+    int forgotten = 0;
+    ctx().textRasters().install(std::make_unique<Kept>(&forgotten));
+    storePregnancyStartedDaysAgo(40);
+    open();
+    EXPECT_EQ(forgotten, 0);
+    tapVisible(SettingLayer::kDeleteRow);
+    tapVisible(SettingLayer::kConfirm);
+    drive().advance(0.1);
+    EXPECT_EQ(forgotten, 1);
+    ctx().textRasters().install(nullptr);
+}
+
 TEST_F(Settings, TheBackupRowOpensTheBackupScreenWhoseBackKeyReturnsHere) {
     open();
     tapVisible(SettingLayer::kBackupRow);

@@ -253,6 +253,9 @@ bool SettingLayer::confirm() {
         // Home, with no pregnancy start left, hands over to the first-run
         // setup. A deletion that failed has removed nothing: the list stays.
         if (saved(settings::deleteAllData(store()))) {
+            // The first screen's texts kept for the next start show her
+            // weeks and dates.
+            ctx().textRasters().forget();
             // The files exported for the midwife hold every note too.
             if (!removeExportsIn(ctx().exportFolder()))
                 ctx().messages().show(LocalizedString(ctx(), "Message"), LocalizedString(ctx(), "exportsNotRemoved"));
