@@ -1,0 +1,95 @@
+#include "toolkit/render/LinearStretch.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace tk {
+namespace {
+
+// Positions are 16.16 fixed point, weights 7 bits, as SDL's filter has them.
+constexpr int kWeightBits = 7;
+constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
+constexpr int kLargest = 32767;  // positions stay within an int
+
+// Where one written pixel of an axis takes its colour from: `weight`/128 of
+// `far` and the rest of `near`. At the edges, where the filter would reach
+// past the picture, both are the edge pixel.
+struct Tap {
+    int near, far;
+    std::uint32_t weight;
+};
+
+// The taps of `dstN` written pixels across `srcN` source pixels: pixel
+// centres mapped onto the source and rounded as SDL rounds them.
+std::vector<Tap> tapsOf(int srcN, int dstN) {
+    const std::int32_t step = std::int32_t((std::uint32_t(srcN) << 16) / std::uint32_t(dstN));
+    // The first centre, half a step in, less half a source pixel.
+    std::int64_t at = ((std::int64_t(step) * 0x8000 + 0x8000) >> 16) - 0x8000;
+    std::vector<Tap> taps(static_cast<std::size_t>(dstN));
+    for (Tap& t : taps) {
+        if (at < 0) {
+            t = {0, 0, 0};
+        } else {
+            int index = int(at >> 16);
+            if (index > srcN - 2) t = {srcN - 1, srcN - 1, 0};
+            else t = {index, index + 1, std::uint32_t(at >> (16 - kWeightBits)) & (kWeightOne - 1)};
+        }
+        at += step;
+    }
+    return taps;
+}
+
+// Each byte of `a` and `b` weighed (128 - w) : w and rounded down. The
+// bytes are taken two at a time, each in 16 bits, where 255 × 128 fits.
+inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t v = kWeightOne - w;
+    constexpr std::uint32_t kEven = 0x00FF00FFu;
+    std::uint32_t even = (((a & kEven) * v + (b & kEven) * w) >> kWeightBits) & kEven;
+    std::uint32_t odd = ((((a >> 8) & kEven) * v + ((b >> 8) & kEven) * w) >> kWeightBits) & kEven;
+    return even | (odd << 8);
+}
+
+const std::uint32_t* rowAt(const std::uint32_t* pixels, int pitch, int y) {
+    return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(pixels) +
+                                                  std::ptrdiff_t(y) * pitch);
+}
+
+}  // namespace
+
+bool stretchLinear(const std::uint32_t* src, int srcW, int srcH, int srcPitch, std::uint32_t* dst, int dstW,
+                   int dstH, int dstPitch) {
+    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0 || srcW > kLargest || srcH > kLargest ||
+        dstW > kLargest || dstH > kLargest)
+        return false;
+    const std::vector<Tap> across = tapsOf(srcW, dstW), down = tapsOf(srcH, dstH);
+    // Only the source columns some written pixel reads are blended down.
+    std::vector<int> used;
+    {
+        std::vector<bool> read(static_cast<std::size_t>(srcW), false);
+        for (const Tap& t : across) read[std::size_t(t.near)] = read[std::size_t(t.far)] = true;
+        for (int x = 0; x < srcW; ++x)
+            if (read[std::size_t(x)]) used.push_back(x);
+    }
+    std::vector<std::uint32_t> blended(static_cast<std::size_t>(srcW));
+    for (int y = 0; y < dstH; ++y) {
+        const Tap& t = down[std::size_t(y)];
+        const std::uint32_t* upper = rowAt(src, srcPitch, t.near);
+        const std::uint32_t* row = upper;
+        // A row between two source rows is blended once, not once for every
+        // pixel written from it.
+        if (t.weight != 0) {
+            const std::uint32_t* lower = rowAt(src, srcPitch, t.far);
+            for (int x : used) blended[std::size_t(x)] = blend(upper[x], lower[x], t.weight);
+            row = blended.data();
+        }
+        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(dst) +
+                                                             std::ptrdiff_t(y) * dstPitch);
+        for (int x = 0; x < dstW; ++x) {
+            const Tap& h = across[std::size_t(x)];
+            out[x] = h.weight == 0 ? row[h.near] : blend(row[h.near], row[h.far], h.weight);
+        }
+    }
+    return true;
+}
+
+}  // namespace tk
