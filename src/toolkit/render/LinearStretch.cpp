@@ -54,6 +54,33 @@ const std::uint32_t* rowAt(const std::uint32_t* pixels, int pitch, int y) {
                                                   std::ptrdiff_t(y) * pitch);
 }
 
+// One written row from the source row `upper` (and `lower`, `weight`/128 of
+// it, when between two).
+void stretchRow(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t weight,
+                                  const std::vector<int>& used, std::uint32_t* blended, const std::vector<Tap>& across,
+                                  std::uint32_t* out) {
+    const std::uint32_t* row = upper;
+    // A row between two source rows is blended once, not once for every
+    // pixel written from it.
+    if (weight != 0) {
+        for (int x : used) blended[x] = blend(upper[x], lower[x], weight);
+        row = blended;
+    }
+    const std::size_t width = across.size();
+    for (std::size_t x = 0; x < width; ++x) {
+        const Tap& h = across[x];
+        out[x] = h.weight == 0 ? row[h.near] : blend(row[h.near], row[h.far], h.weight);
+    }
+}
+
+// Rows are stretched through this pointer, so that no optimiser folds the
+// row into the loop over rows: the browser runs a function in its quick
+// first-tier code until it has run long enough to be optimised, and only
+// the calls after that run the optimised code. One call for all rows of a
+// full-screen picture would never leave the first tier.
+void (*const volatile kStretchRow)(const std::uint32_t*, const std::uint32_t*, std::uint32_t, const std::vector<int>&,
+                                   std::uint32_t*, const std::vector<Tap>&, std::uint32_t*) = stretchRow;
+
 }  // namespace
 
 bool stretchLinear(const std::uint32_t* src, int srcW, int srcH, int srcPitch, std::uint32_t* dst, int dstW,
@@ -73,21 +100,10 @@ bool stretchLinear(const std::uint32_t* src, int srcW, int srcH, int srcPitch, s
     std::vector<std::uint32_t> blended(static_cast<std::size_t>(srcW));
     for (int y = 0; y < dstH; ++y) {
         const Tap& t = down[std::size_t(y)];
-        const std::uint32_t* upper = rowAt(src, srcPitch, t.near);
-        const std::uint32_t* row = upper;
-        // A row between two source rows is blended once, not once for every
-        // pixel written from it.
-        if (t.weight != 0) {
-            const std::uint32_t* lower = rowAt(src, srcPitch, t.far);
-            for (int x : used) blended[std::size_t(x)] = blend(upper[x], lower[x], t.weight);
-            row = blended.data();
-        }
         std::uint32_t* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(dst) +
                                                              std::ptrdiff_t(y) * dstPitch);
-        for (int x = 0; x < dstW; ++x) {
-            const Tap& h = across[std::size_t(x)];
-            out[x] = h.weight == 0 ? row[h.near] : blend(row[h.near], row[h.far], h.weight);
-        }
+        kStretchRow(rowAt(src, srcPitch, t.near), rowAt(src, srcPitch, t.far), t.weight, used, blended.data(), across,
+                   out);
     }
     return true;
 }
