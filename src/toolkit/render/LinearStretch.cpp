@@ -39,14 +39,19 @@ std::vector<Tap> tapsOf(int srcN, int dstN) {
     return taps;
 }
 
-// Each byte of `a` and `b` weighed (128 - w) : w and rounded down. The
-// bytes are taken two at a time, each in 16 bits, where 255 × 128 fits.
-inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-    const std::uint32_t v = kWeightOne - w;
-    constexpr std::uint32_t kEven = 0x00FF00FFu;
-    std::uint32_t even = (((a & kEven) * v + (b & kEven) * w) >> kWeightBits) & kEven;
-    std::uint32_t odd = ((((a >> 8) & kEven) * v + ((b >> 8) & kEven) * w) >> kWeightBits) & kEven;
-    return even | (odd << 8);
+// A pixel's four bytes, each in 16 bits of its own (bytes 0 and 2 in the
+// low half, 1 and 3 in the high half), so that one multiply weighs all
+// four: 255 × 128 fits in 16 bits.
+inline std::uint64_t spread(std::uint32_t p) {
+    return (p & 0x00FF00FFu) | (std::uint64_t(p & 0xFF00FF00u) << 24);
+}
+inline std::uint32_t gather(std::uint64_t s) {
+    return std::uint32_t(s & 0x00FF00FFu) | std::uint32_t((s >> 24) & 0xFF00FF00u);
+}
+
+// Each byte of `a` and `b` (spread) weighed (128 - w) : w and rounded down.
+inline std::uint64_t blend(std::uint64_t a, std::uint64_t b, std::uint32_t w) {
+    return ((a * (kWeightOne - w) + b * w) >> kWeightBits) & 0x00FF00FF00FF00FFull;
 }
 
 const std::uint32_t* rowAt(const std::uint32_t* pixels, int pitch, int y) {
@@ -57,19 +62,22 @@ const std::uint32_t* rowAt(const std::uint32_t* pixels, int pitch, int y) {
 // One written row from the source row `upper` (and `lower`, `weight`/128 of
 // it, when between two).
 void stretchRow(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t weight,
-                                  const std::vector<int>& used, std::uint32_t* blended, const std::vector<Tap>& across,
-                                  std::uint32_t* out) {
-    const std::uint32_t* row = upper;
+                const std::vector<int>& used, std::uint64_t* blended, const std::vector<Tap>& across,
+                std::uint32_t* out) {
+    const std::size_t width = across.size();
+    if (weight == 0) {
+        for (std::size_t x = 0; x < width; ++x) {
+            const Tap& h = across[x];
+            out[x] = h.weight == 0 ? upper[h.near] : gather(blend(spread(upper[h.near]), spread(upper[h.far]), h.weight));
+        }
+        return;
+    }
     // A row between two source rows is blended once, not once for every
     // pixel written from it.
-    if (weight != 0) {
-        for (int x : used) blended[x] = blend(upper[x], lower[x], weight);
-        row = blended;
-    }
-    const std::size_t width = across.size();
+    for (int x : used) blended[x] = blend(spread(upper[x]), spread(lower[x]), weight);
     for (std::size_t x = 0; x < width; ++x) {
         const Tap& h = across[x];
-        out[x] = h.weight == 0 ? row[h.near] : blend(row[h.near], row[h.far], h.weight);
+        out[x] = gather(h.weight == 0 ? blended[h.near] : blend(blended[h.near], blended[h.far], h.weight));
     }
 }
 
@@ -79,7 +87,7 @@ void stretchRow(const std::uint32_t* upper, const std::uint32_t* lower, std::uin
 // the calls after that run the optimised code. One call for all rows of a
 // full-screen picture would never leave the first tier.
 void (*const volatile kStretchRow)(const std::uint32_t*, const std::uint32_t*, std::uint32_t, const std::vector<int>&,
-                                   std::uint32_t*, const std::vector<Tap>&, std::uint32_t*) = stretchRow;
+                                   std::uint64_t*, const std::vector<Tap>&, std::uint32_t*) = stretchRow;
 
 }  // namespace
 
@@ -97,7 +105,7 @@ bool stretchLinear(const std::uint32_t* src, int srcW, int srcH, int srcPitch, s
         for (int x = 0; x < srcW; ++x)
             if (read[std::size_t(x)]) used.push_back(x);
     }
-    std::vector<std::uint32_t> blended(static_cast<std::size_t>(srcW));
+    std::vector<std::uint64_t> blended(static_cast<std::size_t>(srcW));
     for (int y = 0; y < dstH; ++y) {
         const Tap& t = down[std::size_t(y)];
         std::uint32_t* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(dst) +
