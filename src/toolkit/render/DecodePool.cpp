@@ -134,7 +134,9 @@ void DecodePool::makeAll(const std::vector<PictureRequest>& requests, const Pict
         work();
         for (auto& t : threads) t.join();
         for (std::size_t i = start; i < end; ++i)
-            if (jobs[i].texture) madeOne(*jobs[i].request, jobs[i].texture, jobs[i].done, jobs[i].coverage);
+            if (jobs[i].texture)
+                madeOne(*jobs[i].request, jobs[i].texture, jobs[i].pixels, jobs[i].pitch, jobs[i].done,
+                        jobs[i].coverage);
         start = end;
     }
 }

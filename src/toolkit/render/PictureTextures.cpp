@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "toolkit/render/ImageCache.h"
@@ -56,6 +57,27 @@ SDL_Texture* PictureTextures::createTexture(SDL_Surface* surface) {
     return tex;
 }
 
+#if defined(__EMSCRIPTEN__)
+SDL_Texture* PictureTextures::newPictureTexture(int width, int height, void*& pixels, int& pitch) {
+    // Not zeroed: every pixel is written before the texture is shown.
+    pixels = std::malloc(std::size_t(width) * std::size_t(height) * 4);
+    if (!pixels) return nullptr;
+    pitch = width * 4;
+    SDL_Texture* tex = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!tex) {
+        std::free(pixels);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    return tex;
+}
+
+void PictureTextures::pixelsWritten(SDL_Texture* texture, void* pixels, int pitch, bool filled) {
+    if (filled) SDL_UpdateTexture(texture, nullptr, pixels, pitch);
+    std::free(pixels);
+}
+#else
 SDL_Texture* PictureTextures::newPictureTexture(int width, int height, void*& pixels, int& pitch) {
     SDL_Texture* tex = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!tex) return nullptr;
@@ -68,6 +90,9 @@ SDL_Texture* PictureTextures::newPictureTexture(int width, int height, void*& pi
     return tex;
 }
 
+void PictureTextures::pixelsWritten(SDL_Texture* texture, void*, int, bool) { SDL_UnlockTexture(texture); }
+#endif
+
 SDL_Texture* PictureTextures::createTexture(SDL_Surface* surface, const SDL_Rect* src, int width, int height,
                                             std::vector<SDL_Rect>* ink) {
     if (!surface || width <= 0 || height <= 0 || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
@@ -77,7 +102,7 @@ SDL_Texture* PictureTextures::createTexture(SDL_Surface* surface, const SDL_Rect
     if (!tex) return nullptr;
     bool filled = DecodePool::scaleInto(surface, src, pixels, pitch, width, height);
     if (filled && ink) *ink = Coverage::inkBands(pixels, pitch, width, height);
-    SDL_UnlockTexture(tex);
+    pixelsWritten(tex, pixels, pitch, filled);
     if (!filled) {
         SDL_DestroyTexture(tex);
         return nullptr;
@@ -110,7 +135,7 @@ PictureTextures::Picture* PictureTextures::pictureFor(const Image& image, const 
     if (!tex) return nullptr;
     Coverage coverage;
     bool filled = DecodePool::fill(request, pixels, pitch, coverage, m_files);
-    SDL_UnlockTexture(tex);
+    pixelsWritten(tex, pixels, pitch, filled);
     if (!filled) {
         SDL_DestroyTexture(tex);
         return nullptr;
@@ -129,8 +154,9 @@ void PictureTextures::decodeCollected() {
     DecodePool::makeAll(
         m_requests, m_files,
         [this](int w, int h, void*& pixels, int& pitch) { return newPictureTexture(w, h, pixels, pitch); },
-        [this](const PictureRequest& r, SDL_Texture* tex, bool filled, const Coverage& coverage) {
-            SDL_UnlockTexture(tex);
+        [this](const PictureRequest& r, SDL_Texture* tex, void* pixels, int pitch, bool filled,
+               const Coverage& coverage) {
+            pixelsWritten(tex, pixels, pitch, filled);
             if (filled) keep(r.key, tex, r.width, r.height, coverage);
             else SDL_DestroyTexture(tex);
         });

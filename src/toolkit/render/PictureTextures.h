@@ -8,7 +8,10 @@
 // frame under way.
 //
 // Textures are streaming, so that pictures and text are written straight
-// into the texture's own memory: no second copy of them.
+// into the texture's own memory: no second copy of them. In the browser,
+// where a streaming texture keeps a zeroed copy of its pixels in the
+// program's memory besides the one the page's GL holds, a texture is
+// written once from memory freed at once instead.
 //
 // A collecting pass (a frame walked without drawing) only notes the pictures
 // it needs and has not got; decodeCollected() then makes them all at once.
@@ -84,9 +87,11 @@ public:
 
 private:
     Picture* keep(const std::string& key, SDL_Texture* texture, int width, int height, const Coverage& coverage);
-    // A streaming texture, locked for its pixels to be written; null when
-    // it cannot be made.
+    // A texture and the memory its pixels are to be written into, which
+    // pixelsWritten() gives back (and, `filled`, shows); null when it cannot
+    // be made. A texture not filled is the caller's to destroy.
     SDL_Texture* newPictureTexture(int width, int height, void*& pixels, int& pitch);
+    static void pixelsWritten(SDL_Texture* texture, void* pixels, int pitch, bool filled);
     void trim();
 
     SDL_Renderer* m_sdl;
