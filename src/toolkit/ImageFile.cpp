@@ -290,9 +290,15 @@ SDL_Surface* decodeJpeg(const Bytes& file, int atLeastW, int atLeastH) {
     jpeg_start_decompress(&info);
     surface = newArgbSurface(int(info.output_width), int(info.output_height));
     if (!surface) std::longjmp(errors.escape, 1);
+    // Many rows a call: in the browser each call out of this function
+    // (which holds a setjmp) is a round trip through the page's script.
+    constexpr JDIMENSION kRowsPerCall = 16;
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = static_cast<JSAMPROW>(surface->pixels) + std::size_t(info.output_scanline) * surface->pitch;
-        jpeg_read_scanlines(&info, &row, 1);
+        JSAMPROW rows[kRowsPerCall];
+        JDIMENSION n = std::min<JDIMENSION>(kRowsPerCall, info.output_height - info.output_scanline);
+        for (JDIMENSION i = 0; i < n; ++i)
+            rows[i] = static_cast<JSAMPROW>(surface->pixels) + std::size_t(info.output_scanline + i) * surface->pitch;
+        jpeg_read_scanlines(&info, rows, n);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

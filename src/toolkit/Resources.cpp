@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace tk {
 namespace {
@@ -34,10 +33,13 @@ std::optional<std::string> Resources::readFile(const std::string& name) const {
     if (path.empty()) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
+    // In large reads: copying the file buffer into a string stream goes a
+    // character at a time, which the browser build felt at every start.
+    std::string bytes;
+    char chunk[16 << 10];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.append(chunk, std::size_t(in.gcount()));
     if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+    return bytes;
 }
 
 }  // namespace tk

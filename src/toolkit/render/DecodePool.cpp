@@ -13,6 +13,7 @@
 #include "toolkit/ImageFile.h"
 #include "toolkit/PictureCache.h"
 #include "toolkit/render/Halved.h"
+#include "toolkit/render/LinearStretch.h"
 
 namespace tk {
 namespace {
@@ -78,6 +79,25 @@ void packSmaller(const PictureRequest& r, void* pixels, int pitch, Coverage& cov
     coverage.rowStarts = std::move(starts);
 }
 
+// SDL's linear stretch. Where SDL has no vector form of it (the browser),
+// our quicker loop writes the same bytes (LinearStretch.h); SDL's vector
+// forms round once rather than twice, so x86 and ARM keep them.
+bool stretch(SDL_Surface* source, const SDL_Rect& part, SDL_Surface* into) {
+#if !defined(__SSE2__) && !defined(__ARM_NEON)
+    if (source->format->format == into->format->format && source->format->BytesPerPixel == 4 &&
+        !SDL_MUSTLOCK(source) && part.x >= 0 && part.y >= 0 && part.x + part.w <= source->w &&
+        part.y + part.h <= source->h) {
+        const auto* first = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(source->pixels) +
+                                                                   std::ptrdiff_t(part.y) * source->pitch) +
+                            part.x;
+        if (stretchLinear(first, part.w, part.h, source->pitch, static_cast<std::uint32_t*>(into->pixels), into->w,
+                          into->h, into->pitch))
+            return true;
+    }
+#endif
+    return SDL_SoftStretchLinear(source, &part, into, nullptr) == 0;
+}
+
 }  // namespace
 
 bool DecodePool::scaleInto(SDL_Surface* source, const SDL_Rect* src, void* pixels, int pitch, int width,
@@ -89,7 +109,7 @@ bool DecodePool::scaleInto(SDL_Surface* source, const SDL_Rect* src, void* pixel
     SDL_GetSurfaceBlendMode(source, &mode);
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
     bool filled = part.w == width && part.h == height ? SDL_BlitSurface(source, &part, into, nullptr) == 0
-                                                      : SDL_SoftStretchLinear(source, &part, into, nullptr) == 0;
+                                                      : stretch(source, part, into);
     SDL_SetSurfaceBlendMode(source, mode);
     SDL_FreeSurface(into);
     return filled;
@@ -183,7 +203,9 @@ void DecodePool::makeAll(const std::vector<PictureRequest>& requests, const Pict
         work();
         for (auto& t : threads) t.join();
         for (std::size_t i = start; i < end; ++i)
-            if (jobs[i].texture) madeOne(*jobs[i].request, jobs[i].texture, jobs[i].done, jobs[i].coverage);
+            if (jobs[i].texture)
+                madeOne(*jobs[i].request, jobs[i].texture, jobs[i].pixels, jobs[i].pitch, jobs[i].done,
+                        jobs[i].coverage);
         start = end;
     }
 }

@@ -70,9 +70,11 @@ public:
     // A locked texture of `width` × `height` (a request's fill size) for pixels to be written into,
     // made on the calling thread; null when it cannot be made.
     using NewTexture = std::function<SDL_Texture*(int width, int height, void*& pixels, int& pitch)>;
-    // Hands each made texture back, still locked, on the calling thread;
-    // `filled` false when its pixels could not be made.
-    using Made = std::function<void(const PictureRequest&, SDL_Texture*, bool filled, const Coverage&)>;
+    // Hands each made texture back, with the pixels it was given (still
+    // locked), on the calling thread; `filled` false when its pixels could
+    // not be made.
+    using Made = std::function<void(const PictureRequest&, SDL_Texture*, void* pixels, int pitch, bool filled,
+                                    const Coverage&)>;
     static void makeAll(const std::vector<PictureRequest>& requests, const PictureCache* files,
                         const NewTexture& newTexture, const Made& made);
 };

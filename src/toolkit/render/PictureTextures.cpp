@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 
 #include "toolkit/render/Halved.h"
@@ -69,6 +69,27 @@ SDL_Texture* PictureTextures::createTexture(SDL_Surface* surface) {
     return tex;
 }
 
+#if defined(__EMSCRIPTEN__)
+SDL_Texture* PictureTextures::newPictureTexture(int width, int height, void*& pixels, int& pitch) {
+    // Not zeroed: every pixel is written before the texture is shown.
+    pixels = std::malloc(std::size_t(width) * std::size_t(height) * 4);
+    if (!pixels) return nullptr;
+    pitch = width * 4;
+    SDL_Texture* tex = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!tex) {
+        std::free(pixels);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    return tex;
+}
+
+void PictureTextures::pixelsWritten(SDL_Texture* texture, void* pixels, int pitch, bool filled) {
+    if (filled) SDL_UpdateTexture(texture, nullptr, pixels, pitch);
+    std::free(pixels);
+}
+#else
 SDL_Texture* PictureTextures::newPictureTexture(int width, int height, void*& pixels, int& pitch) {
     SDL_Texture* tex = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!tex) return nullptr;
@@ -81,6 +102,9 @@ SDL_Texture* PictureTextures::newPictureTexture(int width, int height, void*& pi
     return tex;
 }
 
+void PictureTextures::pixelsWritten(SDL_Texture* texture, void*, int, bool) { SDL_UnlockTexture(texture); }
+#endif
+
 SDL_Texture* PictureTextures::createTexture(SDL_Surface* surface, const SDL_Rect* src, int width, int height,
                                             std::vector<SDL_Rect>* ink) {
     if (!surface || width <= 0 || height <= 0 || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
@@ -90,7 +114,7 @@ SDL_Texture* PictureTextures::createTexture(SDL_Surface* surface, const SDL_Rect
     if (!tex) return nullptr;
     bool filled = DecodePool::scaleInto(surface, src, pixels, pitch, width, height);
     if (filled && ink) *ink = Coverage::inkBands(pixels, pitch, width, height);
-    SDL_UnlockTexture(tex);
+    pixelsWritten(tex, pixels, pitch, filled);
     if (!filled) {
         SDL_DestroyTexture(tex);
         return nullptr;
@@ -110,15 +134,16 @@ SDL_Texture* PictureTextures::kept(SDL_Texture* full, const void* pixels, int w,
     for (int y = 0; y < kh; ++y)
         std::memcpy(static_cast<std::uint8_t*>(into) + std::ptrdiff_t(y) * pitch,
                     static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(y) * std::ptrdiff_t(row), row);
-    SDL_UnlockTexture(tex);
+    pixelsWritten(tex, into, pitch, true);
     return tex;
 }
 
-PictureTextures::Picture* PictureTextures::settle(const PictureRequest& r, SDL_Texture* tex, const void* pixels,
+PictureTextures::Picture* PictureTextures::settle(const PictureRequest& r, SDL_Texture* tex, void* pixels, int pitch,
                                                   bool filled, const Coverage& coverage) {
     const bool madeWhole = r.fillWidth() == r.width && r.fillHeight() == r.height;
     SDL_Texture* texture = filled && madeWhole ? kept(tex, pixels, r.width, r.height, coverage) : tex;
-    SDL_UnlockTexture(tex);
+    // The pixels are written into the texture only where it is the one kept.
+    pixelsWritten(tex, pixels, pitch, filled && texture == tex);
     if (texture != tex || !filled) SDL_DestroyTexture(tex);
     if (filled && texture) return keep(r.key, texture, r.width, r.height, coverage);
     if (madeWhole) return nullptr;
@@ -135,7 +160,7 @@ PictureTextures::Picture* PictureTextures::makeNow(const PictureRequest& r) {
     if (!tex) return nullptr;
     Coverage coverage;
     bool filled = DecodePool::fill(r, pixels, pitch, coverage, m_files);
-    return settle(r, tex, pixels, filled, coverage);
+    return settle(r, tex, pixels, pitch, filled, coverage);
 }
 
 bool PictureTextures::makeWhole(Picture& picture) {
@@ -162,7 +187,7 @@ bool PictureTextures::makeWhole(Picture& picture) {
         while (c.rowStarts[std::size_t(k) + 1] <= y) ++k;
         std::memcpy(row, static_cast<const std::uint8_t*>(kept) + std::ptrdiff_t(k) * keptPitch, std::size_t(width) * 4);
     }
-    SDL_UnlockTexture(tex);
+    pixelsWritten(tex, pixels, pitch, true);
     m_cachedBytes -= bytesOf(picture);
     SDL_DestroyTexture(picture.texture);
     picture.texture = tex;
@@ -215,20 +240,11 @@ void PictureTextures::beginCollecting() {
 
 void PictureTextures::decodeCollected() {
     m_collecting = false;
-    // Both run on this thread: the pixels of each texture while it is locked.
-    std::unordered_map<SDL_Texture*, void*> locked;
     DecodePool::makeAll(
         m_requests, m_files,
-        [this, &locked](int w, int h, void*& pixels, int& pitch) {
-            SDL_Texture* tex = newPictureTexture(w, h, pixels, pitch);
-            if (tex) locked[tex] = pixels;
-            return tex;
-        },
-        [this, &locked](const PictureRequest& r, SDL_Texture* tex, bool filled, const Coverage& made) {
-            void* pixels = locked[tex];
-            locked.erase(tex);
-            settle(r, tex, pixels, filled, made);
-        });
+        [this](int w, int h, void*& pixels, int& pitch) { return newPictureTexture(w, h, pixels, pitch); },
+        [this](const PictureRequest& r, SDL_Texture* tex, void* pixels, int pitch, bool filled,
+               const Coverage& coverage) { settle(r, tex, pixels, pitch, filled, coverage); });
     m_requests.clear();
     m_wanted.clear();
 }

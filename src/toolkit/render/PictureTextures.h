@@ -8,7 +8,10 @@
 // frame under way.
 //
 // Textures are streaming, so that pictures and text are written straight
-// into the texture's own memory: no second copy of them.
+// into the texture's own memory: no second copy of them. In the browser,
+// where a streaming texture keeps a zeroed copy of its pixels in the
+// program's memory besides the one the page's GL holds, a texture is
+// written once from memory freed at once instead.
 //
 // A collecting pass (a frame walked without drawing) only notes the pictures
 // it needs and has not got; decodeCollected() then makes them all at once.
@@ -100,15 +103,18 @@ private:
     // itself, or a smaller one of the form the fill packed into `pixels`
     // (null when that cannot be made).
     SDL_Texture* kept(SDL_Texture* full, const void* pixels, int width, int height, const Coverage& coverage);
-    // Unlocks a texture a request was filled into and keeps what it holds;
+    // Writes back the pixels a request was filled into (pixelsWritten) and
+    // keeps what they hold;
     // one filled at a kept size the files no longer match is made again
     // whole.
-    Picture* settle(const PictureRequest& request, SDL_Texture* texture, const void* pixels, bool filled,
-                    const Coverage& coverage);
+    Picture* settle(const PictureRequest& request, SDL_Texture* texture, void* pixels, int pitch,
+                    bool filled, const Coverage& coverage);
     Picture* makeNow(const PictureRequest& request);
-    // A streaming texture, locked for its pixels to be written; null when
-    // it cannot be made.
+    // A texture and the memory its pixels are to be written into, which
+    // pixelsWritten() gives back (and, `filled`, shows); null when it cannot
+    // be made. A texture not filled is the caller's to destroy.
     SDL_Texture* newPictureTexture(int width, int height, void*& pixels, int& pitch);
+    static void pixelsWritten(SDL_Texture* texture, void* pixels, int pitch, bool filled);
     void trim();
 
     SDL_Renderer* m_sdl;
