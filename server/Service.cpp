@@ -243,13 +243,27 @@ bool Service::storeReachable() {
     }
 }
 
+namespace {
+
+// A day's reply once the store has written it.
+Reply dayReply(DayOutcome outcome) {
+    if (outcome == DayOutcome::NotListed) return failure(Endpoint::DayBackup, kBadRequest);
+    return {200, std::string(net::kDayStored)};
+}
+
+}  // namespace
+
 Reply Service::handle(Endpoint endpoint, std::string_view body, const std::string& address) {
     try {
         switch (endpoint) {
             case Endpoint::AccountCreation: return createAccount(body, address);
             case Endpoint::SignIn: return signIn(body, address);
             case Endpoint::BackupHeader: return backupHeader(body, address);
-            case Endpoint::DayBackup: return dayBackup(body, address);
+            case Endpoint::DayBackup:
+                return *dayBackup(body, address, [this](std::int64_t backupId, const std::string& dayKey,
+                                                        std::string value, std::unique_ptr<InFlight>) {
+                    return std::optional<Reply>(dayReply(m_store.addDay(backupId, dayKey, value)));
+                });
             case Endpoint::RestoreHeader: return restoreHeader(body, address);
             case Endpoint::RestoreDays: return restoreDays(body, address);
             case Endpoint::ExtraBackup: return extraBackup(body, address);
@@ -257,6 +271,40 @@ Reply Service::handle(Endpoint endpoint, std::string_view body, const std::strin
             case Endpoint::ChatList: return chatList(body);
             case Endpoint::ChatPost: return chatPost(body, address);
         }
+    } catch (...) {
+        return failureOf(endpoint, std::current_exception());
+    }
+    return failure(endpoint, kUnavailable);
+}
+
+void Service::handle(Endpoint endpoint, std::string_view body, const std::string& address,
+                     std::function<void(Reply)> answer) {
+    if (endpoint != Endpoint::DayBackup) {
+        answer(handle(endpoint, body, address));
+        return;
+    }
+    std::optional<Reply> now;
+    try {
+        now = dayBackup(body, address, [&](std::int64_t backupId, std::string dayKey, std::string value,
+                                           std::unique_ptr<InFlight> place) {
+            std::shared_ptr<InFlight> held = std::move(place);
+            m_store.submitDay(backupId, std::move(dayKey), std::move(value),
+                              [this, answer, held](DayOutcome outcome, std::exception_ptr error) mutable {
+                                  // Its place is free before the client can send the next day.
+                                  held.reset();
+                                  answer(error ? failureOf(Endpoint::DayBackup, error) : dayReply(outcome));
+                              });
+            return std::optional<Reply>();
+        });
+    } catch (...) {
+        now = failureOf(endpoint, std::current_exception());
+    }
+    if (now) answer(std::move(*now));
+}
+
+Reply Service::failureOf(Endpoint endpoint, std::exception_ptr thrown) {
+    try {
+        std::rethrow_exception(thrown);
     } catch (const LimitReached&) {
         return failure(endpoint, kTooMany);
     } catch (const std::exception& error) {
@@ -421,7 +469,8 @@ std::optional<Service::DataIdUse> Service::dataIdFor(const std::string& dataId, 
     return std::nullopt;
 }
 
-Reply Service::dayBackup(std::string_view body, const std::string& address) {
+template <typename Write>
+std::optional<Reply> Service::dayBackup(std::string_view body, const std::string& address, Write write) {
     auto request = net::tryParseDayBackup(body);
     if (!request) return failure(Endpoint::DayBackup, kBadRequest);
     std::optional<DataIdUse> use = dataIdFor(request->dataId, HandleKind::Upload, address);
@@ -433,13 +482,11 @@ Reply Service::dayBackup(std::string_view body, const std::string& address) {
                     [&](const std::string& field) { return field.size() > m_limits.maxFieldBytes; })) {
         return failure(Endpoint::DayBackup, kBadRequest);
     }
-    InFlight upload(m_uploads, session.accountId);
-    if (!upload) return failure(Endpoint::DayBackup, kUnavailable);
+    auto upload = std::make_unique<InFlight>(m_uploads, session.accountId);
+    if (!*upload) return failure(Endpoint::DayBackup, kUnavailable);
     // A stored value with fewer than eight fields (or none) is completed with
     // empty ones, as the app itself reads it.
-    DayOutcome outcome = m_store.addDay(handle.backupId, request->dayKey, dayValueOf(request->fields));
-    if (outcome == DayOutcome::NotListed) return failure(Endpoint::DayBackup, kBadRequest);
-    return {200, std::string(net::kDayStored)};
+    return write(handle.backupId, std::move(request->dayKey), dayValueOf(request->fields), std::move(upload));
 }
 
 Reply Service::restoreHeader(std::string_view body, const std::string& address) {

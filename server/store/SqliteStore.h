@@ -34,12 +34,18 @@ public:
                               const std::vector<std::string>& dayKeys, const std::string& headerPieces, std::int64_t now) override;
     DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
                       const std::string& value) override;
+    // Queues the day for the next group commit and returns; a burst of
+    // uploads holds no thread while each waits for its sync.
+    void submitDay(std::int64_t backupId, std::string dayKey, std::string value, DayDone done) override;
 
 private:
     class ReaderLease;
     ReaderLease reader();
     // Runs `work` on the writer in the next group commit.
     void write(const std::function<void(SqliteConnection&)>& work);
+    using Writes = GroupCommit<SqliteConnection>;
+    // Writes one batch of the group commit in one transaction.
+    void writeBatch(const std::vector<Writes::Pending*>& batch);
     // What SqlStore runs (see there): writes in the next group commit, reads on a reader.
     friend class SqlStore<SqliteStore>;
     template <typename... Values>
@@ -50,7 +56,6 @@ private:
     void writeRows(Query query, Visit visit, const Values&... values);
     template <typename Steps>
     void inOneWrite(Steps steps);
-    using Writes = GroupCommit<SqliteConnection>;
 
     std::string m_path;
     std::mutex m_writeMutex;
