@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -217,20 +218,51 @@ Service::Service(Store& store, const Clock& clock, TokenSource& tokens,
       m_restores(limits.restoresPerAccount, limits.restoresInAll),
       m_uploads(limits.uploadsPerAccount, limits.uploadsInAll) {}
 
+namespace {
+
+// Every change of any service's cached chat list takes the next of these,
+// so a version seen twice means the same list.
+std::atomic<std::uint64_t> g_chatVersions{0};
+
+// A reactor thread's copy of the cached chat list, valid while the
+// service's version is the one it was taken at.
+struct ChatCopy {
+    const Service* service = nullptr;
+    std::uint64_t version = 0;
+    std::shared_ptr<const std::string> reply;
+    std::int64_t builtAt = 0;
+};
+
+}  // namespace
+
 std::shared_ptr<const std::string> Service::answerFromMemory(Endpoint endpoint, std::string_view body) {
     if (endpoint != Endpoint::ChatList || !net::isChatListBody(body)) return nullptr;
     std::int64_t elapsed = m_clock.elapsedMilliseconds();
-    // Every reactor thread comes here for each chat list: the lock only
-    // takes a reference.
-    std::lock_guard lock(m_chatMutex);
-    const std::int64_t age = elapsed - m_chatBuiltAt;
     const std::int64_t fresh = m_limits.chatCacheSeconds * 1000;
+    // Every reactor thread comes here for each chat list, tens of thousands
+    // a second: a fresh list is answered from the thread's own copy without
+    // the lock, which a thread descheduled while holding it (the machine is
+    // busy) would make the other reactors wait for.
+    thread_local ChatCopy copy;
+    if (copy.service == this && copy.version == m_chatVersion.load(std::memory_order_acquire)) {
+        const std::int64_t age = elapsed - copy.builtAt;
+        if (age >= 0 && age < fresh) return copy.reply;
+    }
+    std::lock_guard lock(m_chatMutex);
+    copy = {this, m_chatVersion.load(std::memory_order_relaxed), m_chatReply, m_chatBuiltAt};
+    const std::int64_t age = elapsed - m_chatBuiltAt;
     if (!m_chatReply || age < 0 || age >= 2 * fresh) return nullptr;
     if (age >= fresh && !m_chatRefreshing) {
         m_chatRefreshing = true;  // this request goes to the store
         return nullptr;
     }
     return m_chatReply;
+}
+
+void Service::setChatReply(std::shared_ptr<const std::string> reply, std::int64_t builtAt) {
+    m_chatReply = std::move(reply);
+    m_chatBuiltAt = builtAt;
+    m_chatVersion.store(++g_chatVersions, std::memory_order_release);
 }
 
 bool Service::storeReachable() {
@@ -598,8 +630,7 @@ Reply Service::chatList(std::string_view body) {
     }
     auto reply = std::make_shared<const std::string>(net::chatListReply(messages));
     std::lock_guard lock(m_chatMutex);
-    m_chatReply = reply;
-    m_chatBuiltAt = builtAt;
+    setChatReply(reply, builtAt);
     return {200, *reply};
 }
 
@@ -622,7 +653,7 @@ Reply Service::chatPost(std::string_view body, const std::string& address) {
     m_store.addChat({net::withoutSeparators(request->userName), net::withoutSeparators(text),
                      m_clock.now()});
     std::lock_guard lock(m_chatMutex);
-    m_chatReply.reset();
+    setChatReply(nullptr, 0);
     return {200, ""};
 }
 

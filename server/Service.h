@@ -26,6 +26,7 @@
 //
 // Threading: handle() may run on many threads at once; answerFromMemory()
 // never touches the store, so the HTTP layer calls it on its reactor.
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -222,7 +223,12 @@ private:
     InFlightCaps m_restores;
     InFlightCaps m_uploads;
 
+    // With m_chatMutex held: the cached list changes (and its version).
+    void setChatReply(std::shared_ptr<const std::string> reply, std::int64_t builtAt);
+
     std::mutex m_chatMutex;
+    // Changes with the cached list; read without the lock (answerFromMemory).
+    std::atomic<std::uint64_t> m_chatVersion{0};
     std::shared_ptr<const std::string> m_chatReply;
     std::int64_t m_chatBuiltAt = 0;  // the clock's elapsedMilliseconds()
     bool m_chatRefreshing = false;   // a request is rebuilding the expired list
