@@ -484,41 +484,38 @@ Reply Service::backupHeader(std::string_view body, const std::string& address) {
     return {200, newDataId({backupId, request->userId, HandleKind::Upload}, session->expiresAt)};
 }
 
-std::optional<Service::DataIdUse> Service::dataIdFor(const std::string& dataId, HandleKind kind,
-                                                     const std::string& address) {
+Service::DataIdUse Service::dataIdFor(const std::string* dataId, HandleKind kind, const std::string& address) {
+    if (!dataId) return {{}, {}, kBadRequest};
     const std::string bucket = "lookup:" + rateKeyOf(address);
     const RateRule& rule = m_limits.lookupFailuresPerAddress;
     const std::int64_t now = m_clock.now();
     // One read for the address's failures, the data id and its session: a
     // day upload goes to its write after this one round trip.
-    DataIdLookup found = m_store.lookUpDataId(dataId, now, bucket, windowOf(rule));
+    DataIdLookup found = m_store.lookUpDataId(*dataId, now, bucket, windowOf(rule));
     if (found.lookupFailures >= rule.limit) throw LimitReached();
     if (found.handle && found.handle->kind == kind && found.session && found.session->address == address &&
         found.session->expiresAt > now) {
-        return DataIdUse{*found.handle, *found.session};
+        return {*found.handle, *found.session};
     }
     if (!take(bucket, rule)) throw LimitReached();
-    return std::nullopt;
+    return {{}, {}, kForbidden};
 }
 
 template <typename Write>
 std::optional<Reply> Service::dayBackup(std::string_view body, const std::string& address, Write write) {
     auto request = net::tryParseDayBackup(body);
-    if (!request) return failure(Endpoint::DayBackup, kBadRequest);
-    std::optional<DataIdUse> use = dataIdFor(request->dataId, HandleKind::Upload, address);
-    if (!use) return failure(Endpoint::DayBackup, kForbidden);
-    const Handle& handle = use->handle;
-    const Session& session = use->session;
+    DataIdUse use = dataIdFor(request ? &request->dataId : nullptr, HandleKind::Upload, address);
+    if (use.refusal) return failure(Endpoint::DayBackup, use.refusal);
     if (!isDayKey(request->dayKey) || !areDayFields(request->fields) ||
         std::any_of(request->fields.begin(), request->fields.end(),
                     [&](const std::string& field) { return field.size() > m_limits.maxFieldBytes; })) {
         return failure(Endpoint::DayBackup, kBadRequest);
     }
-    auto upload = std::make_unique<InFlight>(m_uploads, session.accountId);
+    auto upload = std::make_unique<InFlight>(m_uploads, use.session.accountId);
     if (!*upload) return failure(Endpoint::DayBackup, kUnavailable);
     // A stored value with fewer than eight fields (or none) is completed with
     // empty ones, as the app itself reads it.
-    return write(handle.backupId, std::move(request->dayKey), dayValueOf(request->fields), std::move(upload));
+    return write(use.handle.backupId, std::move(request->dayKey), dayValueOf(request->fields), std::move(upload));
 }
 
 Reply Service::restoreHeader(std::string_view body, const std::string& address) {
@@ -543,14 +540,11 @@ Reply Service::restoreHeader(std::string_view body, const std::string& address) 
 
 Reply Service::restoreDays(std::string_view body, const std::string& address) {
     auto dataId = net::tryParseRestoreDays(body);
-    if (!dataId) return failure(Endpoint::RestoreDays, kBadRequest);
-    std::optional<DataIdUse> use = dataIdFor(*dataId, HandleKind::Download, address);
-    if (!use) return failure(Endpoint::RestoreDays, kForbidden);
-    const Handle& handle = use->handle;
-    const Session& session = use->session;
-    auto place = std::make_unique<InFlight>(m_restores, session.accountId);
+    DataIdUse use = dataIdFor(dataId ? &*dataId : nullptr, HandleKind::Download, address);
+    if (use.refusal) return failure(Endpoint::RestoreDays, use.refusal);
+    auto place = std::make_unique<InFlight>(m_restores, use.session.accountId);
     if (!*place) return failure(Endpoint::RestoreDays, kUnavailable);
-    std::optional<Store::DaysPin> pin = m_store.pinDays(handle.backupId);
+    std::optional<Store::DaysPin> pin = m_store.pinDays(use.handle.backupId);
     // Replaced by a newer backup since the restore header: nothing to send.
     if (!pin || pin->replyBytes == 0) return {200, ""};
     if (static_cast<std::size_t>(pin->replyBytes) > m_limits.maxRestoreBytes) {
@@ -558,7 +552,7 @@ Reply Service::restoreDays(std::string_view body, const std::string& address) {
                      m_limits.maxRestoreBytes);
         return failure(Endpoint::RestoreDays, kUnavailable);
     }
-    auto stream = std::make_shared<RestoreStream>(m_store, handle.backupId, *pin, std::move(place),
+    auto stream = std::make_shared<RestoreStream>(m_store, use.handle.backupId, *pin, std::move(place),
                                                   m_limits.restorePageDays, m_limits.restorePageBytes);
     Reply reply{200, ""};
     // Changed between the pin and the first page: as if it had gone.
@@ -570,21 +564,18 @@ Reply Service::restoreDays(std::string_view body, const std::string& address) {
 
 Reply Service::extraBackup(std::string_view body, const std::string& address) {
     auto request = net::tryParseExtraBackup(body);
-    if (!request) return failure(Endpoint::ExtraBackup, kBadRequest);
-    std::optional<DataIdUse> use = dataIdFor(request->dataId, HandleKind::Upload, address);
-    if (!use) return failure(Endpoint::ExtraBackup, kForbidden);
-    const Handle& handle = use->handle;
-    const Session& session = use->session;
+    DataIdUse use = dataIdFor(request ? &request->dataId : nullptr, HandleKind::Upload, address);
+    if (use.refusal) return failure(Endpoint::ExtraBackup, use.refusal);
     // The value is opaque here, but it is kept as database text: valid
     // UTF-8 without NUL (which PostgreSQL's text cannot hold).
     if (!net::isExtraKey(request->key) || request->value.size() > net::kMaxExtraValueBytes ||
         !isValidUtf8(request->value) || request->value.find('\0') != std::string::npos) {
         return failure(Endpoint::ExtraBackup, kBadRequest);
     }
-    InFlight upload(m_uploads, session.accountId);
+    InFlight upload(m_uploads, use.session.accountId);
     if (!upload) return failure(Endpoint::ExtraBackup, kUnavailable);
     // A newer backup of the account has replaced this one meanwhile.
-    if (!m_store.setExtra(handle.backupId, request->key, request->value)) {
+    if (!m_store.setExtra(use.handle.backupId, request->key, request->value)) {
         return failure(Endpoint::ExtraBackup, kForbidden);
     }
     return {200, std::string(net::kDayStored)};
@@ -592,15 +583,12 @@ Reply Service::extraBackup(std::string_view body, const std::string& address) {
 
 Reply Service::restoreExtras(std::string_view body, const std::string& address) {
     auto dataId = net::tryParseRestoreExtras(body);
-    if (!dataId) return failure(Endpoint::RestoreExtras, kBadRequest);
-    std::optional<DataIdUse> use = dataIdFor(*dataId, HandleKind::Download, address);
-    if (!use) return failure(Endpoint::RestoreExtras, kForbidden);
-    const Handle& handle = use->handle;
-    const Session& session = use->session;
-    InFlight restore(m_restores, session.accountId);
+    DataIdUse use = dataIdFor(dataId ? &*dataId : nullptr, HandleKind::Download, address);
+    if (use.refusal) return failure(Endpoint::RestoreExtras, use.refusal);
+    InFlight restore(m_restores, use.session.accountId);
     if (!restore) return failure(Endpoint::RestoreExtras, kUnavailable);
     std::string reply;
-    for (const StoredExtra& extra : m_store.extrasOf(handle.backupId)) {
+    for (const StoredExtra& extra : m_store.extrasOf(use.handle.backupId)) {
         net::appendRestoredExtra(reply, extra.key, extra.value);
     }
     return {200, std::move(reply)};

@@ -202,14 +202,17 @@ private:
     // (and a failed look-up counted against the address).
     std::optional<Session> sessionFor(const std::string& token, const std::string& address);
     // The handle of `dataId` if it is of `kind`, with its live session for a
-    // request from `address`; nothing when either fails (and the failure is
-    // counted against the address). Throws LimitReached when the address
-    // has failed too often already.
+    // request from `address`. Otherwise `refusal` holds the status the
+    // request is turned away with: kBadRequest when its body named no data
+    // id (`dataId` null), kForbidden when the handle or its session fails
+    // (and the failure is counted against the address). Throws LimitReached
+    // when the address has failed too often already.
     struct DataIdUse {
         Handle handle;
         Session session;
+        int refusal = 0;
     };
-    std::optional<DataIdUse> dataIdFor(const std::string& dataId, HandleKind kind, const std::string& address);
+    DataIdUse dataIdFor(const std::string* dataId, HandleKind kind, const std::string& address);
     std::string newDataId(const Handle& handle, std::int64_t expiresAt);
 
     Store& m_store;

@@ -134,68 +134,9 @@ Result PostgresStore::withConnection(const std::function<Result(pqxx::connection
     }
 }
 
-template <typename... Values>
-int PostgresStore::changedRows(Query query, const Values&... values) {
-    return withConnection<int>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        auto result = work.exec_prepared(queryName(query), values...);
-        work.commit();
-        return static_cast<int>(result.affected_rows());
-    });
-}
-
-template <typename Visit, typename... Values>
-void PostgresStore::readRows(Query query, Visit visit, const Values&... values) {
-    withConnection<void>([&](pqxx::connection& c) {
-        pqxx::read_transaction work(c);
-        for (const auto& row : work.exec_prepared(queryName(query), values...)) {
-            if (!visit(PostgresRow{row})) break;
-        }
-    });
-}
-
-template <typename Visit, typename... Values>
-void PostgresStore::writeRows(Query query, Visit visit, const Values&... values) {
-    withConnection<void>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        auto result = work.exec_prepared(queryName(query), values...);
-        work.commit();
-        for (const auto& row : result) {
-            if (!visit(PostgresRow{row})) break;
-        }
-    });
-}
-
-template <typename Steps>
-void PostgresStore::inOneWrite(Steps steps) {
-    withConnection<void>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        steps([&](Query query, const auto&... values) { work.exec_prepared(queryName(query), values...); });
-        work.commit();
-    });
-}
-
-std::int64_t PostgresStore::createBackup(std::int64_t accountId, const std::string& index,
-                                         const std::vector<std::string>& dayKeys,
-                                         const std::string& headerPieces, std::int64_t now) {
-    return withConnection<std::int64_t>([&](pqxx::connection& c) {
-        pqxx::work work(c);
-        PostgresStatements statements{work};
-        std::int64_t id = writeNewBackup(statements, accountId, index, dayKeys, headerPieces, now);
-        work.commit();
-        return id;
-    });
-}
-
-DayOutcome PostgresStore::addDay(std::int64_t backupId, const std::string& dayKey,
-                                 const std::string& value) {
+void PostgresStore::writeDay(const std::function<void(pqxx::transaction_base&)>& work) {
     using Days = GroupCommit<pqxx::transaction_base>;
-    DayOutcome outcome = DayOutcome::NotListed;
-    auto thisDay = [&](pqxx::transaction_base& t) {
-        PostgresStatements statements{t};
-        outcome = writeBackupDay(statements, backupId, dayKey, value);
-    };
-    m_days.run(thisDay, [this](const std::vector<Days::Pending*>& batch) {
+    m_days.run(work, [this](const std::vector<Days::Pending*>& batch) {
         // Another instance writing days of the same backup at the same time
         // may take the row locks in the other order; PostgreSQL then rolls
         // one batch back, and that batch is written again.
@@ -223,8 +164,61 @@ DayOutcome PostgresStore::addDay(std::int64_t backupId, const std::string& dayKe
             }
         }
     });
-    return outcome;
 }
+
+struct PostgresStore::Access {
+    PostgresStore& store;
+
+    template <typename... Values>
+    int changedRows(Query query, const Values&... values) {
+        return store.withConnection<int>([&](pqxx::connection& c) {
+            pqxx::work work(c);
+            auto result = work.exec_prepared(queryName(query), values...);
+            work.commit();
+            return static_cast<int>(result.affected_rows());
+        });
+    }
+
+    template <typename Visit, typename... Values>
+    void readRows(Query query, Visit visit, const Values&... values) {
+        store.withConnection<void>([&](pqxx::connection& c) {
+            pqxx::read_transaction work(c);
+            for (const auto& row : work.exec_prepared(queryName(query), values...)) {
+                if (!visit(PostgresRow{row})) break;
+            }
+        });
+    }
+
+    template <typename Visit, typename... Values>
+    void writeRows(Query query, Visit visit, const Values&... values) {
+        store.withConnection<void>([&](pqxx::connection& c) {
+            pqxx::work work(c);
+            auto result = work.exec_prepared(queryName(query), values...);
+            work.commit();
+            for (const auto& row : result) {
+                if (!visit(PostgresRow{row})) break;
+            }
+        });
+    }
+
+    template <typename Steps>
+    void inOneWrite(Steps steps) {
+        store.withConnection<void>([&](pqxx::connection& c) {
+            pqxx::work work(c);
+            PostgresStatements statements{work};
+            steps(statements);
+            work.commit();
+        });
+    }
+
+    template <typename Steps>
+    void inDayWrite(Steps steps) {
+        store.writeDay([&](pqxx::transaction_base& t) {
+            PostgresStatements statements{t};
+            steps(statements);
+        });
+    }
+};
 
 template class SqlStore<PostgresStore>;
 

@@ -32,27 +32,17 @@ public:
     PostgresStore(const std::string& url, int connections);
     ~PostgresStore() override;
 
-    std::int64_t createBackup(std::int64_t accountId, const std::string& index,
-                              const std::vector<std::string>& dayKeys, const std::string& headerPieces, std::int64_t now) override;
-    DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
-                      const std::string& value) override;
-
 private:
+    // What SqlStore runs (see there): writes in a transaction of their own, reads on a pooled connection.
+    struct Access;
+    friend class SqlStore<PostgresStore>;
     std::unique_ptr<pqxx::connection> connect();
     // Runs `work` on a pooled connection; turns database errors into
     // StoreError and drops a connection that broke.
     template <typename Result>
     Result withConnection(const std::function<Result(pqxx::connection&)>& work);
-    // What SqlStore runs (see there): writes in a transaction of their own, reads on a pooled connection.
-    friend class SqlStore<PostgresStore>;
-    template <typename... Values>
-    int changedRows(Query query, const Values&... values);
-    template <typename Visit, typename... Values>
-    void readRows(Query query, Visit visit, const Values&... values);
-    template <typename Visit, typename... Values>
-    void writeRows(Query query, Visit visit, const Values&... values);
-    template <typename Steps>
-    void inOneWrite(Steps steps);
+    // Runs `work` in the next group commit of days, in a savepoint of its own.
+    void writeDay(const std::function<void(pqxx::transaction_base&)>& work);
 
     std::string m_url;
     std::mutex m_mutex;

@@ -2,26 +2,29 @@
 // SqlStore: the operations of Store that both databases run alike, written
 // once: which statements of the table (Queries.h) run, with which values, in
 // what order, and how a read's row becomes the answer. Each store says only
-// how it reaches its database, in four members this template calls:
+// how it reaches its database, in a nested class Access that it declares in
+// its header and defines in its own file, over a reference to the store:
 //
 //   int changedRows(Query, values...);        one write in its own transaction: the rows it changed
 //   void readRows(Query, visit, values...);   one read: visit(row) for each row until it says false
 //   void writeRows(Query, visit, values...);  one write that returns rows, each visited likewise
-//   void inOneWrite(steps);                   steps(run) in one transaction; run(Query, values...)
+//   void inOneWrite(steps);                   steps(statements) in one transaction of its own
+//   void inDayWrite(steps);                   steps(statements) in the transaction of a backup's day
 //
 // A row answers integer(i), text(i), textView(i) (valid only during the
-// visit) and isNull(i).
+// visit) and isNull(i). The statements of the last two run the table's
+// statements in that transaction:
+//
+//   void run(Query, values...);                           rows, if any, passed over
+//   std::optional<std::int64_t> first(Query, values...);  the first column of the first row
 //
 //   class SqliteStore final : public SqlStore<SqliteStore> {
+//       struct Access;
 //       friend class SqlStore<SqliteStore>;
 //       ...
 //   };
 //
-// A new backup and a backup's day run in a transaction each store opens its
-// own way (the days in a group commit), so those two writes are free
-// functions below, over the statements of that transaction.
-//
-// Threading: as Store; the four members keep each store's own rule.
+// Threading: as Store; each Access keeps its store's own rule.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -59,10 +62,15 @@ public:
     int eventsIn(const std::string& bucket, std::int64_t windowStart) override;
     std::int64_t databaseNow() override;
     void sweep(const SweepBefore& before) override;
+    std::int64_t createBackup(std::int64_t accountId, const std::string& index,
+                              const std::vector<std::string>& dayKeys, const std::string& headerPieces,
+                              std::int64_t now) override;
+    DayOutcome addDay(std::int64_t backupId, const std::string& dayKey, const std::string& value) override;
 
 private:
     static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
-    Database& self() { return static_cast<Database&>(*this); }
+    // Deduced, for the store is not complete yet where this template is its base.
+    auto access() { return typename Database::Access{static_cast<Database&>(*this)}; }
     template <typename Answer, typename Read, typename... Values>
     std::optional<Answer> firstRow(Query query, Read read, const Values&... values);
     // The answers of the first `most` rows.
@@ -72,13 +80,13 @@ private:
 
 // Out of the class, so that only the store's own file, which makes the
 // template for its database (SqliteStore.cpp, PostgresStore.cpp), compiles
-// them against the members it keeps there.
+// them against the Access it defines there.
 
 template <typename Database>
 template <typename Answer, typename Read, typename... Values>
 std::vector<Answer> SqlStore<Database>::allRows(std::size_t most, Query query, Read read, const Values&... values) {
     std::vector<Answer> all;
-    self().readRows(
+    access().readRows(
         query,
         [&](const auto& row) {
             all.push_back(read(row));
@@ -100,7 +108,7 @@ template <typename Database>
 bool SqlStore<Database>::createAccount(const std::string& email, const std::string& name,
                                        const std::string& passwordHash, std::int64_t now) {
     // An account already under this e-mail changes no row.
-    return self().changedRows(Query::CreateAccount, email, name, passwordHash, now) == 1;
+    return access().changedRows(Query::CreateAccount, email, name, passwordHash, now) == 1;
 }
 
 template <typename Database>
@@ -110,7 +118,7 @@ std::optional<Account> SqlStore<Database>::findAccount(const std::string& email)
 
 template <typename Database>
 bool SqlStore<Database>::addSession(const std::string& token, const Session& session) {
-    return self().changedRows(Query::AddSession, token, session.accountId, session.address, session.expiresAt) == 1;
+    return access().changedRows(Query::AddSession, token, session.accountId, session.address, session.expiresAt) == 1;
 }
 
 template <typename Database>
@@ -120,7 +128,7 @@ std::optional<Session> SqlStore<Database>::findSession(const std::string& token)
 
 template <typename Database>
 bool SqlStore<Database>::addHandle(const std::string& dataId, const Handle& handle, std::int64_t expiresAt) {
-    return self().changedRows(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
+    return access().changedRows(Query::AddHandle, dataId, handle.sessionToken, handle.backupId,
                               static_cast<int>(handle.kind), expiresAt) == 1;
 }
 
@@ -151,7 +159,7 @@ std::optional<Store::DaysPin> SqlStore<Database>::pinDays(std::int64_t backupId)
 template <typename Database>
 void SqlStore<Database>::forEachDayAfter(std::int64_t backupId, std::int64_t revision, std::int64_t afterPosition,
                                          int most, const PagedDayVisitor& visit) {
-    self().readRows(
+    access().readRows(
         Query::DaysAfter,
         [&](const auto& row) { return visit(row.integer(0), row.textView(1), row.textView(2)); }, backupId,
         revision, afterPosition, most);
@@ -160,7 +168,7 @@ void SqlStore<Database>::forEachDayAfter(std::int64_t backupId, std::int64_t rev
 template <typename Database>
 bool SqlStore<Database>::setExtra(std::int64_t backupId, const std::string& key, const std::string& value) {
     // No row when the backup is no longer kept.
-    return self().changedRows(Query::SetExtra, key, value, backupId) == 1;
+    return access().changedRows(Query::SetExtra, key, value, backupId) == 1;
 }
 
 template <typename Database>
@@ -170,7 +178,7 @@ std::vector<StoredExtra> SqlStore<Database>::extrasOf(std::int64_t backupId) {
 
 template <typename Database>
 void SqlStore<Database>::addChat(const ChatEntry& entry) {
-    self().changedRows(Query::AddChat, entry.sender, entry.text, entry.postedAt);
+    access().changedRows(Query::AddChat, entry.sender, entry.text, entry.postedAt);
 }
 
 template <typename Database>
@@ -181,7 +189,7 @@ std::vector<ChatEntry> SqlStore<Database>::latestChats(int limit) {
 template <typename Database>
 int SqlStore<Database>::countEvent(const std::string& bucket, std::int64_t windowStart) {
     int count = 0;
-    self().writeRows(
+    access().writeRows(
         Query::CountEvent,
         [&](const auto& row) {
             count = CountOf{}(row);
@@ -195,7 +203,7 @@ template <typename Database>
 bool SqlStore<Database>::takeEvent(const std::string& bucket, std::int64_t windowStart, int limit) {
     // A full window returns no row.
     bool taken = false;
-    self().writeRows(
+    access().writeRows(
         Query::TakeEvent,
         [&](const auto&) {
             taken = true;
@@ -207,7 +215,7 @@ bool SqlStore<Database>::takeEvent(const std::string& bucket, std::int64_t windo
 
 template <typename Database>
 void SqlStore<Database>::returnEvent(const std::string& bucket, std::int64_t windowStart) {
-    self().changedRows(Query::ReturnEvent, bucket, windowStart);
+    access().changedRows(Query::ReturnEvent, bucket, windowStart);
 }
 
 template <typename Database>
@@ -224,23 +232,20 @@ std::int64_t SqlStore<Database>::databaseNow() {
 
 template <typename Database>
 void SqlStore<Database>::sweep(const SweepBefore& before) {
-    self().inOneWrite([&](auto&& run) {
-        run(Query::SweepSessions, before.now);
-        run(Query::SweepHandles, before.now);
-        run(Query::SweepCounters, before.counters, before.knownAddresses);
-        run(Query::SweepAbandonedDays, before.abandoned);
-        run(Query::SweepAbandonedExtras, before.abandoned);
-        run(Query::SweepAbandonedBackups, before.abandoned);
-        run(Query::SweepAbandonedProgress);
-        run(Query::SweepChat);
+    access().inOneWrite([&](auto& s) {
+        s.run(Query::SweepSessions, before.now);
+        s.run(Query::SweepHandles, before.now);
+        s.run(Query::SweepCounters, before.counters, before.knownAddresses);
+        s.run(Query::SweepAbandonedDays, before.abandoned);
+        s.run(Query::SweepAbandonedExtras, before.abandoned);
+        s.run(Query::SweepAbandonedBackups, before.abandoned);
+        s.run(Query::SweepAbandonedProgress);
+        s.run(Query::SweepChat);
     });
 }
 
-// The writes of a backup, inside a transaction each store opens its own way
-// (a new backup on its own, the days in a group commit). `Statements` runs
-// the table's statements in that transaction:
-//   void run(Query, values...);                           rows, if any, passed over
-//   std::optional<std::int64_t> first(Query, values...);  the first column of the first row
+// The writes of a backup, over the statements of the transaction each
+// store opens its own way (see inOneWrite, inDayWrite).
 
 template <typename Statements>
 void dropOlderBackups(Statements& s, std::int64_t accountId, std::int64_t backupId) {
@@ -285,6 +290,23 @@ DayOutcome writeBackupDay(Statements& s, std::int64_t backupId, const std::strin
     s.run(Query::DropProgress, backupId);
     dropOlderBackups(s, *accountId, backupId);
     return DayOutcome::Completed;
+}
+
+template <typename Database>
+std::int64_t SqlStore<Database>::createBackup(std::int64_t accountId, const std::string& index,
+                                             const std::vector<std::string>& dayKeys,
+                                             const std::string& headerPieces, std::int64_t now) {
+    std::int64_t id = 0;
+    access().inOneWrite(
+        [&](auto& statements) { id = writeNewBackup(statements, accountId, index, dayKeys, headerPieces, now); });
+    return id;
+}
+
+template <typename Database>
+DayOutcome SqlStore<Database>::addDay(std::int64_t backupId, const std::string& dayKey, const std::string& value) {
+    DayOutcome outcome = DayOutcome::NotListed;
+    access().inDayWrite([&](auto& statements) { outcome = writeBackupDay(statements, backupId, dayKey, value); });
+    return outcome;
 }
 
 }  // namespace nm::service

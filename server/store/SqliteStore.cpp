@@ -136,44 +136,9 @@ void SqliteStore::writeBatch(const std::vector<Writes::Pending*>& batch) {
     transaction.commit();
 }
 
-template <typename... Values>
-int SqliteStore::changedRows(Query query, const Values&... values) {
-    int changed = 0;
-    write([&](SqliteConnection& db) { changed = db.run(query, values...); });
-    return changed;
-}
-
-template <typename Visit, typename... Values>
-void SqliteStore::readRows(Query query, Visit visit, const Values&... values) {
-    auto db = reader();
-    auto rows = db->query(query, values...);
-    while (rows.next() && visit(rows)) {
-    }
-}
-
-template <typename Visit, typename... Values>
-void SqliteStore::writeRows(Query query, Visit visit, const Values&... values) {
-    write([&](SqliteConnection& db) {
-        auto rows = db.query(query, values...);
-        bool more = true;
-        while (rows.next()) {
-            // Stepped to its end even when the rest is not wanted: the write
-            // is done only then.
-            if (more) more = visit(rows);
-        }
-    });
-}
-
-template <typename Steps>
-void SqliteStore::inOneWrite(Steps steps) {
-    write([&](SqliteConnection& db) {
-        steps([&](Query query, const auto&... values) { db.run(query, values...); });
-    });
-}
-
 namespace {
 
-// The table's statements on the writer, for the backup writes.
+// The table's statements on the writer, for the writes of several statements.
 struct SqliteStatements {
     SqliteConnection& db;
     template <typename... Values>
@@ -194,26 +159,51 @@ struct SqliteStatements {
 
 }  // namespace
 
-std::int64_t SqliteStore::createBackup(std::int64_t accountId, const std::string& index,
-                                       const std::vector<std::string>& dayKeys,
-                                       const std::string& headerPieces, std::int64_t now) {
-    std::int64_t id = 0;
-    write([&](SqliteConnection& db) {
-        SqliteStatements statements{db};
-        id = writeNewBackup(statements, accountId, index, dayKeys, headerPieces, now);
-    });
-    return id;
-}
+struct SqliteStore::Access {
+    SqliteStore& store;
 
-DayOutcome SqliteStore::addDay(std::int64_t backupId, const std::string& dayKey,
-                               const std::string& value) {
-    DayOutcome outcome = DayOutcome::NotListed;
-    write([&](SqliteConnection& db) {
-        SqliteStatements statements{db};
-        outcome = writeBackupDay(statements, backupId, dayKey, value);
-    });
-    return outcome;
-}
+    template <typename... Values>
+    int changedRows(Query query, const Values&... values) {
+        int changed = 0;
+        store.write([&](SqliteConnection& db) { changed = db.run(query, values...); });
+        return changed;
+    }
+
+    template <typename Visit, typename... Values>
+    void readRows(Query query, Visit visit, const Values&... values) {
+        auto db = store.reader();
+        auto rows = db->query(query, values...);
+        while (rows.next() && visit(rows)) {
+        }
+    }
+
+    template <typename Visit, typename... Values>
+    void writeRows(Query query, Visit visit, const Values&... values) {
+        store.write([&](SqliteConnection& db) {
+            auto rows = db.query(query, values...);
+            bool more = true;
+            while (rows.next()) {
+                // Stepped to its end even when the rest is not wanted: the
+                // write is done only then.
+                if (more) more = visit(rows);
+            }
+        });
+    }
+
+    template <typename Steps>
+    void inOneWrite(Steps steps) {
+        store.write([&](SqliteConnection& db) {
+            SqliteStatements statements{db};
+            steps(statements);
+        });
+    }
+
+    // A day goes in the next group commit like any other write.
+    template <typename Steps>
+    void inDayWrite(Steps steps) {
+        inOneWrite(steps);
+    }
+};
 
 void SqliteStore::submitDay(std::int64_t backupId, std::string dayKey, std::string value, DayDone done) {
     // The outcome lives with the write, which the group commit keeps until

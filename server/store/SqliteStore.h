@@ -30,15 +30,14 @@ public:
     SqliteStore(const std::string& path, int readers);
     ~SqliteStore() override;
 
-    std::int64_t createBackup(std::int64_t accountId, const std::string& index,
-                              const std::vector<std::string>& dayKeys, const std::string& headerPieces, std::int64_t now) override;
-    DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
-                      const std::string& value) override;
     // Queues the day for the next group commit and returns; a burst of
     // uploads holds no thread while each waits for its sync.
     void submitDay(std::int64_t backupId, std::string dayKey, std::string value, DayDone done) override;
 
 private:
+    // What SqlStore runs (see there): writes in the next group commit, reads on a reader.
+    struct Access;
+    friend class SqlStore<SqliteStore>;
     class ReaderLease;
     ReaderLease reader();
     // Runs `work` on the writer in the next group commit.
@@ -46,16 +45,6 @@ private:
     using Writes = GroupCommit<SqliteConnection>;
     // Writes one batch of the group commit in one transaction.
     void writeBatch(const std::vector<Writes::Pending*>& batch);
-    // What SqlStore runs (see there): writes in the next group commit, reads on a reader.
-    friend class SqlStore<SqliteStore>;
-    template <typename... Values>
-    int changedRows(Query query, const Values&... values);
-    template <typename Visit, typename... Values>
-    void readRows(Query query, Visit visit, const Values&... values);
-    template <typename Visit, typename... Values>
-    void writeRows(Query query, Visit visit, const Values&... values);
-    template <typename Steps>
-    void inOneWrite(Steps steps);
 
     std::string m_path;
     std::mutex m_writeMutex;

@@ -9,16 +9,16 @@ namespace nm {
 
 void offerToStartOverIfDamaged(AppContext& ctx) {
     if (!ctx.store().isDamaged()) return;
-    ctx.messages().ask(LocalizedString("Message"), LocalizedString("wDamaged"), LocalizedString("wDamagedStart"),
-                       LocalizedString("wDamagedKeep"), [&ctx](bool startOver) {
+    ctx.messages().ask(LocalizedString(ctx, "Message"), LocalizedString(ctx, "wDamaged"), LocalizedString(ctx, "wDamagedStart"),
+                       LocalizedString(ctx, "wDamagedKeep"), [&ctx](bool startOver) {
                            if (!startOver) return;
                            auto aside = ctx.store().startOver();
                            if (!aside) {
-                               ctx.messages().show(LocalizedString("Message"), LocalizedString("wStartOverFailed"));
+                               ctx.messages().show(LocalizedString(ctx, "Message"), LocalizedString(ctx, "wStartOverFailed"));
                                return;
                            }
                            ctx.navigation().goTo(ScreenId::Backup);
-                           ctx.messages().show(LocalizedString("Message"), LocalizedString("wStartedOver"));
+                           ctx.messages().show(LocalizedString(ctx, "Message"), LocalizedString(ctx, "wStartedOver"));
                        });
 }
 

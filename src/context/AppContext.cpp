@@ -1,7 +1,5 @@
 #include "context/AppContext.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 #include "context/Screen.h"
 #include "ui/Theme.h"
@@ -40,14 +38,5 @@ AppContext::AppContext(std::unique_ptr<KeyValueStore> store, std::unique_ptr<Hos
 }
 
 AppContext::~AppContext() { endScenes(); }
-
-AppContext& AppContext::current() {
-    auto* ctx = dynamic_cast<AppContext*>(&tk::Runtime::current());
-    if (!ctx) {
-        std::fprintf(stderr, "AppContext::current(): the runtime that exists is not an app context\n");
-        std::abort();
-    }
-    return *ctx;
-}
 
 }  // namespace nm

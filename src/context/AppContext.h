@@ -6,9 +6,9 @@
 // FastCode (the press timer and the slide-out menu).
 //
 // The host builds one at start and drops it at exit; a test builds a fresh
-// one per test. Nothing else of the app is process-wide: the one pointer that
-// is (tk::Runtime::current(), for nodes and the names the screens are written
-// against, such as LocalizedString and FastCode::getInstance) leads here.
+// one per test. Nothing of the app is process-wide and nothing fetches the
+// context: whoever needs it is handed it (a screen is made with it, a widget
+// and a text lookup take it: `LocalizedString(ctx, "today")`).
 //
 //   nm::AppContext ctx(std::move(store), std::make_unique<DesktopHost>(...));
 //   ctx.resources().setRoots({assets});
@@ -45,10 +45,6 @@ public:
     // bridge does nothing and reports online).
     explicit AppContext(std::unique_ptr<KeyValueStore> store, std::unique_ptr<HostActivity> host = nullptr);
     ~AppContext() override;
-
-    // The context that exists now (aborts when there is none, or when the
-    // runtime that exists is a bare toolkit runtime).
-    static AppContext& current();
 
     // The host's network and sound (the platform layer's, one implementation
     // per host).

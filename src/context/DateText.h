@@ -10,10 +10,12 @@
 
 namespace nm {
 
+class AppContext;
+
 // Weekday (tm_wday), day, month and year of `date`.
-std::string longDateText(const std::tm& date, bool dayBeforeMonth);
+std::string longDateText(AppContext& ctx, const std::tm& date, bool dayBeforeMonth);
 // Short weekday, day and month: "Tue, January 12" or "T3, 12 Tháng 1".
-std::string shortDateText(const std::tm& date, bool dayBeforeMonth);
+std::string shortDateText(AppContext& ctx, const std::tm& date, bool dayBeforeMonth);
 
 // The key for a count of `n`: `one` for exactly 1, `many` for every other
 // number, 0 included ("0 months", "1 month", "21 months"). A language without
@@ -22,6 +24,6 @@ const char* countKey(long long n, const char* one, const char* many);
 
 // The months, days and hours left, each with its unit in the current
 // language, two blanks apart, inside the language's "... left" line.
-std::string countdownText(const TimeLeft& left);
+std::string countdownText(AppContext& ctx, const TimeLeft& left);
 
 }  // namespace nm

@@ -12,7 +12,6 @@
 
 namespace nm {
 
-FastCode& FastCode::getInstance() { return AppContext::current().fastCode(); }
 
 int FastCode::firstDayofNewYearAndMonth(int year) { return weekdayOfNewYear(year); }
 

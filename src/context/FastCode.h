@@ -6,9 +6,9 @@
 // live in model/ (Calendar.h, TextRules.h); FastCode shows them to the
 // screens under the names they know.
 //
-//   FastCode& fc = FastCode::getInstance();           // the context's
+//   FastCode& fc = ctx.fastCode();                      // the context's
 //   auto months = fc.getCalender(2016);                 // "4,31", "0,29", ...
-//   label->setText(LocalizedString(fc.GetDayofWeek(0, true, false)));   // "Mon"
+//   label->setText(LocalizedString(ctx, fc.GetDayofWeek(0, true, false)));   // "Mon"
 //   std::string shown = fc.LimitedStr(note, 25);
 //
 // Calendar functions work on plain numbers: month 1-12, full year. Weekday
@@ -36,9 +36,9 @@ class AppContext;
 
 class FastCode {
 public:
-    // The current application context's FastCode.
-    static FastCode& getInstance();
     explicit FastCode(AppContext& ctx) : m_ctx(ctx) {}
+    // The context it belongs to (its menu is built with it).
+    AppContext& ctx() const { return m_ctx; }
     FastCode(const FastCode&) = delete;
     FastCode& operator=(const FastCode&) = delete;
 
@@ -111,7 +111,7 @@ public:
     // A corner button pressed while a drawer is open only closes, so at most
     // one drawer is ever open.
     //
-    //   addChild(FastCode::getInstance().GetMnLayer(m_visibleSize), 5);
+    //   addChild(ctx().fastCode().GetMnLayer(m_visibleSize), 5);
     //   // the screen's touch listener closes it (Screen::touchBegan does)
     enum MenuTag {
         kMenuNote = 0,      // today's day note

@@ -58,13 +58,13 @@ constexpr ColumnButton kRightColumn[] = {
 };
 
 // The size an image gives the layout, or `fallback` while it is missing.
-tk::Size imageSize(const char* file, tk::Size fallback) {
-    auto sprite = tk::Sprite::create(file);
+tk::Size imageSize(tk::Runtime& runtime, const char* file, tk::Size fallback) {
+    auto sprite = tk::Sprite::create(runtime, file);
     return sprite ? sprite->getContentSize() : fallback;
 }
 
 std::shared_ptr<MyMenuItemSprite> menuButton(FastCode& fc, const char* image, int tag, float scale, tk::Vec2 at) {
-    auto item = MyMenuItemSprite::create(image, [&fc](tk::MenuItem& i) { fc.onButtonTouch(i.getTag()); });
+    auto item = MyMenuItemSprite::create(fc.ctx(), image, [&fc](tk::MenuItem& i) { fc.onButtonTouch(i.getTag()); });
     if (!item) return nullptr;
     item->setTag(tag);
     item->setScale(scale);
@@ -78,7 +78,7 @@ std::shared_ptr<MyMenuItemSprite> menuButton(FastCode& fc, const char* image, in
 std::shared_ptr<tk::Layer> makeDrawer(FastCode& fc, tk::Size visible, float anchorX, std::shared_ptr<tk::Menu>& menu) {
     auto drawer = tk::Layer::create();
     drawer->setContentSize(visible);
-    if (auto panel = tk::Sprite::create(kPanelImage)) {
+    if (auto panel = tk::Sprite::create(fc.ctx(), kPanelImage)) {
         panel->setAnchorPoint({anchorX, 0.5f});
         panel->setPosition(anchorX * visible.width, visible.height / 2);
         drawer->addChild(panel, 0);
@@ -107,14 +107,14 @@ std::shared_ptr<tk::Layer> makeDrawer(FastCode& fc, tk::Size visible, float anch
 template <std::size_t N>
 float placeColumn(FastCode& fc, tk::Menu& menu, tk::Node& labels, const ColumnButton (&buttons)[N], float x,
                   float top, float scale, float panelWidth) {
-    float buttonHeight = imageSize(buttons[0].image, {46, 46}).height * scale;
+    float buttonHeight = imageSize(fc.ctx(), buttons[0].image, {46, 46}).height * scale;
     float lowest = (buttons[N - 1].heightsBelow + 0.5f) * buttonHeight + kLabelGap + kLabelSize * 1.3f;
     float fit = std::clamp((top - kBottomMargin) / lowest, 0.1f, 1.0f);
     for (const auto& b : buttons) {
         const float y = top - b.heightsBelow * buttonHeight * fit;
         if (auto item = menuButton(fc, b.image, b.tag, scale * fit, {x, y})) menu.addChild(item);
         if (!b.labelKey) continue;
-        auto label = tk::Label::createWithTTF(LocalizedString(b.labelKey), theme::font::kUi, kLabelSize);
+        auto label = tk::Label::createWithTTF(fc.ctx(), LocalizedString(fc.ctx(), b.labelKey), theme::font::kUi, kLabelSize);
         label->setColor(theme::kText);
         label->setName("menuLabel");
         label->setTag(b.tag);
@@ -159,7 +159,7 @@ std::shared_ptr<tk::Layer> FastCode::GetMnLayer(tk::Size visible) {
     layer->addKeyListener(keys);
 
     // 1. The corner buttons, their tops kCornerTop below the top edge.
-    tk::Size corner = imageSize("img/menu/btMenu.png", {44, 44});
+    tk::Size corner = imageSize(m_ctx, "img/menu/btMenu.png", {44, 44});
     float cornerW = corner.width * kCornerScale, cornerH = corner.height * kCornerScale;
     float cornerY = H - kCornerTop - cornerH / 2;
     auto corners = tk::Menu::create();
@@ -178,7 +178,7 @@ std::shared_ptr<tk::Layer> FastCode::GetMnLayer(tk::Size visible) {
     // Both drawers' columns start level with the bottom of the corner
     // buttons, which stay above the drawers so that they can close them.
     float columnTop = cornerY - cornerH / 2;
-    float panelWidth = imageSize(kPanelImage, {330, 2240}).width;
+    float panelWidth = imageSize(m_ctx, kPanelImage, {330, 2240}).width;
 
     // 2. The left drawer: the app's name in the gap above the first button,
     // then home, note, chart, chat, settings, reminders.
@@ -187,8 +187,8 @@ std::shared_ptr<tk::Layer> FastCode::GetMnLayer(tk::Size visible) {
     left->setName("leftDrawer");
     left->setPosition(-kDrawerPark, 0);
     float fit = placeColumn(*this, *menu, *left, kLeftColumn, panelWidth / 2, columnTop, kLeftButtonScale, panelWidth);
-    if (auto header = tk::Sprite::create("img/menu/bgShowMn2.png")) {
-        float buttonHeight = imageSize(kLeftColumn[0].image, {46, 46}).height * kLeftButtonScale * fit;
+    if (auto header = tk::Sprite::create(m_ctx, "img/menu/bgShowMn2.png")) {
+        float buttonHeight = imageSize(m_ctx, kLeftColumn[0].image, {46, 46}).height * kLeftButtonScale * fit;
         header->setScale(kHeaderScale * fit);
         header->setPosition(panelWidth / 2, columnTop - buttonHeight);
         left->addChild(header, 1);

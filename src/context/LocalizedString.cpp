@@ -54,10 +54,10 @@ void LocalizedTexts::purge() {
     m_languageKnown = false;
 }
 
-const char* LocalizedString(const char* key) { return AppContext::current().texts().lookup(key); }
+const char* LocalizedString(AppContext& ctx, const char* key) { return ctx.texts().lookup(key); }
 
-std::string LocalizedString(const std::string& key) { return LocalizedString(key.c_str()); }
+std::string LocalizedString(AppContext& ctx, const std::string& key) { return LocalizedString(ctx, key.c_str()); }
 
-void PurgeLocalizedStringCache() { AppContext::current().texts().purge(); }
+void PurgeLocalizedStringCache(AppContext& ctx) { ctx.texts().purge(); }
 
 }  // namespace nm

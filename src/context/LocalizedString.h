@@ -3,8 +3,8 @@
 // language file that the store key "language" names ("Localized_en.json" or
 // "Localized_vn.json", found in the resource folder "lang").
 //
-//   label->setText(LocalizedString("today"));
-//   std::string title = LocalizedString(std::string(monthName));
+//   label->setText(LocalizedString(ctx, "today"));
+//   std::string title = LocalizedString(ctx, std::string(monthName));
 //
 // The file is parsed once and kept in the context's text cache, and so is
 // the stored name: it is read again from the store only after the store has
@@ -22,6 +22,8 @@
 //
 // The returned pointer stays valid until the cache is cleared or refilled
 // (the next lookup after a language change, or PurgeLocalizedStringCache);
+// the context is always passed in, so a lookup reads the texts of the app it
+// is for and no other.
 // copy it at once.
 //
 // Threading: UI thread only; the cache is not locked.
@@ -36,6 +38,7 @@ class Resources;
 
 namespace nm {
 
+class AppContext;
 class KeyValueStore;
 
 // The cache behind LocalizedString, one per application context.
@@ -64,10 +67,10 @@ private:
     bool m_filled = false;
 };
 
-// The current context's text of `key`.
-const char* LocalizedString(const char* key);
+// The text of `key` in the language of `ctx`.
+const char* LocalizedString(AppContext& ctx, const char* key);
 // The same, copied.
-std::string LocalizedString(const std::string& key);
-void PurgeLocalizedStringCache();
+std::string LocalizedString(AppContext& ctx, const std::string& key);
+void PurgeLocalizedStringCache(AppContext& ctx);
 
 }  // namespace nm

@@ -9,10 +9,10 @@
 
 namespace nm {
 
-std::string ReminderWatch::appointmentText(const Appointment& a) {
+std::string ReminderWatch::appointmentText(const Appointment& a) const {
     char time[8];
     std::snprintf(time, sizeof time, "%02d:%02d", a.hour, a.minute);
-    std::string title = a.title.empty() ? LocalizedString("rmUntitled") : a.title;
+    std::string title = a.title.empty() ? LocalizedString(m_ctx, "rmUntitled") : a.title;
     return std::string(time) + " " + title;
 }
 
@@ -27,10 +27,10 @@ int ReminderWatch::check(std::time_t now) {
         if (d.tablet) {
             char time[8];
             std::snprintf(time, sizeof time, "%02d:%02d", tablet.hour, tablet.minute);
-            m_ctx.platform().showReminder(LocalizedString("rmNoticeTablet"),
-                                          std::string(LocalizedString("rmNoticeTabletN")) + " " + time);
+            m_ctx.platform().showReminder(LocalizedString(m_ctx, "rmNoticeTablet"),
+                                          std::string(LocalizedString(m_ctx, "rmNoticeTabletN")) + " " + time);
         } else {
-            m_ctx.platform().showReminder(LocalizedString("rmNoticeAppointment"), appointmentText(*d.appointment));
+            m_ctx.platform().showReminder(LocalizedString(m_ctx, "rmNoticeAppointment"), appointmentText(*d.appointment));
         }
     }
     return int(due.size());

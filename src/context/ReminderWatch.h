@@ -30,7 +30,7 @@ public:
     int check(std::time_t now);
 
     // The texts of a notification.
-    static std::string appointmentText(const Appointment& a);
+    std::string appointmentText(const Appointment& a) const;
 
 private:
     AppContext& m_ctx;

@@ -9,8 +9,8 @@
 
 namespace nm {
 
-std::shared_ptr<tk::Sprite> makeCoverSprite(const char* image, tk::Size visible) {
-    auto sprite = tk::Sprite::create(image);
+std::shared_ptr<tk::Sprite> makeCoverSprite(tk::Runtime& runtime, const char* image, tk::Size visible) {
+    auto sprite = tk::Sprite::create(runtime, image);
     if (!sprite) return nullptr;
     tk::Size s = sprite->getContentSize();
     float scale = std::max(visible.width / s.width, visible.height / s.height);
@@ -31,7 +31,7 @@ bool Screen::initScreen(const ScreenSetup& setup) {
     m_ctx->fonts().setTextScale(settings::textScale(settings::textSize(*m_store)));
 
     if (setup.background) {
-        m_background = makeCoverSprite(setup.background, m_visibleSize);
+        m_background = makeCoverSprite(ctx(), setup.background, m_visibleSize);
         if (m_background) addChild(m_background, -100);
     }
 
@@ -87,7 +87,7 @@ void Screen::playTouchSound() { m_ctx->sound().playEffect("touch.mp3"); }
 
 bool Screen::saved(const Status& written) {
     if (written) return true;
-    m_ctx->messages().show(LocalizedString("Message"), LocalizedString("wNotSaved"));
+    m_ctx->messages().show(LocalizedString(*m_ctx, "Message"), LocalizedString(*m_ctx, "wNotSaved"));
     return false;
 }
 

@@ -37,11 +37,11 @@
 #include "toolkit/Layer.h"
 #include "toolkit/Sprite.h"
 #include "context/Advert.h"
+#include "context/AppContext.h"
 #include "context/Navigation.h"
 
 namespace nm {
 
-class AppContext;
 class KeyValueStore;
 
 struct ScreenSetup {
@@ -145,6 +145,6 @@ void relayoutRunningScreen(tk::Director& director);
 
 // The sprite scaled uniformly so that it covers the whole visible area,
 // centred (backgrounds and cover images).
-std::shared_ptr<tk::Sprite> makeCoverSprite(const char* image, tk::Size visible);
+std::shared_ptr<tk::Sprite> makeCoverSprite(tk::Runtime& runtime, const char* image, tk::Size visible);
 
 }  // namespace nm

@@ -21,8 +21,8 @@ void DesktopHost::quitGame() {
     }
     // Asked in the app's own box: a native dialog needs a desktop behind the
     // display (under a bare X server it fails), and would not look like ours.
-    m_ctx.messages().ask(LocalizedString("dtQuitTitle"), LocalizedString("dtQuitText"), LocalizedString("dtQuitLeave"),
-                         LocalizedString("dtQuitStay"), [quit = m_quit](bool leave) {
+    m_ctx.messages().ask(LocalizedString(m_ctx, "dtQuitTitle"), LocalizedString(m_ctx, "dtQuitText"), LocalizedString(m_ctx, "dtQuitLeave"),
+                         LocalizedString(m_ctx, "dtQuitStay"), [quit = m_quit](bool leave) {
                              if (leave && quit) quit();
                          });
 }
@@ -30,7 +30,7 @@ void DesktopHost::quitGame() {
 void DesktopHost::shareAppLink() {
     std::string link = settings::storeUrl(m_ctx.store());
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(link.c_str());
-    m_ctx.messages().show(LocalizedString("Message"), LocalizedString("dtShareDone"));
+    m_ctx.messages().show(LocalizedString(m_ctx, "Message"), LocalizedString(m_ctx, "dtShareDone"));
 }
 
 void DesktopHost::share(const std::string& text) {

@@ -13,7 +13,7 @@
 //   auto instants = pregnancyInstantsFor(SetupOption::DueDate, 31, 3, 2016);
 //   settings::setStartDate(store, instants.start);
 //   int week = pregnancyWeek(std::time(nullptr), settings::startDate(store));
-//   label->setText(LocalizedString(stageKey(week)));
+//   label->setText(LocalizedString(ctx, stageKey(week)));
 //
 // Pure functions (local time through the C library's mktime); any thread
 // that does not change TZ meanwhile.

@@ -5,7 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+// GCC alone: the loops shared by both widths are instantiated for AVX2 in
+// functions made without it and inlined into ones made with it, which GCC
+// takes and clang refuses.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__EMSCRIPTEN__)
 #define NM_BLEND_AVX2 1
 #include <immintrin.h>
 #endif
@@ -29,61 +32,142 @@ inline Pixel scaled(Pixel p, Pixel a) {
 }
 
 #if defined(__SSE2__)
-// Four pixels at a time, the channels widened to 16 bits. The same
-// arithmetic as the loops below, which finish each row.
-inline __m128i alphaOf(__m128i wide) {  // each pixel's alpha in all its lanes
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(wide, 0xFF), 0xFF);
-}
-// x / 255 rounded down, exact for every product of two levels.
-inline __m128i div255(__m128i x) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-}
-
-int plainQuads(const Pixel* s, Pixel* d, int x, int width) {
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-    for (; x + 4 <= width; x += 4) {
-        __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-        __m128i alpha = _mm_srli_epi32(src, 24);
-        __m128i none = _mm_cmpeq_epi32(alpha, zero);
-        if (_mm_movemask_epi8(none) == 0xFFFF) continue;
-        __m128i all = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
-        __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        __m128i sl = _mm_unpacklo_epi8(src, zero), sh = _mm_unpackhi_epi8(src, zero);
-        __m128i dl = _mm_unpacklo_epi8(dst, zero), dh = _mm_unpackhi_epi8(dst, zero);
-        __m128i al = alphaOf(sl), ah = alphaOf(sh);
-        __m128i rl = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sl, al), 8),
-                                   _mm_srli_epi16(_mm_mullo_epi16(dl, _mm_sub_epi16(full, al)), 8));
-        __m128i rh = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sh, ah), 8),
-                                   _mm_srli_epi16(_mm_mullo_epi16(dh, _mm_sub_epi16(full, ah)), 8));
-        __m128i mixed = _mm_packus_epi16(rl, rh);
-        __m128i out = _mm_or_si128(_mm_and_si128(none, dst), _mm_and_si128(all, src));
-        out = _mm_or_si128(out, _mm_andnot_si128(_mm_or_si128(none, all), mixed));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
-    }
-    return x;
-}
-
-int modulatedQuads(const Pixel* s, Pixel* d, int x, int width, Color4B mod) {
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+// Four pixels in a 128-bit register, each channel widened to 16 bits in
+// one of two halves (low, high) for the arithmetic.
+struct Quads {
+    using V = __m128i;
+    static constexpr int kPixels = 4;
+    static V load(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void store(Pixel* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static V zero() { return _mm_setzero_si128(); }
+    static V set16(short v) { return _mm_set1_epi16(v); }
+    static V set32(int v) { return _mm_set1_epi32(v); }
     // In memory a pixel is B, G, R, A.
-    const __m128i tint = _mm_setr_epi16(mod.b, mod.g, mod.r, mod.a, mod.b, mod.g, mod.r, mod.a);
-    for (; x + 4 <= width; x += 4) {
-        __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), zero)) == 0xFFFF) continue;
-        __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        // Branch-free: a faded alpha of 0 gives 0 + 255·d/255 = d, and one
-        // of 255 gives s'·255/255 = s', as the loop's shortcuts do.
-        auto half = [&](__m128i sw, __m128i dw) {
-            __m128i t = div255(_mm_mullo_epi16(sw, tint));
-            __m128i a = alphaOf(t);
-            __m128i premultiplied = div255(_mm_mullo_epi16(t, a));
-            return _mm_add_epi16(premultiplied, div255(_mm_mullo_epi16(dw, _mm_sub_epi16(full, a))));
-        };
-        __m128i lo = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
-        __m128i hi = half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    static V tint(Color4B m) { return _mm_setr_epi16(m.b, m.g, m.r, m.a, m.b, m.g, m.r, m.a); }
+    static V alphas(V v) { return _mm_srli_epi32(v, 24); }  // each pixel's alpha, as a 32-bit number
+    static V equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static bool allSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    static V low(V v) { return _mm_unpacklo_epi8(v, zero()); }
+    static V high(V v) { return _mm_unpackhi_epi8(v, zero()); }
+    static V narrow(V low, V high) { return _mm_packus_epi16(low, high); }
+    // Each widened pixel's alpha in all its lanes.
+    static V spreadAlpha(V w) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xFF), 0xFF); }
+    static V add(V a, V b) { return _mm_add_epi16(a, b); }
+    static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V mul(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V shr8(V v) { return _mm_srli_epi16(v, 8); }
+    static V both(V a, V b) { return _mm_and_si128(a, b); }
+    static V either(V a, V b) { return _mm_or_si128(a, b); }
+    static V bButNotA(V a, V b) { return _mm_andnot_si128(a, b); }
+};
+#endif
+
+#if defined(NM_BLEND_AVX2)
+#define NM_AVX2 __attribute__((target("avx2")))
+// Eight pixels where the processor has AVX2: every step keeps to its 128-bit
+// half, so a row is taken apart and put back as by Quads.
+struct Octets {
+    using V = __m256i;
+    static constexpr int kPixels = 8;
+    NM_AVX2 static V load(const Pixel* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    NM_AVX2 static void store(Pixel* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    NM_AVX2 static V zero() { return _mm256_setzero_si256(); }
+    NM_AVX2 static V set16(short v) { return _mm256_set1_epi16(v); }
+    NM_AVX2 static V set32(int v) { return _mm256_set1_epi32(v); }
+    NM_AVX2 static V tint(Color4B m) {
+        return _mm256_setr_epi16(m.b, m.g, m.r, m.a, m.b, m.g, m.r, m.a, m.b, m.g, m.r, m.a, m.b, m.g, m.r, m.a);
+    }
+    NM_AVX2 static V alphas(V v) { return _mm256_srli_epi32(v, 24); }
+    NM_AVX2 static V equal32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    NM_AVX2 static bool allSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
+    NM_AVX2 static V low(V v) { return _mm256_unpacklo_epi8(v, zero()); }
+    NM_AVX2 static V high(V v) { return _mm256_unpackhi_epi8(v, zero()); }
+    NM_AVX2 static V narrow(V low, V high) { return _mm256_packus_epi16(low, high); }
+    NM_AVX2 static V spreadAlpha(V w) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0xFF), 0xFF); }
+    NM_AVX2 static V add(V a, V b) { return _mm256_add_epi16(a, b); }
+    NM_AVX2 static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
+    NM_AVX2 static V mul(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    NM_AVX2 static V shr8(V v) { return _mm256_srli_epi16(v, 8); }
+    NM_AVX2 static V both(V a, V b) { return _mm256_and_si256(a, b); }
+    NM_AVX2 static V either(V a, V b) { return _mm256_or_si256(a, b); }
+    NM_AVX2 static V bButNotA(V a, V b) { return _mm256_andnot_si256(a, b); }
+};
+#endif
+
+#if defined(__SSE2__) || defined(NM_BLEND_AVX2)
+// The loops over several pixels at a time, written once for either width
+// of lanes `L`: the arithmetic of the loops one by one below, which finish
+// each row. They are always inlined, so that the AVX2 ones are compiled
+// inside the functions made for AVX2 (nowhere else may a 256-bit value
+// live), and the lanes' one-line steps inside them in turn.
+#define NM_LANES inline __attribute__((always_inline))
+#if defined(NM_BLEND_AVX2)
+// 256-bit values pass only between functions compiled for AVX2 (see above).
+// GCC speaks of them at the end of the file, so the warning is off to there.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// x / 255 rounded down, exact for every product of two levels.
+template <typename L>
+NM_LANES typename L::V div255(const typename L::V& x) {
+    return L::shr8(L::add(L::add(x, L::set16(1)), L::shr8(x)));
+}
+
+template <typename L>
+NM_LANES int plainLanes(const Pixel* s, Pixel* d, int x, int width) {
+    using V = typename L::V;
+    const V zero = L::zero(), full = L::set16(255), opaque = L::set32(255);
+    for (; x + L::kPixels <= width; x += L::kPixels) {
+        V src = L::load(s + x);
+        V alpha = L::alphas(src);
+        V none = L::equal32(alpha, zero);
+        if (L::allSet(none)) continue;
+        V all = L::equal32(alpha, opaque);
+        V dst = L::load(d + x);
+        V sl = L::low(src), sh = L::high(src);
+        V dl = L::low(dst), dh = L::high(dst);
+        V al = L::spreadAlpha(sl), ah = L::spreadAlpha(sh);
+        V rl = L::add(L::shr8(L::mul(sl, al)), L::shr8(L::mul(dl, L::sub(full, al))));
+        V rh = L::add(L::shr8(L::mul(sh, ah)), L::shr8(L::mul(dh, L::sub(full, ah))));
+        V mixed = L::narrow(rl, rh);
+        V out = L::either(L::both(none, dst), L::both(all, src));
+        L::store(d + x, L::either(out, L::bButNotA(L::either(none, all), mixed)));
     }
     return x;
+}
+
+// Branch-free: a faded alpha of 0 gives 0 + 255·d/255 = d, and one of 255
+// gives s'·255/255 = s', as the loop's shortcuts do.
+template <typename L>
+NM_LANES typename L::V modulatedHalf(const typename L::V& sw, const typename L::V& dw, const typename L::V& tint,
+                                     const typename L::V& full) {
+    using V = typename L::V;
+    V t = div255<L>(L::mul(sw, tint));
+    V a = L::spreadAlpha(t);
+    V premultiplied = div255<L>(L::mul(t, a));
+    return L::add(premultiplied, div255<L>(L::mul(dw, L::sub(full, a))));
+}
+
+template <typename L>
+NM_LANES int modulatedLanes(const Pixel* s, Pixel* d, int x, int width, Color4B mod) {
+    using V = typename L::V;
+    const V zero = L::zero(), full = L::set16(255), tint = L::tint(mod);
+    for (; x + L::kPixels <= width; x += L::kPixels) {
+        V src = L::load(s + x);
+        if (L::allSet(L::equal32(L::alphas(src), zero))) continue;
+        V dst = L::load(d + x);
+        V lo = modulatedHalf<L>(L::low(src), L::low(dst), tint, full);
+        V hi = modulatedHalf<L>(L::high(src), L::high(dst), tint, full);
+        L::store(d + x, L::narrow(lo, hi));
+    }
+    return x;
+}
+#endif
+
+#if defined(__SSE2__)
+int plainQuads(const Pixel* s, Pixel* d, int x, int width) { return plainLanes<Quads>(s, d, x, width); }
+int modulatedQuads(const Pixel* s, Pixel* d, int x, int width, Color4B mod) {
+    return modulatedLanes<Quads>(s, d, x, width, mod);
 }
 #else
 int plainQuads(const Pixel*, Pixel*, int x, int) { return x; }
@@ -91,62 +175,9 @@ int modulatedQuads(const Pixel*, Pixel*, int x, int, Color4B) { return x; }
 #endif
 
 #if defined(NM_BLEND_AVX2)
-// Eight pixels at a time where the processor has AVX2: the quads' very
-// arithmetic, lane for lane (every step below keeps to its 128-bit half).
-#define NM_AVX2 __attribute__((target("avx2")))
-NM_AVX2 inline __m256i alphaOf8(__m256i wide) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(wide, 0xFF), 0xFF);
-}
-NM_AVX2 inline __m256i div255x8(__m256i x) {
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-}
-
-NM_AVX2 int plainOctets(const Pixel* s, Pixel* d, int width) {
-    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-        __m256i alpha = _mm256_srli_epi32(src, 24);
-        __m256i none = _mm256_cmpeq_epi32(alpha, zero);
-        if (_mm256_movemask_epi8(none) == -1) continue;
-        __m256i all = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
-        __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
-        __m256i sl = _mm256_unpacklo_epi8(src, zero), sh = _mm256_unpackhi_epi8(src, zero);
-        __m256i dl = _mm256_unpacklo_epi8(dst, zero), dh = _mm256_unpackhi_epi8(dst, zero);
-        __m256i al = alphaOf8(sl), ah = alphaOf8(sh);
-        __m256i rl = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sl, al), 8),
-                                      _mm256_srli_epi16(_mm256_mullo_epi16(dl, _mm256_sub_epi16(full, al)), 8));
-        __m256i rh = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sh, ah), 8),
-                                      _mm256_srli_epi16(_mm256_mullo_epi16(dh, _mm256_sub_epi16(full, ah)), 8));
-        __m256i mixed = _mm256_packus_epi16(rl, rh);
-        __m256i out = _mm256_or_si256(_mm256_and_si256(none, dst), _mm256_and_si256(all, src));
-        out = _mm256_or_si256(out, _mm256_andnot_si256(_mm256_or_si256(none, all), mixed));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), out);
-    }
-    return x;
-}
-
-NM_AVX2 inline __m256i modulatedHalf(__m256i sw, __m256i dw, __m256i tint, __m256i full) {
-    __m256i t = div255x8(_mm256_mullo_epi16(sw, tint));
-    __m256i a = alphaOf8(t);
-    __m256i premultiplied = div255x8(_mm256_mullo_epi16(t, a));
-    return _mm256_add_epi16(premultiplied, div255x8(_mm256_mullo_epi16(dw, _mm256_sub_epi16(full, a))));
-}
-
+NM_AVX2 int plainOctets(const Pixel* s, Pixel* d, int width) { return plainLanes<Octets>(s, d, 0, width); }
 NM_AVX2 int modulatedOctets(const Pixel* s, Pixel* d, int width, Color4B mod) {
-    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
-    const __m256i tint = _mm256_setr_epi16(mod.b, mod.g, mod.r, mod.a, mod.b, mod.g, mod.r, mod.a, mod.b, mod.g,
-                                           mod.r, mod.a, mod.b, mod.g, mod.r, mod.a);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(src, 24), zero)) == -1) continue;
-        __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
-        __m256i lo = modulatedHalf(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero), tint, full);
-        __m256i hi = modulatedHalf(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero), tint, full);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
-    }
-    return x;
+    return modulatedLanes<Octets>(s, d, 0, width, mod);
 }
 #undef NM_AVX2
 

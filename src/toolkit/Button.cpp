@@ -4,16 +4,16 @@
 
 namespace tk {
 
-std::shared_ptr<Button> Button::create(const std::string& normal, const std::string& pressed,
+std::shared_ptr<Button> Button::create(Runtime& runtime, const std::string& normal, const std::string& pressed,
                                        const std::string& disabled) {
-    auto b = std::make_shared<Button>();
+    auto b = std::make_shared<Button>(runtime);
     if (!b->loadTextureNormal(normal)) return nullptr;
     if (!pressed.empty() && !b->loadTexturePressed(pressed)) return nullptr;
     if (!disabled.empty() && !b->loadTextureDisabled(disabled)) return nullptr;
     return b;
 }
 
-Button::Button() {
+Button::Button(Runtime& runtime) : m_images(runtime) {
     setAnchorPoint({0.5f, 0.5f});
     m_listener = std::make_shared<TouchListener>();
     m_listener->swallow = true;

@@ -22,9 +22,9 @@ class Button : public Node {
 public:
     // Empty pressed/disabled names reuse the normal image. Null when an
     // image cannot be loaded.
-    static std::shared_ptr<Button> create(const std::string& normal, const std::string& pressed = {},
-                                          const std::string& disabled = {});
-    Button();
+    static std::shared_ptr<Button> create(Runtime& runtime, const std::string& normal,
+                                          const std::string& pressed = {}, const std::string& disabled = {});
+    explicit Button(Runtime& runtime);
 
     std::function<void(Button&, TouchPhase)> onTouch;
 

@@ -32,19 +32,19 @@ std::string dots(std::size_t count) {
 
 }  // namespace
 
-std::shared_ptr<EditBox> EditBox::create(Size size, const std::string& backgroundImage) {
-    auto box = std::make_shared<EditBox>();
-    box->m_background = Runtime::current().images().get(backgroundImage);
+std::shared_ptr<EditBox> EditBox::create(Runtime& runtime, Size size, const std::string& backgroundImage) {
+    auto box = std::make_shared<EditBox>(runtime);
+    box->m_background = runtime.images().get(backgroundImage);
     box->setContentSize(size);
     return box;
 }
 
-EditBox::EditBox() {
+EditBox::EditBox(Runtime& runtime) : m_runtime(&runtime) {
     setAnchorPoint({0.5f, 0.5f});
-    m_label = Label::createWithTTF("", "", m_fontSize);
+    m_label = Label::createWithTTF(*m_runtime, "", "", m_fontSize);
     m_label->setAnchorPoint({0, 0.5f});
     Node::addChild(m_label, 1);
-    m_hint = Label::createWithTTF("", "", m_fontSize);
+    m_hint = Label::createWithTTF(*m_runtime, "", "", m_fontSize);
     m_hint->setAnchorPoint({0, 0.5f});
     m_hint->setOpacity(110);
     Node::addChild(m_hint, 1);
@@ -89,11 +89,11 @@ void EditBox::setFont(const std::string& fontFile, float size) {
     m_fontSize = size;
     m_label = nullptr;
     removeAllChildren();
-    m_label = Label::createWithTTF("", fontFile, size);
+    m_label = Label::createWithTTF(*m_runtime, "", fontFile, size);
     m_label->setAnchorPoint({0, 0.5f});
     m_label->setColor(m_fontColor);
     Node::addChild(m_label, 1);
-    m_hint = Label::createWithTTF(m_placeholder, fontFile, size);
+    m_hint = Label::createWithTTF(*m_runtime, m_placeholder, fontFile, size);
     m_hint->setAnchorPoint({0, 0.5f});
     m_hint->setColor(m_fontColor);
     m_hint->setOpacity(110);
@@ -124,7 +124,7 @@ std::string EditBox::displayedText() const {
 
 // The box measures at one pixel per design unit, as labels wrap.
 TTF_Font* EditBox::measureFont() const {
-    Runtime& runtime = Runtime::current();
+    Runtime& runtime = *m_runtime;
     return runtime.fonts().get(m_font.empty() ? runtime.fonts().fallback() : m_font,
                                int(std::lround(m_fontSize * runtime.fonts().textScale())));
 }

@@ -37,6 +37,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace tk {
 
 class Label;
+class Runtime;
 struct Image;
 
 enum class InputMode { Any, EmailAddress, Numeric, SingleLine };
@@ -44,8 +45,9 @@ enum class InputFlag { Normal, Password };
 
 class EditBox : public Node, public TextInputClient {
 public:
-    static std::shared_ptr<EditBox> create(Size size, const std::string& backgroundImage);
-    EditBox();
+    // The box draws and measures with `runtime`'s images and fonts.
+    static std::shared_ptr<EditBox> create(Runtime& runtime, Size size, const std::string& backgroundImage);
+    explicit EditBox(Runtime& runtime);
     ~EditBox() override;
 
     // Replaces the text and puts the caret at its end.
@@ -126,6 +128,7 @@ private:
     void placeCaretAt(Vec2 world);
     void restartBlink();
 
+    Runtime* m_runtime;
     std::string m_text;
     std::size_t m_caret = 0;
     std::size_t m_anchor = 0;

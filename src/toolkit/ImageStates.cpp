@@ -5,7 +5,7 @@
 namespace tk {
 
 bool ImageStates::load(Node& owner, State state, const std::string& file, int z) {
-    auto s = Sprite::create(file);
+    auto s = Sprite::create(*m_runtime, file);
     if (!s) return false;
     auto& slot = m_sprites[static_cast<int>(state)];
     if (slot) slot->removeFromParent();

@@ -13,11 +13,15 @@
 namespace tk {
 
 class Node;
+class Runtime;
 class Sprite;
 
 class ImageStates {
 public:
     enum class State { Normal = 0, Pressed = 1, Disabled = 2 };
+
+    // Pictures are loaded through `runtime`, the one the control was made for.
+    explicit ImageStates(Runtime& runtime) : m_runtime(&runtime) {}
 
     // Loads the picture of a state as a child of `owner` (anchored at its
     // bottom left, at local z `z`), replacing the one before. False, with
@@ -37,6 +41,7 @@ public:
 
 private:
     const std::shared_ptr<Sprite>& sprite(State state) const { return m_sprites[static_cast<int>(state)]; }
+    Runtime* m_runtime;
     std::shared_ptr<Sprite> m_sprites[3];
     State m_shown = State::Normal;
     Color3B m_tint = colors::kWhite;

@@ -58,14 +58,14 @@ void FontCache::clear() {
     m_files.clear();
 }
 
-std::shared_ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile,
+std::shared_ptr<Label> Label::createWithTTF(Runtime& runtime, const std::string& text, const std::string& fontFile,
                                             float fontSize) {
-    return createWithTTF(text, fontFile, fontSize, 0, TextAlign::Left);
+    return createWithTTF(runtime, text, fontFile, fontSize, 0, TextAlign::Left);
 }
 
-std::shared_ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                            float wrapWidth, TextAlign align) {
-    auto l = std::make_shared<Label>();
+std::shared_ptr<Label> Label::createWithTTF(Runtime& runtime, const std::string& text, const std::string& fontFile,
+                                            float fontSize, float wrapWidth, TextAlign align) {
+    auto l = std::make_shared<Label>(runtime);
     l->m_font = fontFile;
     l->m_fontSize = fontSize;
     l->m_wrapWidth = wrapWidth;
@@ -75,12 +75,12 @@ std::shared_ptr<Label> Label::createWithTTF(const std::string& text, const std::
     return l;
 }
 
-std::shared_ptr<Label> Label::createWithSystemFont(const std::string& text, const std::string& fontName,
-                                                   float fontSize) {
-    return createWithTTF(text, fontName, fontSize);
+std::shared_ptr<Label> Label::createWithSystemFont(Runtime& runtime, const std::string& text,
+                                                   const std::string& fontName, float fontSize) {
+    return createWithTTF(runtime, text, fontName, fontSize);
 }
 
-Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
+Label::Label(Runtime& runtime) : m_runtime(&runtime) { setAnchorPoint({0.5f, 0.5f}); }
 
 Label::~Label() {
     releaseTexture();
@@ -105,15 +105,11 @@ void Label::setString(const std::string& text) {
 }
 
 void Label::setMaxLineWidth(float width) {
-    if (width == m_wrapWidth) return;
-    m_wrapWidth = width;
-    rasterise();
+    if (setIfChanged(m_wrapWidth, width)) rasterise();
 }
 
 void Label::setAlignment(TextAlign align) {
-    if (align == m_align) return;
-    m_align = align;
-    rasterise();
+    if (setIfChanged(m_align, align)) rasterise();
 }
 
 void Label::rasterise() {
@@ -125,8 +121,8 @@ void Label::rasterise() {
     m_lines = 0;
     m_lastLineEnd = 0;
     // A label is measured when it is made, before it joins any tree, so it
-    // takes the scale and the fonts of the runtime that exists.
-    Runtime& runtime = Runtime::current();
+    // takes the scale and the fonts of the runtime it was made for.
+    Runtime& runtime = *m_runtime;
     float scale = runtime.director().pixelScale();
     m_rasterScale = scale;
     if (m_font.empty()) m_font = runtime.fonts().fallback();

@@ -31,20 +31,24 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace tk {
 
+class Runtime;
+
 enum class TextAlign { Left, Center, Right };
 
 class Label : public Node {
 public:
-    static std::shared_ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
-                                                float fontSize);
+    // The label rasterises at the scale and with the fonts of `runtime`,
+    // now and whenever it is changed later.
+    static std::shared_ptr<Label> createWithTTF(Runtime& runtime, const std::string& text,
+                                                const std::string& fontFile, float fontSize);
     // The same, wrapped at `wrapWidth` (design units) and aligned at once:
     // rasterised once instead of again for each setting.
-    static std::shared_ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
-                                                float fontSize, float wrapWidth,
+    static std::shared_ptr<Label> createWithTTF(Runtime& runtime, const std::string& text,
+                                                const std::string& fontFile, float fontSize, float wrapWidth,
                                                 TextAlign align = TextAlign::Left);
-    static std::shared_ptr<Label> createWithSystemFont(const std::string& text, const std::string& fontName,
-                                                       float fontSize);
-    Label();
+    static std::shared_ptr<Label> createWithSystemFont(Runtime& runtime, const std::string& text,
+                                                       const std::string& fontName, float fontSize);
+    explicit Label(Runtime& runtime);
     ~Label() override;
 
     void setString(const std::string& text);
@@ -73,6 +77,7 @@ private:
     // copy's size; null when it cannot be made.
     SDL_Texture* textureFor(Renderer& renderer, int width, int height);
 
+    Runtime* m_runtime;
     std::string m_text;
     std::string m_font;
     float m_fontSize = 12;

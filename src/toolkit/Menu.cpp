@@ -12,9 +12,9 @@ void MenuItem::activate() {
     if (m_enabled && onActivate) onActivate(*this);
 }
 
-std::shared_ptr<MenuItemSprite> MenuItemSprite::create(const std::string& normalImage,
+std::shared_ptr<MenuItemSprite> MenuItemSprite::create(Runtime& runtime, const std::string& normalImage,
                                                        const std::string& selectedImage) {
-    auto item = std::make_shared<MenuItemSprite>();
+    auto item = std::make_shared<MenuItemSprite>(runtime);
     if (!item->setNormalImage(normalImage)) return nullptr;
     if (!item->setSelectedImage(selectedImage.empty() ? normalImage : selectedImage)) return nullptr;
     return item;

@@ -40,8 +40,10 @@ private:
 // when no selected one is given).
 class MenuItemSprite : public MenuItem {
 public:
-    static std::shared_ptr<MenuItemSprite> create(const std::string& normalImage,
+    static std::shared_ptr<MenuItemSprite> create(Runtime& runtime, const std::string& normalImage,
                                                   const std::string& selectedImage = {});
+    // The pictures, now and swapped later, come through `runtime`.
+    explicit MenuItemSprite(Runtime& runtime) : m_images(runtime) {}
     bool setNormalImage(const std::string& file);
     bool setSelectedImage(const std::string& file);
     const std::string& normalImage() const { return m_images.file(ImageStates::State::Normal); }

@@ -32,9 +32,9 @@ void MessageBox::present(const Box& box) {
     root->addTouchListener(block);
 
     float w = v.width * 0.84f;
-    auto title = Label::createWithTTF(m.title, m_font, 52);
+    auto title = Label::createWithTTF(m_director.runtime(), m.title, m_font, 52);
     title->setColor(st.title);
-    auto text = Label::createWithTTF(m.text, m_font, 42, w - 80, TextAlign::Center);
+    auto text = Label::createWithTTF(m_director.runtime(), m.text, m_font, 42, w - 80, TextAlign::Center);
     text->setColor(st.text);
 
     float h = 48 + title->getContentSize().height + kGap + text->getContentSize().height + kGap + kButtonHeight + kMargin;
@@ -76,7 +76,7 @@ void MessageBox::present(const Box& box) {
         });
         pill->setContentSize(Size(bw, kButtonHeight));
         item->addChild(pill);
-        auto label = Label::createWithTTF(caption, m_font, 46);
+        auto label = Label::createWithTTF(m_director.runtime(), caption, m_font, 46);
         label->setColor(primary ? st.primaryCaption : st.secondaryCaption);
         float room = bw - 48;
         if (label->getContentSize().width > room) label->setScale(room / label->getContentSize().width);

@@ -9,8 +9,8 @@
 // queued again (a screen that polls every few seconds must not pile up the
 // same notice). Every box shown is remembered for tests.
 //
-//   runtime.messages().show(LocalizedString("Message"), LocalizedString("wInter"));
-//   runtime.messages().ask(title, text, LocalizedString("dtQuitLeave"), LocalizedString("dtQuitStay"),
+//   runtime.messages().show(LocalizedString(ctx, "Message"), LocalizedString(ctx, "wInter"));
+//   runtime.messages().ask(title, text, LocalizedString(ctx, "dtQuitLeave"), LocalizedString(ctx, "dtQuitStay"),
 //                          [this](bool leave) { if (leave) quit(); });
 #include <deque>
 #include <functional>

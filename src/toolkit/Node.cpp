@@ -22,67 +22,53 @@ Node::~Node() {
     for (auto& c : m_children) c->m_parent = nullptr;
 }
 
-void Node::setPosition(Vec2 p) {
-    if (p == m_position) return;
-    m_position = p;
+void Node::transformed() {
     transformChanged();
     requestRedraw();
+}
+
+void Node::setPosition(Vec2 p) {
+    if (setIfChanged(m_position, p)) transformed();
 }
 
 void Node::setAnchorPoint(Vec2 a) {
-    if (a == m_anchor) return;
-    m_anchor = a;
-    transformChanged();
-    requestRedraw();
+    if (setIfChanged(m_anchor, a)) transformed();
 }
 
 void Node::setContentSize(Size s) {
-    if (s == m_contentSize) return;
-    m_contentSize = s;
-    transformChanged();
-    requestRedraw();
+    if (setIfChanged(m_contentSize, s)) transformed();
 }
 
 void Node::setScale(float s) {
     m_scaleX = m_scaleY = s;
-    transformChanged();
-    requestRedraw();
+    transformed();
 }
 
 void Node::setScaleX(float s) {
     m_scaleX = s;
-    transformChanged();
-    requestRedraw();
+    transformed();
 }
 
 void Node::setScaleY(float s) {
     m_scaleY = s;
-    transformChanged();
-    requestRedraw();
+    transformed();
 }
 
 void Node::setRotation(float r) {
     m_rotation = r;
-    transformChanged();
-    requestRedraw();
+    transformed();
 }
 
 void Node::setOpacity(std::uint8_t o) {
-    if (o == m_opacity) return;
-    m_opacity = o;
-    requestRedraw();
+    if (setIfChanged(m_opacity, o)) requestRedraw();
 }
 
 void Node::setColor(Color3B c) {
-    if (c == m_color) return;
-    m_color = c;
-    requestRedraw();
+    if (setIfChanged(m_color, c)) requestRedraw();
 }
 
 void Node::setVisible(bool v) {
-    if (v == m_visible) return;
-    m_visible = v;
-    requestRedraw();
+    if (setIfChanged(m_visible, v)) requestRedraw();
 }
 
 bool Node::isVisibleInTree() const {

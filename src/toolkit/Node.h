@@ -167,9 +167,19 @@ public:
 protected:
     // Called when position, scale, rotation or anchor change.
     virtual void transformChanged() {}
+    // Sets `field` to `value`; true when that changed it, for the setters
+    // that redraw or lay out again only on a change.
+    template <typename T>
+    static bool setIfChanged(T& field, const T& value) {
+        if (field == value) return false;
+        field = value;
+        return true;
+    }
 
 private:
     friend class Director;
+    // A change of the transform: transformChanged, and a frame to show it.
+    void transformed();
     friend class Scheduler;
     struct Timer {
         std::string key;

@@ -6,7 +6,9 @@
 namespace tk {
 namespace {
 
-Runtime* g_current = nullptr;
+// Only guards the one-at-a-time rule of SDL's own process-wide state; it is
+// never read to reach a runtime.
+bool g_alive = false;
 
 }  // namespace
 
@@ -15,31 +17,21 @@ Runtime::Runtime()
       m_images(m_resources),
       m_director(std::make_unique<Director>(*this)),
       m_messages(*m_director) {
-    if (g_current) {
+    if (g_alive) {
         std::fprintf(stderr, "tk::Runtime: a second runtime was built while one exists\n");
         std::abort();
     }
-    g_current = this;
+    g_alive = true;
 }
 
 Runtime::~Runtime() {
     endScenes();
-    g_current = nullptr;
+    g_alive = false;
 }
 
 void Runtime::endScenes() {
     m_messages.clear();
     m_director->endScenes();
 }
-
-Runtime& Runtime::current() {
-    if (!g_current) {
-        std::fprintf(stderr, "tk::Runtime::current(): no runtime exists (build one first)\n");
-        std::abort();
-    }
-    return *g_current;
-}
-
-bool Runtime::exists() { return g_current != nullptr; }
 
 }  // namespace tk

@@ -7,8 +7,9 @@
 // player, are the platform layer's; the app's context holds them.) A test builds a fresh
 // one and drops it; nothing outlives it and nothing needs resetting.
 //
-//   tk::Runtime runtime;                           // becomes the current one
+//   tk::Runtime runtime;                           // the only one while it lives
 //   runtime.resources().setRoots({assetsDir});
+//   auto title = tk::Label::createWithTTF(runtime, "Title", "", 40);
 //   runtime.director().openOffscreen(1080, 2340);
 //   runtime.director().runWithScene(scene);
 //   ...                                            // at exit, in this order:
@@ -22,14 +23,17 @@
 // tears them down in the reverse order without any code of ours; the
 // destructor only ends the scenes first, while every service is still there.
 //
-// Why one pointer to it is process-wide (`current()`): nodes are created
-// before they join any tree (a label measures its text, a sprite reads its
-// image's size, at creation), and the names the screens are written against
-// take no context argument (`Label::createWithTTF(text, font, size)`).
-// So creation reaches the runtime through this one pointer; everything else
-// reaches it through the director a node belongs to. It is the only global
-// of the toolkit. SDL itself (and SDL_ttf, SDL_mixer) keeps process-wide
-// state of its own: one runtime at a time.
+// Why it is passed and never fetched: nodes are created before they join
+// any tree (a label measures its text, a sprite reads its image's size, at
+// creation), so every factory that needs fonts or images takes the runtime
+// (`Label::createWithTTF(runtime, text, font, size)`), and the node keeps it
+// for what it does later (a label changed later rasterises again with the
+// runtime it was made with). Everything else reaches it through the director
+// a node belongs to. Nothing reads a process-wide pointer to it, so code that
+// holds no runtime cannot draw by accident into whichever one happens to
+// exist. SDL itself (and SDL_ttf, SDL_mixer) keeps process-wide state of its
+// own, so there is still one runtime at a time: building a second while one
+// lives aborts.
 //
 // Threading: UI thread only, except Director::runOnUiThread.
 #include <memory>
@@ -48,15 +52,11 @@ namespace tk {
 
 class Runtime {
 public:
-    // Becomes the current runtime; there must be none.
+    // There must be no other runtime alive.
     Runtime();
     virtual ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
-
-    // The runtime that exists now; aborts with a message when there is none.
-    static Runtime& current();
-    static bool exists();
 
     Resources& resources() { return m_resources; }
     Random& random() { return m_random; }

@@ -5,16 +5,16 @@
 
 namespace tk {
 
-std::shared_ptr<Sprite> Sprite::create(const std::string& file) {
-    auto s = std::make_shared<Sprite>();
+std::shared_ptr<Sprite> Sprite::create(Runtime& runtime, const std::string& file) {
+    auto s = std::make_shared<Sprite>(runtime);
     if (!s->setTexture(file)) return nullptr;
     return s;
 }
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite(Runtime& runtime) : m_runtime(&runtime) { setAnchorPoint({0.5f, 0.5f}); }
 
 bool Sprite::setTexture(const std::string& file) {
-    auto image = Runtime::current().images().get(file);
+    auto image = m_runtime->images().get(file);
     if (!image) return false;
     m_image = std::move(image);
     m_file = file;

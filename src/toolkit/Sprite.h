@@ -10,11 +10,14 @@
 
 namespace tk {
 
+class Runtime;
+
 class Sprite : public Node {
 public:
-    // Null when the image cannot be found or decoded.
-    static std::shared_ptr<Sprite> create(const std::string& file);
-    Sprite();
+    // Null when the image cannot be found or decoded. Images come from
+    // `runtime`'s cache, now and when the picture is swapped later.
+    static std::shared_ptr<Sprite> create(Runtime& runtime, const std::string& file);
+    explicit Sprite(Runtime& runtime);
 
     // Swaps the image; false (and nothing changes) when it cannot be loaded.
     bool setTexture(const std::string& file);
@@ -25,6 +28,7 @@ public:
     void draw(Renderer& renderer, const Affine& world, std::uint8_t opacity) override;
 
 private:
+    Runtime* m_runtime;
     std::shared_ptr<Image> m_image;
     std::string m_file;
     KeptSize m_keptSize;

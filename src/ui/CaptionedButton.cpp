@@ -19,15 +19,15 @@ constexpr float kCaptionClearance = 36;
 
 }  // namespace
 
-float captionedButtonHeight() {
-    auto image = tk::Runtime::current().images().get(kCaptionedButtonImage);
+float captionedButtonHeight(tk::Runtime& runtime) {
+    auto image = runtime.images().get(kCaptionedButtonImage);
     return image ? float(image->height) : 100.f;
 }
 
-std::shared_ptr<MyMenuItemSprite> addCaptionedButton(tk::Menu& menu, tk::Node& captions,
+std::shared_ptr<MyMenuItemSprite> addCaptionedButton(tk::Runtime& runtime, tk::Menu& menu, tk::Node& captions,
                                                      const CaptionedButtonLook& look,
                                                      std::function<void(tk::MenuItem&)> onActivate) {
-    auto item = MyMenuItemSprite::create(kCaptionedButtonImage, std::move(onActivate));
+    auto item = MyMenuItemSprite::create(runtime, kCaptionedButtonImage, std::move(onActivate));
     if (item) {
         item->setTag(look.tag);
         if (look.name) item->setName(look.name);
@@ -39,12 +39,12 @@ std::shared_ptr<MyMenuItemSprite> addCaptionedButton(tk::Menu& menu, tk::Node& c
                                                             : theme::kButtonOnDark);
         menu.addChild(item, 5);
     }
-    auto caption = tk::Label::createWithTTF(look.caption, theme::font::kUi, look.captionSize);
+    auto caption = tk::Label::createWithTTF(runtime, look.caption, theme::font::kUi, look.captionSize);
     caption->setColor(look.role == ButtonRole::OnDark ? theme::kTextOnDark : theme::kText);
     caption->setScaleX(kCaptionStretch);
     // A caption longer than the body shrinks to fit inside it rather than
     // run over its edges.
-    auto image = tk::Runtime::current().images().get(kCaptionedButtonImage);
+    auto image = runtime.images().get(kCaptionedButtonImage);
     float pictureWidth = image ? float(image->width) : 480.f;
     float room = look.width * (1 - 2 * (kPictureMargin + kCaptionClearance) / pictureWidth);
     float wide = caption->getContentSize().width * kCaptionStretch;

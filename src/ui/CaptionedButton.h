@@ -4,21 +4,15 @@
 // with its caption centred on it. The item goes into the screen's menu (so it
 // fades while pressed and reports its tag); the caption goes above it.
 //
-//   addCaptionedButton(*menu, *container, {kSave, LocalizedString("save"), {0.75f * W, y}, 0.5f * W},
+//   addCaptionedButton(ctx, *menu, *container, {kSave, LocalizedString(ctx, "save"), {0.75f * W, y}, 0.5f * W},
 //                      [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); });
-//   addCaptionedButton(*menu, *container, {kClose, LocalizedString("close"), {0.25f * W, y}, 0.5f * W, nullptr,
+//   addCaptionedButton(ctx, *menu, *container, {kClose, LocalizedString(ctx, "close"), {0.25f * W, y}, 0.5f * W, nullptr,
 //                                          ButtonRole::Secondary}, ...);
 #include <functional>
 #include <memory>
 
+#include "toolkit/Forward.h"
 #include "toolkit/Geometry.h"
-
-namespace tk {
-class Label;
-class Menu;
-class MenuItem;
-class Node;
-}  // namespace tk
 
 namespace nm {
 
@@ -43,11 +37,11 @@ struct CaptionedButtonLook {
 
 inline constexpr char kCaptionedButtonImage[] = "img/bt/btLow.png";
 // The picture's height (as drawn: it is stretched across only).
-float captionedButtonHeight();
+float captionedButtonHeight(tk::Runtime& runtime);
 
 // The item, or null when the picture is missing (the caption is shown all
 // the same, so the screen still says what it offers).
-std::shared_ptr<MyMenuItemSprite> addCaptionedButton(tk::Menu& menu, tk::Node& captions,
+std::shared_ptr<MyMenuItemSprite> addCaptionedButton(tk::Runtime& runtime, tk::Menu& menu, tk::Node& captions,
                                                      const CaptionedButtonLook& look,
                                                      std::function<void(tk::MenuItem&)> onActivate);
 

@@ -21,8 +21,9 @@ const char kRepeatKey[] = "datestepper.repeat";
 // repeated does not step once more when it lifts.
 class RepeatingArrow : public MyMenuItemSprite {
 public:
-    static std::shared_ptr<RepeatingArrow> create(std::function<void(tk::MenuItem&)> onActivate) {
-        auto item = std::make_shared<RepeatingArrow>();
+    using MyMenuItemSprite::MyMenuItemSprite;
+    static std::shared_ptr<RepeatingArrow> create(tk::Runtime& runtime, std::function<void(tk::MenuItem&)> onActivate) {
+        auto item = std::make_shared<RepeatingArrow>(runtime);
         if (!item->setNormalImage(kArrowImage) || !item->setSelectedImage(kArrowImage)) return nullptr;
         item->onActivate = std::move(onActivate);
         return item;
@@ -68,9 +69,9 @@ int DateStepper::stepped(int tag, int value, int currentYear) {
     }
 }
 
-DateStepper::DateStepper() {
+DateStepper::DateStepper(tk::Runtime& runtime) : m_runtime(&runtime) {
     for (auto& label : m_labels) {
-        label = tk::Label::createWithTTF("1", theme::font::kUi, kFontSize);
+        label = tk::Label::createWithTTF(runtime, "1", theme::font::kUi, kFontSize);
         label->setColor(theme::kText);
     }
     m_labels[0]->setName("pickDay");
@@ -112,7 +113,7 @@ void DateStepper::place(tk::Node& parent, tk::Menu& menu, float width, float y,
             float dy;
         } arrows[] = {{2 * field, -90, kArrowOffset}, {2 * field + 1, 90, -kArrowOffset}};
         for (const auto& a : arrows) {
-            auto item = RepeatingArrow::create(onArrow);
+            auto item = RepeatingArrow::create(*m_runtime, onArrow);
             if (!item) continue;
             item->setTag(a.tag);
             item->setScale(kArrowScale);

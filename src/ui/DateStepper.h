@@ -24,14 +24,7 @@
 #include <functional>
 #include <memory>
 
-#include "toolkit/Geometry.h"
-
-namespace tk {
-class Label;
-class Menu;
-class MenuItem;
-class Node;
-}  // namespace tk
+#include "toolkit/Forward.h"
 
 namespace nm {
 
@@ -54,7 +47,8 @@ public:
     // or `value` itself when the arrow is at its bound.
     static int stepped(int tag, int value, int currentYear);
 
-    DateStepper();
+    // Its numbers and arrows are made with `runtime`.
+    explicit DateStepper(tk::Runtime& runtime);
 
     void setCurrentYear(int year) { m_currentYear = year; }
     // Shows the three numbers as given ("%d"); no bounds are applied.
@@ -77,6 +71,7 @@ public:
     const std::shared_ptr<tk::Label>& label(int field) const { return m_labels[field]; }
 
 private:
+    tk::Runtime* m_runtime;
     int valueOf(int field) const;
 
     std::shared_ptr<tk::Label> m_labels[3];  // day, month, year

@@ -4,9 +4,9 @@
 
 namespace nm {
 
-std::shared_ptr<MyMenuItemSprite> MyMenuItemSprite::create(const std::string& image,
+std::shared_ptr<MyMenuItemSprite> MyMenuItemSprite::create(tk::Runtime& runtime, const std::string& image,
                                                            std::function<void(tk::MenuItem&)> onActivate) {
-    auto item = std::make_shared<MyMenuItemSprite>();
+    auto item = std::make_shared<MyMenuItemSprite>(runtime);
     if (!item->setNormalImage(image) || !item->setSelectedImage(image)) return nullptr;
     item->onActivate = std::move(onActivate);
     return item;

@@ -4,7 +4,7 @@
 // down on it the item fades to opacity 175 over 0.15 s, and it fades back to
 // 255 over 0.15 s when the finger lifts or slides off.
 //
-//   auto item = MyMenuItemSprite::create("img/bt/btArr.png",
+//   auto item = MyMenuItemSprite::create(ctx, "img/bt/btArr.png",
 //                                        [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); });
 //   if (item) { item->setTag(kNext); menu->addChild(item); }
 //
@@ -22,8 +22,9 @@ public:
     static constexpr float kFadeSeconds = 0.15f;
     static constexpr std::uint8_t kPressedOpacity = 175;
 
+    using tk::MenuItemSprite::MenuItemSprite;
     // Both images from `image`; `onActivate` is told when the item fires.
-    static std::shared_ptr<MyMenuItemSprite> create(const std::string& image,
+    static std::shared_ptr<MyMenuItemSprite> create(tk::Runtime& runtime, const std::string& image,
                                                     std::function<void(tk::MenuItem&)> onActivate);
 
     void selected() override;

@@ -41,7 +41,7 @@ EM_JS(void, nm_host_notify, (const char* title, const char* text), {
 
 void WebHost::shareAppLink() {
     std::string link = settings::storeUrl(m_ctx.store());
-    if (!nm_host_share(link.c_str(), 1)) m_ctx.messages().show(LocalizedString("Message"), LocalizedString("dtShareDone"));
+    if (!nm_host_share(link.c_str(), 1)) m_ctx.messages().show(LocalizedString(m_ctx, "Message"), LocalizedString(m_ctx, "dtShareDone"));
 }
 
 void WebHost::share(const std::string& text) { nm_host_share(text.c_str(), 0); }

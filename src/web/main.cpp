@@ -128,7 +128,7 @@ void perform(AppContext& ctx, const std::string& line) {
         nm_page_answer(id, tk::dumpScene(d).c_str());
     } else if (word == "pdfFailed") {
         // The page could not draw the PDF report it was handed (WebDownload.cpp).
-        ctx.messages().show(LocalizedString("Message"), LocalizedString("exportPdfFailed"));
+        ctx.messages().show(LocalizedString(ctx, "Message"), LocalizedString(ctx, "exportPdfFailed"));
     } else if (word == "played") {
         int id = 0;
         in >> id;

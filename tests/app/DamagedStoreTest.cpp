@@ -77,7 +77,7 @@ TEST_F(DamagedStore, NotNowKeepsTheFileUntouchedAndEverySaveSaysItWasNotStored) 
         std::unique_ptr<AppContext> ctx;
         start(drive, ctx);
         ASSERT_EQ(drive->messages().size(), 1u);
-        EXPECT_EQ(drive->messages()[0].text, LocalizedString("wDamaged"));
+        EXPECT_EQ(drive->messages()[0].text, LocalizedString(*ctx, "wDamaged"));
         drive->back();  // "Not now"
         EXPECT_TRUE(ctx->store().isDamaged());
         EXPECT_FALSE(ctx->store().setString("isAbs", "1"));
@@ -97,7 +97,7 @@ TEST_F(DamagedStore, StartOverSetsTheFileAsideWholeAndOpensTheBackupScreenOnANew
     EXPECT_EQ(bytesOf(file() + ".damaged"), damaged);
     EXPECT_TRUE(ctx->store().setString("5-3-2016", "||||||||"));
     ASSERT_EQ(drive->messages().size(), 2u);
-    EXPECT_EQ(drive->messages()[1].text, LocalizedString("wStartedOver"));
+    EXPECT_EQ(drive->messages()[1].text, LocalizedString(*ctx, "wStartedOver"));
     auto shown = drive->director().runningScene()->getChildren();
     ASSERT_FALSE(shown.empty());
     EXPECT_NE(std::dynamic_pointer_cast<SaveData>(shown.front()), nullptr);

@@ -67,7 +67,7 @@ protected:
     }
     // As the home screen's label shows it; the empty text takes no line.
     std::shared_ptr<tk::Label> laidOut(const std::string& key) const {
-        auto label = tk::Label::createWithTTF(key.empty() ? "" : textOf(key), kGuidanceFont, kGuidanceSize);
+        auto label = tk::Label::createWithTTF(m_drive->runtime(), key.empty() ? "" : textOf(key), kGuidanceFont, kGuidanceSize);
         label->setMaxLineWidth(kGuidanceWidth);
         return label;
     }

@@ -35,7 +35,7 @@ std::vector<Uint8> frameWithPictures(const std::string& picture, const std::stri
     TestDriver drive(960, 640);
     drive.runtime().pictures().install(std::make_unique<nm::PictureFileCache>(folder));
     auto scene = Scene::create();
-    auto sprite = Sprite::create(picture);
+    auto sprite = Sprite::create(drive.runtime(), picture);
     sprite->setScale(1.37f);  // scaled, so that what is kept is the scaled copy
     sprite->setPosition(480, 320);
     scene->addChild(sprite);
@@ -80,7 +80,7 @@ TEST(KeptPictures, PicturesAreKeptOnlyAtTheSizeTheSurfaceOpenedAt) {
     drive.runtime().pictures().install(std::make_unique<nm::PictureFileCache>(folder));
     ASSERT_TRUE(drive.director().resizeOffscreen(700, 500));
     auto scene = Scene::create();
-    auto sprite = Sprite::create(picture);
+    auto sprite = Sprite::create(drive.runtime(), picture);
     sprite->setPosition(480, 320);
     scene->addChild(sprite);
     drive.run(scene);
@@ -119,7 +119,7 @@ std::vector<Uint8> drawnOverColour(const std::string& picture, const std::string
     drive.runtime().pictures().install(std::make_unique<nm::PictureFileCache>(folder));
     auto scene = Scene::create();
     scene->addChild(ColorLayer::create(Color4B{250, 200, 120, 255}));
-    auto sprite = Sprite::create(picture);
+    auto sprite = Sprite::create(drive.runtime(), picture);
     sprite->setScale(1.5f);
     sprite->setPosition(480, 320);
     scene->addChild(sprite);

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Keys that are built at run time or named only in tables, so that no
-// literal LocalizedString("...") in the sources gives them away.
+// literal LocalizedString(ctx, "...") in the sources gives them away.
 std::vector<std::string> keysTheAppLooksUp() {
     std::vector<std::string> keys = {
         // passcode lock, first-run setup
@@ -115,7 +115,7 @@ protected:
     // names such as "Monday" are their own text, so presence is told by the
     // pointer, not by comparing the words.
     void expectText(const std::string& key, const std::string& where = "") {
-        const char* text = LocalizedString(key.c_str());
+        const char* text = LocalizedString(m_ctx, key.c_str());
         EXPECT_NE(text, key.c_str()) << "no text for \"" << key << "\" " << where;
         EXPECT_STRNE(text, "") << key;
         if (isVietnamese()) {
@@ -142,7 +142,7 @@ TEST_P(LanguageFiles, EveryWeekOfTheHomeScreenHasItsGuidanceAndWeeksOneToFourNoF
         } else {
             // The advice line is looked up with the empty key, which must
             // stay without a text so that the line shows nothing.
-            EXPECT_STREQ(LocalizedString(foodKey(week)), "") << where;
+            EXPECT_STREQ(LocalizedString(m_ctx, foodKey(week)), "") << where;
         }
     }
 }
@@ -195,9 +195,10 @@ TEST(LanguageFilesBoth, DefineTheSameKeys) {
     for (const auto& key : vietnamese) EXPECT_TRUE(english.count(key)) << "only in Vietnamese: " << key;
 }
 
-// Every LocalizedString("...") written in the sources, read when the test runs.
+// Every LocalizedString(ctx, "...") written in the sources (whatever names
+// the context), read when the test runs.
 std::set<std::string> literalKeysInSources() {
-    const std::regex call(R"re(LocalizedString\s*\(\s*"((?:[^"\\]|\\.)*)"\s*\))re");
+    const std::regex call(R"re(LocalizedString\s*\(\s*[\w.*>()-]+?\s*,\s*"((?:[^"\\]|\\.)*)"\s*\))re");
     std::set<std::string> keys;
     for (const auto& entry : fs::recursive_directory_iterator(NM_SOURCE_DIR)) {
         auto ext = entry.path().extension();
@@ -212,7 +213,7 @@ std::set<std::string> literalKeysInSources() {
 TEST_P(LanguageFiles, EveryKeyWrittenInTheSourcesHasAText) {
     ASSERT_TRUE(fs::is_directory(NM_SOURCE_DIR)) << NM_SOURCE_DIR;
     std::set<std::string> keys = literalKeysInSources();
-    ASSERT_FALSE(keys.empty()) << "no LocalizedString(\"...\") found under " << NM_SOURCE_DIR;
+    ASSERT_FALSE(keys.empty()) << "no LocalizedString(ctx, \"...\") found under " << NM_SOURCE_DIR;
     for (const std::string& key : keys) expectText(key, "(written in the sources)");
 }
 

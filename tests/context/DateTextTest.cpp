@@ -42,13 +42,13 @@ TEST_F(Countdown, EnglishNamesEachUnitInTheSingularOrPluralItsCountNeeds) {
         {{1, 21, 11}, "1 month  21 days  11 hours left"},
         {{10, 29, 23}, "10 months  29 days  23 hours left"},
     };
-    for (const auto& c : cases) EXPECT_EQ(countdownText(c.left), c.text) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(countdownText(m_ctx, c.left), c.text) << c.text;
 }
 
 TEST_F(Countdown, VietnameseKeepsOneFormForEveryCount) {
     ASSERT_TRUE(settings::setLanguage(m_ctx.store(), kLanguageVietnamese));
-    EXPECT_EQ(countdownText({1, 1, 1}), "Còn 1 tháng  1 ngày  1 giờ");
-    EXPECT_EQ(countdownText({2, 0, 23}), "Còn 2 tháng  0 ngày  23 giờ");
+    EXPECT_EQ(countdownText(m_ctx, {1, 1, 1}), "Còn 1 tháng  1 ngày  1 giờ");
+    EXPECT_EQ(countdownText(m_ctx, {2, 0, 23}), "Còn 2 tháng  0 ngày  23 giờ");
 }
 
 }  // namespace

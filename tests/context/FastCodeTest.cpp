@@ -194,7 +194,7 @@ TEST(FastCodeText, CountStrSkipsAnOccurrenceAtTheStartAndAddsForEachNine) {
 
 TEST(FastCodePressTimer, OneTickIsATapAndTwoAreNot) {
     AppContext ctx(KeyValueStore::openInMemory());
-    auto fc = [&]() -> FastCode& { return FastCode::getInstance(); };
+    auto fc = [&]() -> FastCode& { return ctx.fastCode(); };
     EXPECT_EQ(&fc(), &ctx.fastCode());
     fc().EndCount();
     EXPECT_EQ(fc().EndCount(), 0.0f);

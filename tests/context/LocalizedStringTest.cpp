@@ -81,48 +81,48 @@ protected:
 };
 
 TEST_F(LocalizedStringLookup, AFirstLookupOnAnEmptyStoreChoosesEnglish) {
-    EXPECT_STREQ(LocalizedString("hello"), "Hello");
+    EXPECT_STREQ(LocalizedString(m_ctx, "hello"), "Hello");
     EXPECT_EQ(settings::language(store()), kLanguageEnglish);
 }
 
 TEST_F(LocalizedStringLookup, AnEmptyStoredLanguageIsTakenAsEnglishToo) {
     EXPECT_TRUE(settings::setLanguage(store(), ""));
-    EXPECT_STREQ(LocalizedString("today"), "Today");
+    EXPECT_STREQ(LocalizedString(m_ctx, "today"), "Today");
     EXPECT_EQ(settings::language(store()), kLanguageEnglish);
 }
 
 TEST_F(LocalizedStringLookup, FollowsAChangeOfTheStoredLanguageWithoutAPurge) {
-    EXPECT_STREQ(LocalizedString("hello"), "Hello");
+    EXPECT_STREQ(LocalizedString(m_ctx, "hello"), "Hello");
     EXPECT_TRUE(settings::setLanguage(store(), kLanguageVietnamese));
-    EXPECT_STREQ(LocalizedString("hello"), "Xin chào");
-    EXPECT_STREQ(LocalizedString("today"), "Hôm nay");
+    EXPECT_STREQ(LocalizedString(m_ctx, "hello"), "Xin chào");
+    EXPECT_STREQ(LocalizedString(m_ctx, "today"), "Hôm nay");
     EXPECT_TRUE(settings::setLanguage(store(), kLanguageEnglish));
-    EXPECT_STREQ(LocalizedString("hello"), "Hello");
+    EXPECT_STREQ(LocalizedString(m_ctx, "hello"), "Hello");
 }
 
 TEST_F(LocalizedStringLookup, GivesTheVeryKeyBackWhenThereIsNoText) {
     const char* keys[] = {"missing", "empty", "site", "noequals", ""};
-    for (const char* key : keys) EXPECT_EQ(LocalizedString(key), key) << key;
-    EXPECT_EQ(LocalizedString(std::string("missing")), "missing");
+    for (const char* key : keys) EXPECT_EQ(LocalizedString(m_ctx, key), key) << key;
+    EXPECT_EQ(LocalizedString(m_ctx, std::string("missing")), "missing");
 }
 
 TEST_F(LocalizedStringLookup, ReadsTheFixtureLinesByTheFileRules) {
-    EXPECT_STREQ(LocalizedString("multi"), "Line one\nLine two");
-    EXPECT_STREQ(LocalizedString("semi"), "ends with a semicolon;");
-    EXPECT_STREQ(LocalizedString("quote"), "say \"hi\" now");
-    EXPECT_STREQ(LocalizedString("nospace"), "tight");
-    EXPECT_STREQ(LocalizedString("dup"), "first");
-    EXPECT_STREQ(LocalizedString("tabbed"), "tab value");
-    EXPECT_STREQ(LocalizedString("crlf"), "windows");
+    EXPECT_STREQ(LocalizedString(m_ctx, "multi"), "Line one\nLine two");
+    EXPECT_STREQ(LocalizedString(m_ctx, "semi"), "ends with a semicolon;");
+    EXPECT_STREQ(LocalizedString(m_ctx, "quote"), "say \"hi\" now");
+    EXPECT_STREQ(LocalizedString(m_ctx, "nospace"), "tight");
+    EXPECT_STREQ(LocalizedString(m_ctx, "dup"), "first");
+    EXPECT_STREQ(LocalizedString(m_ctx, "tabbed"), "tab value");
+    EXPECT_STREQ(LocalizedString(m_ctx, "crlf"), "windows");
     // "= ..." and "\"\" = ..." define nothing: the empty key stays empty.
-    EXPECT_STREQ(LocalizedString(""), "");
+    EXPECT_STREQ(LocalizedString(m_ctx, ""), "");
 }
 
 TEST_F(LocalizedStringLookup, AFileThatCannotBeReadGivesKeysBack) {
     for (const char* file : {"Localized_xx.json", "Localized_empty.json"}) {
         EXPECT_TRUE(settings::setLanguage(store(), file));
         const char* key = "hello";
-        EXPECT_EQ(LocalizedString(key), key) << file;
+        EXPECT_EQ(LocalizedString(m_ctx, key), key) << file;
         EXPECT_EQ(settings::language(store()), file);
     }
 }
@@ -135,7 +135,7 @@ TEST_F(LocalizedStringLookup, AStoredNameWithAFolderOpensNothing) {
         EXPECT_TRUE(settings::setLanguage(store(), name));
         if (!*name) continue;  // empty is English, by the rule above
         const char* key = "hello";
-        EXPECT_EQ(LocalizedString(key), key) << name;
+        EXPECT_EQ(LocalizedString(m_ctx, key), key) << name;
     }
 }
 
@@ -147,11 +147,11 @@ TEST_F(LocalizedStringLookup, KeepsTheParsedFileUntilPurged) {
     m_ctx.resources().setRoots({root.string()});
 
     write("\"hello\" = \"Old\";\n");
-    EXPECT_STREQ(LocalizedString("hello"), "Old");
+    EXPECT_STREQ(LocalizedString(m_ctx, "hello"), "Old");
     write("\"hello\" = \"New\";\n");
-    EXPECT_STREQ(LocalizedString("hello"), "Old");
-    PurgeLocalizedStringCache();
-    EXPECT_STREQ(LocalizedString("hello"), "New");
+    EXPECT_STREQ(LocalizedString(m_ctx, "hello"), "Old");
+    PurgeLocalizedStringCache(m_ctx);
+    EXPECT_STREQ(LocalizedString(m_ctx, "hello"), "New");
 
     fs::remove_all(root);
 }

@@ -34,7 +34,7 @@ TEST_F(Leaving, AsksInTheAppsOwnBoxAndLeavesOnlyWhenTheUserSaysSo) {
     ctx.platform().quitGame();
     drive->frame();
     ASSERT_EQ(drive->messages().size(), 1u);
-    EXPECT_EQ(drive->messages()[0].title, LocalizedString("dtQuitTitle"));
+    EXPECT_EQ(drive->messages()[0].title, LocalizedString(ctx, "dtQuitTitle"));
     drive->back();
     EXPECT_EQ(quits, 0);
     ctx.platform().quitGame();

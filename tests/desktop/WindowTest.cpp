@@ -226,7 +226,7 @@ TEST_F(RealWindow, EscapeOnHomeAsksInTheAppsOwnBoxAndTheAppRunsOnUntilTheAnswer)
     run("xdotool windowfocus --sync " + m_window + " key Escape");
     ASSERT_TRUE(pumpUntil([this] { return m_ctx->messages().isShowing(); })) << "no question came up";
     EXPECT_TRUE(m_running) << "the app left without asking";
-    EXPECT_EQ(m_ctx->messages().history().back().title, LocalizedString("dtQuitTitle"));
+    EXPECT_EQ(m_ctx->messages().history().back().title, LocalizedString(*m_ctx, "dtQuitTitle"));
     run("xdotool key Return");
     EXPECT_TRUE(pumpUntil([this] { return !m_running; })) << "Enter on the question did not leave";
 }

@@ -75,7 +75,7 @@ protected:
         if (std::string(button) == "backup") phone().agreeToANewAccount("secret7");
     }
     std::string incomplete(int missing, int listed) {
-        std::string text = LocalizedString("wBaFDays");
+        std::string text = LocalizedString(phone().ctx(), "wBaFDays");
         for (int n : {missing, listed}) text.replace(text.find("%d"), 2, std::to_string(n));
         return text;
     }

@@ -100,7 +100,7 @@ public:
     // leaves the history.
     void agreeToANewAccount(const std::string& password) {
         const auto& shown = m_drive->messages();
-        if (shown.empty() || shown.back().title != LocalizedString("wNewAccountTitle")) return;
+        if (shown.empty() || shown.back().title != LocalizedString(ctx(), "wNewAccountTitle")) return;
         m_drive->enter();
         m_ctx->messages().clearHistory();
         typeInto("passwordAgain", password);
@@ -121,7 +121,7 @@ public:
     }
     std::vector<std::string> messagesOf(std::initializer_list<const char*> keys) {
         std::vector<std::string> texts;
-        for (const char* key : keys) texts.push_back(LocalizedString(key));
+        for (const char* key : keys) texts.push_back(LocalizedString(ctx(), key));
         return texts;
     }
 

@@ -143,7 +143,7 @@ TEST_F(ChatLayerTest, TheCounterShowsTheLengthUsedAndSaysSoWhenTheMessageCannotG
     EXPECT_EQ(counter->getString(), "4 / 70");  // letters, not bytes
     typeInto("message", std::string(80, 'a'));
     EXPECT_EQ(nm::utf8Length(messageBox()), 70u);
-    EXPECT_EQ(counter->getString(), nm::LocalizedString("wChatFull"));
+    EXPECT_EQ(counter->getString(), nm::LocalizedString(ctx(), "wChatFull"));
 }
 
 TEST_F(ChatLayerTest, AFailedListSaysSoAndAListWithoutAWholeMessageKeepsTheRows) {

@@ -246,12 +246,12 @@ TEST_P(Contrast, TheEmptyChartsSayingSoAndTheOpenMenuWithItsWordsRead) {
 
 TEST_P(Contrast, EveryTextOfTheMessageBoxesReads) {
     run(nm::GameStart::createScene, size());
-    ctx().messages().ask(nm::LocalizedString("dtQuitTitle"), nm::LocalizedString("dtQuitText"),
-                         nm::LocalizedString("dtQuitLeave"), nm::LocalizedString("dtQuitStay"), [](bool) {});
+    ctx().messages().ask(nm::LocalizedString(ctx(), "dtQuitTitle"), nm::LocalizedString(ctx(), "dtQuitText"),
+                         nm::LocalizedString(ctx(), "dtQuitLeave"), nm::LocalizedString(ctx(), "dtQuitStay"), [](bool) {});
     drive().frame();
     checkTexts("question");
     drive().back();
-    ctx().messages().show(nm::LocalizedString("Message"), nm::LocalizedString("wNotSaved"));
+    ctx().messages().show(nm::LocalizedString(ctx(), "Message"), nm::LocalizedString(ctx(), "wNotSaved"));
     drive().frame();
     checkTexts("notice");
 }

@@ -86,7 +86,7 @@ TEST_F(GameStartScreen, ConfirmAtOnceStoresTheMonthBeforeTodayAndShowsHome) {
     // The guidance is said to be general before it is first shown.
     auto disclaimer = drive().findByName("disclaimer");
     ASSERT_NE(disclaimer, nullptr);
-    EXPECT_EQ(disclaimer->describedText(), nm::LocalizedString("LbDisclaimer"));
+    EXPECT_EQ(disclaimer->describedText(), nm::LocalizedString(ctx(), "LbDisclaimer"));
     EXPECT_NE(disclaimer->describedText(), "LbDisclaimer");
     // Being built clears the advert flag and hides the banner.
     EXPECT_EQ(m_host->names(), (std::vector<std::string>{"hideBannerAds"}));
@@ -162,10 +162,10 @@ TEST_P(GameStartHelp, SaysWhichDateToEnterBetweenTheTitleAndTheFirstOption) {
         return tk::transformedHull(node->nodeToWorldTransform(), node->getContentSize());
     };
     auto help = drive().findByName("setupHelp");
-    auto title = drive().findByText(nm::LocalizedString("LbFirst"));
-    auto firstOption = drive().findByText(nm::LocalizedString("duedate"));
+    auto title = drive().findByText(nm::LocalizedString(ctx(), "LbFirst"));
+    auto firstOption = drive().findByText(nm::LocalizedString(ctx(), "duedate"));
     ASSERT_TRUE(help && title && firstOption);
-    EXPECT_EQ(help->describedText(), nm::LocalizedString("LbSetupHelp"));
+    EXPECT_EQ(help->describedText(), nm::LocalizedString(ctx(), "LbSetupHelp"));
     EXPECT_NE(help->describedText(), "LbSetupHelp");
     EXPECT_LE(box(help).maxY(), box(title).minY());
     EXPECT_GE(box(help).minY(), box(firstOption).maxY());

@@ -102,7 +102,7 @@ TEST_F(HomeReminders, TheStripsTitleAndItsNextReminderStayApartAtEveryTextSize) 
 TEST_F(HomeReminders, TheStripShowsTheNextReminderAndItsBellOpensTheRemindersScreen) {
     storePregnancyStartedDaysAgo(28);
     openHome();
-    EXPECT_EQ(textOf("nextReminder"), nm::LocalizedString(std::string("rmNone")));
+    EXPECT_EQ(textOf("nextReminder"), nm::LocalizedString(ctx(), std::string("rmNone")));
 
     // Now is 15 March 2016, 10:00: the tablet at 08:00 is tomorrow's; an
     // appointment this afternoon comes first.

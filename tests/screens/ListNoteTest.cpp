@@ -292,7 +292,7 @@ TEST_F(ListNoteTest, ANumberOutsideItsRangeOrNoNumberIsRefusedWithTheRangeAndSav
         b->setText(c.typed);
         tapItem(drive, ListNote::kSave);
         ASSERT_FALSE(drive.messages().empty());
-        EXPECT_EQ(drive.messages().back().text, LocalizedString(std::string(c.message)));
+        EXPECT_EQ(drive.messages().back().text, LocalizedString(ctx(), std::string(c.message)));
         EXPECT_EQ(dayValue(), "|tired||36.10|50.00||||");
         EXPECT_TRUE(b->isVisibleInTree()) << "the dialog stays open to be mended";
         EXPECT_EQ(b->getText(), c.typed);
@@ -376,9 +376,9 @@ TEST_F(ListNoteTest, ATouchOnTheListClosesAnOpenDrawer) {
     open(drive);
     tapItem(drive, FastCode::kMenuLeftCorner);
     drive.advance(FastCode::kDrawerOpenSeconds);
-    ASSERT_TRUE(FastCode::getInstance().isMenuOpen());
+    ASSERT_TRUE(ctx().fastCode().isMenuOpen());
     drive.tap(700, 300);  // the list below the rows
-    EXPECT_FALSE(FastCode::getInstance().isMenuOpen());
+    EXPECT_FALSE(ctx().fastCode().isMenuOpen());
 }
 
 TEST_F(ListNoteTest, AbstinenceModeShowsSixRowsWithSymptomsWhereIntercourseWas) {
@@ -411,7 +411,7 @@ TEST_F(ListNoteTest, TheTitleFollowsTheDateOrderOfTheLanguage) {
         EXPECT_TRUE(settings::setLanguage(*store, c.language));
         tk::TestDriver drive(context, 1080, 2340);
         open(drive);
-        std::string weekday = LocalizedString("Monday"), month = LocalizedString("March");
+        std::string weekday = LocalizedString(ctx(), "Monday"), month = LocalizedString(ctx(), "March");
         char expected[128];
         if (c.dayFirst)
             std::snprintf(expected, sizeof expected, c.format, weekday.c_str(), 14, month.c_str(), 2016);
@@ -639,7 +639,7 @@ TEST(ListNoteWrites, AChangeThatCannotBeStoredIsReportedAndTheScreenShowsWhatIsS
         const std::string before = interIcon(drive);
         tapRow(drive, ListNote::kIntercourse);
         ASSERT_EQ(drive.messages().size(), 1u);
-        EXPECT_EQ(drive.messages()[0].text, LocalizedString(std::string("wNotSaved")));
+        EXPECT_EQ(drive.messages()[0].text, LocalizedString(context, std::string("wNotSaved")));
         EXPECT_EQ(interIcon(drive), before);
         drive.back();  // dismisses the notice
 
@@ -691,7 +691,7 @@ TEST(ListNoteReads, ADayThatCouldNotBeReadIsSaidSoAndNothingIsWrittenOverIt) {
         drive.run(ListNote::createScene(context, march14()));
         vfs.failReads(false);
         ASSERT_EQ(drive.messages().size(), 1u);
-        EXPECT_EQ(drive.messages()[0].text, LocalizedString(std::string("wReadFail")));
+        EXPECT_EQ(drive.messages()[0].text, LocalizedString(context, std::string("wReadFail")));
         drive.back();
 
         tapRow(drive, ListNote::kIntercourse);

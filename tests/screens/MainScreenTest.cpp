@@ -60,8 +60,8 @@ protected:
         return nullptr;
     }
     std::string title() { return drive().findByName("monthTitle")->describedText(); }
-    static std::string titleOf(const char* month, int year) {
-        return nm::LocalizedString(std::string(month)) + "   " + std::to_string(year);
+    std::string titleOf(const char* month, int year) {
+        return nm::LocalizedString(ctx(), std::string(month)) + "   " + std::to_string(year);
     }
 };
 
@@ -104,7 +104,7 @@ TEST_P(HomeGrids, DaysSitUnderTheirWeekdayWithTheNeighbourMonthsAround) {
 
     auto header = labelAt(grid[0] + tk::Vec2(0, 80));
     ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->getString(), nm::LocalizedString(std::string(c.firstColumn)));
+    EXPECT_EQ(header->getString(), nm::LocalizedString(ctx(), std::string(c.firstColumn)));
     // The last column is Sunday or Saturday, the fifth Friday or Thursday
     // (HomeWeekends checks every column).
     EXPECT_EQ(labelAt(grid[6] + tk::Vec2(0, 80))->getColor(), nm::theme::kAlert);
@@ -144,7 +144,7 @@ TEST_P(HomeWeekends, SaturdayAndSundayAreShadedWhereverTheWeekStarts) {
         for (const auto& wash : washes)
             if (std::fabs(wash->getPositionX() - label->getPositionX()) < 0.5f) washedUnder.push_back(label->getString());
     }
-    const std::string sat = nm::LocalizedString("Sat"), sun = nm::LocalizedString("Sun");
+    const std::string sat = nm::LocalizedString(ctx(), "Sat"), sun = nm::LocalizedString(ctx(), "Sun");
     // In column order: Sunday leads a Sunday-first week.
     const std::vector<std::string> weekend = mondayFirst ? std::vector{sat, sun} : std::vector{sun, sat};
     EXPECT_EQ(red, weekend);
@@ -398,8 +398,8 @@ TEST_P(HomeBanner, TheLegendOfTheDotsFitsUnderTheCalendarInBothLanguages) {
         }
         ASSERT_EQ(dots.size(), 5u);
         ASSERT_EQ(words.size(), 5u);
-        EXPECT_EQ(words[1]->describedText(), nm::LocalizedString("lgBody"));
-        EXPECT_EQ(words[2]->describedText(), nm::LocalizedString("lgMeasure"));
+        EXPECT_EQ(words[1]->describedText(), nm::LocalizedString(ctx(), "lgBody"));
+        EXPECT_EQ(words[2]->describedText(), nm::LocalizedString(ctx(), "lgMeasure"));
         auto sheet = findIn(home().container(), [](const tk::Node& n) {
             auto* sprite = dynamic_cast<const tk::Sprite*>(&n);
             return sprite && sprite->getFile() == "img/calBg.png";
@@ -454,7 +454,7 @@ TEST_F(HomeScreen, TheGuidancePanelReachesUnderItsLastLineAndEachBulletStandsByI
 }
 
 TEST_F(HomeScreen, TodaysLinePutsTheDayFirstOnlyInVietnamese) {
-    auto word = [](const char* key) { return nm::LocalizedString(std::string(key)); };
+    auto word = [this](const char* key) { return nm::LocalizedString(ctx(), std::string(key)); };
     openHome();
     EXPECT_EQ(drive().findByName("today")->describedText(),
               word("today") + ": " + word("Tuesday") + ", " + word("March") + " 15, 2016");
@@ -496,8 +496,8 @@ TEST_P(HomeGuidance, LinesStackUnderEachOtherByTheirRenderedHeights) {
     auto below = [](const tk::Label& l) { return float(int(l.getPositionY() - l.getContentSize().height - 30)); };
     const float width = home().frame().size.width;
 
-    EXPECT_EQ(stage->getString(), nm::LocalizedString(nm::stageKey(c.week)));
-    EXPECT_EQ(text->getString(), nm::LocalizedString(nm::weekTextKey(c.week)));
+    EXPECT_EQ(stage->getString(), nm::LocalizedString(ctx(), nm::stageKey(c.week)));
+    EXPECT_EQ(text->getString(), nm::LocalizedString(ctx(), nm::weekTextKey(c.week)));
     EXPECT_EQ(text->getPositionY(), below(*stage));
     EXPECT_EQ(note->getPositionY(), below(*text));
     EXPECT_EQ(note->isVisible(), c.weekNote);
@@ -505,7 +505,7 @@ TEST_P(HomeGuidance, LinesStackUnderEachOtherByTheirRenderedHeights) {
     EXPECT_GT(text->lineCount(), 1);
     EXPECT_LE(text->getContentSize().width, 0.8f * width + 0.5f);
     if (c.food) {
-        EXPECT_EQ(heading->getString(), nm::LocalizedString("foodRc"));
+        EXPECT_EQ(heading->getString(), nm::LocalizedString(ctx(), "foodRc"));
         EXPECT_EQ(heading->getPositionY(), below(*note));
         EXPECT_EQ(food->getPositionY(), below(*heading));
         EXPECT_FALSE(food->getString().empty());

@@ -47,7 +47,7 @@ protected:
         for (const tk::ShownMessage& m : drive().messages()) {
             std::string key = "?" + m.text;
             for (const char* k : kKeys)
-                if (m.text == nm::LocalizedString(k)) key = k;
+                if (m.text == nm::LocalizedString(ctx(), k)) key = k;
             keys.push_back(key);
         }
         return keys;

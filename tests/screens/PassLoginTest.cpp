@@ -103,7 +103,7 @@ TEST_F(PassLoginLocked, AWrongCodeClearsItsDigitsSaysSoAndEnterTriesAgain) {
     auto wrong = drive().findByName("wrongPasscode");
     ASSERT_NE(wrong, nullptr);
     EXPECT_TRUE(wrong->isVisibleInTree());
-    EXPECT_EQ(static_cast<tk::Label&>(*wrong).getString(), nm::LocalizedString("wPWN"));
+    EXPECT_EQ(static_cast<tk::Label&>(*wrong).getString(), nm::LocalizedString(ctx(), "wPWN"));
     EXPECT_EQ(wrong->getColor(), nm::theme::kAlert);
     EXPECT_EQ(box().getText(), "");
     EXPECT_EQ(box().displayedText(), "");

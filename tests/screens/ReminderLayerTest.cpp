@@ -92,7 +92,7 @@ TEST_F(Reminders, ADayThatDoesNotExistIsRefusedAndNothingIsStored) {
     tapInPanel(nm::DateStepper::kMonthDown);
     tapInPanel(ReminderLayer::kSave);
     ASSERT_EQ(drive().messages().size(), 1u);
-    EXPECT_EQ(drive().messages()[0].text, nm::LocalizedString(std::string("rmBadDate")));
+    EXPECT_EQ(drive().messages()[0].text, nm::LocalizedString(ctx(), std::string("rmBadDate")));
     EXPECT_TRUE(screen()->panelOpen());
     EXPECT_EQ(stored(nm::keys::kAppointments), "");
 }
@@ -103,7 +103,7 @@ TEST_F(Reminders, RemovingAsksFirstAndOnlyYesRemoves) {
     ASSERT_EQ(screen()->shownAppointments().size(), 2u);
     tapName("remove");
     ASSERT_EQ(drive().messages().size(), 1u);
-    EXPECT_EQ(drive().messages()[0].title, nm::LocalizedString(std::string("rmRemoveTitle")));
+    EXPECT_EQ(drive().messages()[0].title, nm::LocalizedString(ctx(), std::string("rmRemoveTitle")));
     drive().back();  // no
     drive().frame();
     EXPECT_EQ(nm::settings::appointments(*m_store).size(), 2u);

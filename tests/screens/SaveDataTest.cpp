@@ -50,7 +50,7 @@ protected:
         const std::size_t shown = drive().messages().size();
         press("backup");
         if (drive().messages().size() == shown + 1 &&
-            drive().messages().back().title == nm::LocalizedString("wNewAccountTitle")) {
+            drive().messages().back().title == nm::LocalizedString(ctx(), "wNewAccountTitle")) {
             ASSERT_EQ(shown, 0u) << "the question would take earlier messages with it";
             drive().enter();  // go on
             ctx().messages().clearHistory();
@@ -78,8 +78,8 @@ protected:
         return texts;
     }
     // The message of a backup that ended with days missing.
-    static std::string incomplete(int missing, int listed) {
-        std::string text = nm::LocalizedString("wBaFDays");
+    std::string incomplete(int missing, int listed) {
+        std::string text = nm::LocalizedString(ctx(), "wBaFDays");
         for (int n : {missing, listed}) text.replace(text.find("%d"), 2, std::to_string(n));
         return text;
     }
@@ -235,7 +235,7 @@ TEST_F(SaveDataTest, ABackupIsCompleteOnlyWhenEveryDaySaysItIsStoredAndOtherwise
         std::string message;
     };
     const Case cases[] = {
-        {"Done", nm::LocalizedString("wBaC")},
+        {"Done", nm::LocalizedString(ctx(), "wBaC")},
         {"False", incomplete(1, 3)},   // refused: an answer, not sent again
         {"Done\n", incomplete(1, 3)},  // no word of the table
     };
@@ -684,7 +684,7 @@ TEST_F(SaveDataTest, TheToolsRecordsGoOutAsStoredAndTheBackupIsCompleteOnlyWhenT
         EXPECT_TRUE(shownKeys().empty());  // the records are still on their way
         answerExtras(c.body, c.status);
         drive().advance(10);  // past any retry
-        EXPECT_EQ(shownTexts(), (std::vector<std::string>{nm::LocalizedString(c.message)}));
+        EXPECT_EQ(shownTexts(), (std::vector<std::string>{nm::LocalizedString(ctx(), c.message)}));
         EXPECT_EQ(m_service.bodies(Endpoint::ExtraBackup).size(), 4u);
         dismissMessages();
         ctx().messages().clearHistory();

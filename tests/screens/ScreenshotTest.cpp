@@ -118,7 +118,7 @@ const Shot kShots[] = {
     {"home-message", kPhone,
      [](Screenshot& t) {
          t.showHome(kPhone);
-         t.ctx().messages().show(nm::LocalizedString("Message"), nm::LocalizedString("wNotSaved"));
+         t.ctx().messages().show(nm::LocalizedString(t.ctx(), "Message"), nm::LocalizedString(t.ctx(), "wNotSaved"));
          t.drive().frame();
      }},
     {"day-note", kPhone, [](Screenshot& t) { t.showDayNote(kPhone); }},

@@ -157,7 +157,7 @@ TEST_F(Settings, VietnameseRebuildsTheScreenInVietnameseWithVietnameseChosen) {
 TEST_F(Settings, AMessageBoxShownAfterALanguageChangeSpeaksTheNewLanguage) {
     open();
     auto okCaption = [this] {
-        ctx().messages().show(nm::LocalizedString("Message"), nm::LocalizedString("wInter"));
+        ctx().messages().show(nm::LocalizedString(ctx(), "Message"), nm::LocalizedString(ctx(), "wInter"));
         drive().frame();
         auto ok = findIn(ctx().director().overlay().shared_from_this(),
                          [](const tk::Node& n) { return n.getName() == "messagebox.ok"; });
@@ -270,7 +270,7 @@ TEST_F(Settings, ThePasscodeIsAskedForTwiceAndAMismatchIsRefusedWithAMessage) {
 
     EXPECT_EQ(m_store->getString(nm::keys::kAppPass), stored);
     ASSERT_TRUE(ctx().messages().isShowing());
-    EXPECT_EQ(ctx().messages().history().back().text, nm::LocalizedString("passMismatch"));
+    EXPECT_EQ(ctx().messages().history().back().text, nm::LocalizedString(ctx(), "passMismatch"));
     drive().enter();  // the notice goes
     EXPECT_NE(openPanel(), -1);  // the panel stays for another try
     EXPECT_EQ(passBox().getText(), "1234");
@@ -461,7 +461,7 @@ TEST_F(Settings, TheExportHandsEveryFileToTheHostAndSaysWhereEachWent) {
         EXPECT_EQ(names.front(), "ninemoons-2016-03-15.csv");
         ASSERT_EQ(ctx().messages().history().size(), 1u);
         const std::string& text = ctx().messages().history().front().text;
-        EXPECT_EQ(text.rfind(nm::LocalizedString(c.wording), 0), 0u) << text;
+        EXPECT_EQ(text.rfind(nm::LocalizedString(ctx(), c.wording), 0), 0u) << text;
         EXPECT_EQ(text.find(folder.string()) != std::string::npos, c.showsFolder) << text;
         for (const std::string& name : names) EXPECT_NE(text.find("\n" + name), std::string::npos) << text;
     }
@@ -590,7 +590,7 @@ TEST(SettingsWrites, ARefusedChoiceOrDeletionIsReportedAndChangesNothingShown) {
         tapTag(SettingLayer::kLanguageRow);
         tapTag(SettingLayer::kVietnamese);
         ASSERT_EQ(drive.messages().size(), 1u);
-        EXPECT_EQ(drive.messages()[0].text, nm::LocalizedString(std::string("wNotSaved")));
+        EXPECT_EQ(drive.messages()[0].text, nm::LocalizedString(context, std::string("wNotSaved")));
         auto vietnamese = std::static_pointer_cast<tk::Button>(drive.findByTag(SettingLayer::kVietnamese));
         EXPECT_NE(vietnamese->normalImage(), kChosen);
         drive.back();  // dismisses the notice

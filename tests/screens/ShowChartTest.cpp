@@ -116,7 +116,7 @@ TEST_F(ChartScreen, ShowsTheWeightsFirstOnePointAMonthOldestFirst) {
     EXPECT_EQ(shownTexts("pointLabel"), (Strings{"12-2015", "1-2016", "2-2016", "3-2016"}));
     EXPECT_EQ(shownTexts("axisLabel"), (Strings{"53", "54", "55", "56", "57", "58"}));
     EXPECT_EQ(shownTexts("axisUnit"), Strings{"kg"});
-    EXPECT_EQ(shownTexts("chartTitle"), Strings{nm::LocalizedString("chartTitleWeight")});
+    EXPECT_EQ(shownTexts("chartTitle"), Strings{nm::LocalizedString(ctx(), "chartTitleWeight")});
     EXPECT_EQ(screen.series().temperature, (Strings{"36.70|1-2016", "37.10|2-2016", "36.90|3-2016"}));
 }
 
@@ -136,7 +136,7 @@ TEST_F(ChartScreen, ButtonsSwitchTheChartAndTheShownChartsButtonKeepsIt) {
     drive().tap(*temperature);
     EXPECT_EQ(shownChart(), &screen.temperatureChart());
     EXPECT_EQ(selected(), std::pair(nm::theme::kButtonSecondary, nm::theme::kButtonPrimary));
-    EXPECT_EQ(shownTexts("chartTitle"), Strings{nm::LocalizedString("chartTitleTemperature")});
+    EXPECT_EQ(shownTexts("chartTitle"), Strings{nm::LocalizedString(ctx(), "chartTitleTemperature")});
     EXPECT_EQ(shownTexts("axisUnit"), Strings{"°C"});
     EXPECT_EQ(shownTexts("pointLabel"), (Strings{"1-2016", "2-2016", "3-2016"}));
     EXPECT_EQ(shownTexts("axisLabel"), (Strings{"36.0", "36.5", "37.0", "37.5"}));
@@ -150,11 +150,11 @@ TEST_F(ChartScreen, ButtonsSwitchTheChartAndTheShownChartsButtonKeepsIt) {
 TEST_F(ChartScreen, AnEmptyStoreSaysInBothChartsThatThereIsNothingToShowYet) {
     ShowChart& screen = openChart();
     EXPECT_TRUE(screen.weightChart().points().empty());
-    EXPECT_EQ(shownTexts("chartEmpty"), Strings{nm::LocalizedString("chartNoWeight")});
+    EXPECT_EQ(shownTexts("chartEmpty"), Strings{nm::LocalizedString(ctx(), "chartNoWeight")});
     EXPECT_TRUE(shownTexts("axisLabel").empty());
     drive().tap(*drive().findByName("temperatureButton"));
     EXPECT_TRUE(screen.temperatureChart().points().empty());
-    EXPECT_EQ(shownTexts("chartEmpty"), Strings{nm::LocalizedString("chartNoTemperature")});
+    EXPECT_EQ(shownTexts("chartEmpty"), Strings{nm::LocalizedString(ctx(), "chartNoTemperature")});
 }
 
 TEST_F(ChartScreen, TheBackKeyGoesHomeWhereTheAdvertChanceStillApplies) {

@@ -45,7 +45,7 @@ TEST_F(SignUpLayerTest, ANameWithACharacterTheRequestsReserveIsRefusedWithAClear
         box->setText(name);
         press("continue");
         ASSERT_EQ(drive().messages().size(), 1u);
-        EXPECT_EQ(drive().messages()[0].text, nm::LocalizedString("wNameChars"));
+        EXPECT_EQ(drive().messages()[0].text, nm::LocalizedString(ctx(), "wNameChars"));
         EXPECT_FALSE(m_store->contains("kUserName"));
         EXPECT_NE(screenAs<nm::SignUpLayer>(), nullptr);
         dismissMessages();

@@ -56,12 +56,12 @@ TEST_P(SlideMenu, CornerButtonOpensItsDrawerAndASecondPressClosesIt) {
     EXPECT_LT(x("leftDrawer"), 0);  // still sliding in
     drive().advance(FastCode::kDrawerOpenSeconds / 2);
     EXPECT_EQ(x("leftDrawer"), 0);
-    EXPECT_TRUE(FastCode::getInstance().isMenuOpen());
+    EXPECT_TRUE(ctx().fastCode().isMenuOpen());
 
     tapCorner("menuLeft");
     drive().advance(FastCode::kDrawerCloseSeconds);
     EXPECT_EQ(x("leftDrawer"), -FastCode::kDrawerPark);
-    EXPECT_FALSE(FastCode::getInstance().isMenuOpen());
+    EXPECT_FALSE(ctx().fastCode().isMenuOpen());
 
     tapCorner("menuRight");
     drive().advance(FastCode::kDrawerOpenSeconds);
@@ -74,7 +74,7 @@ TEST_P(SlideMenu, OtherCornerWhileOpenOnlyCloses) {
     drive().advance(FastCode::kDrawerOpenSeconds);
     EXPECT_EQ(x("leftDrawer"), -FastCode::kDrawerPark);
     EXPECT_EQ(x("rightDrawer"), m_width + FastCode::kDrawerPark);
-    EXPECT_FALSE(FastCode::getInstance().isMenuOpen());
+    EXPECT_FALSE(ctx().fastCode().isMenuOpen());
 }
 
 TEST_P(SlideMenu, TouchAnywhereBehindTheMenuClosesIt) {
@@ -94,7 +94,7 @@ TEST_P(SlideMenu, ATapOnAControlBehindTheOpenMenuClosesItToo) {
     int month = screenAs<nm::MainScreen>()->displayedMonth();
     drive().tap(*next);
     drive().advance(FastCode::kDrawerCloseSeconds);
-    EXPECT_FALSE(FastCode::getInstance().isMenuOpen());
+    EXPECT_FALSE(ctx().fastCode().isMenuOpen());
     EXPECT_EQ(x("leftDrawer"), -FastCode::kDrawerPark);
     EXPECT_EQ(screenAs<nm::MainScreen>()->displayedMonth(), month % 12 + 1);  // and the arrow did its work
 }
@@ -103,10 +103,10 @@ TEST_P(SlideMenu, TheBackKeyWithADrawerOpenClosesTheDrawerAndNothingElse) {
     for (const char* corner : {"menuLeft", "menuRight"}) {
         tapCorner(corner);
         drive().advance(FastCode::kDrawerOpenSeconds);
-        ASSERT_TRUE(FastCode::getInstance().isMenuOpen());
+        ASSERT_TRUE(ctx().fastCode().isMenuOpen());
         drive().back();
         drive().advance(FastCode::kDrawerCloseSeconds);
-        EXPECT_FALSE(FastCode::getInstance().isMenuOpen()) << corner;
+        EXPECT_FALSE(ctx().fastCode().isMenuOpen()) << corner;
         EXPECT_EQ(x("leftDrawer"), -FastCode::kDrawerPark);
         EXPECT_EQ(x("rightDrawer"), m_width + FastCode::kDrawerPark);
         EXPECT_EQ(m_host->count("quitGame"), 0) << "the back key went on to the screen";
@@ -134,7 +134,7 @@ TEST_P(SlideMenuOverCalendar, TouchOnTheOpenPanelClosesItWithoutOpeningTheDayBen
     drive().advance(FastCode::kDrawerCloseSeconds);
     EXPECT_TRUE(m_dayNotes.empty());
     EXPECT_NE(screenAs<nm::MainScreen>(), nullptr);
-    EXPECT_FALSE(FastCode::getInstance().isMenuOpen());
+    EXPECT_FALSE(ctx().fastCode().isMenuOpen());
     // With the menu closed the same touch opens the day.
     drive().tap(at.x, at.y);
     EXPECT_EQ(m_dayNotes.size(), 1u);

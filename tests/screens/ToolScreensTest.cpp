@@ -34,31 +34,31 @@ protected:
 TEST_P(ToolScreens, AKickSessionCountsEachTapAndIsKeptWithItsDayAndTimeWhenStopped) {
     const std::time_t start = localTime(15, 3, 2016, 10, 0);
     run(nm::KickLayer::createScene, GetParam());
-    EXPECT_EQ(textOf(drive(), "session.0"), nm::LocalizedString("kickNone"));
+    EXPECT_EQ(textOf(drive(), "session.0"), nm::LocalizedString(ctx(), "kickNone"));
     EXPECT_FALSE(drive().findByName("stop")->isVisibleInTree());
 
     tapNamed("big");  // start
-    EXPECT_EQ(textOf(drive(), "bigCaption"), nm::LocalizedString("kickTap"));
+    EXPECT_EQ(textOf(drive(), "bigCaption"), nm::LocalizedString(ctx(), "kickTap"));
     for (int i = 0; i < 7; ++i) tapNamed("big");
     at(start + 754);
     drive().advance(1.1);  // the once-a-second refresh
     EXPECT_EQ(textOf(drive(), "count"), "7");
-    EXPECT_EQ(textOf(drive(), "elapsed"), std::string(nm::LocalizedString("kickMovements")) + "  ·  12:34");
+    EXPECT_EQ(textOf(drive(), "elapsed"), std::string(nm::LocalizedString(ctx(), "kickMovements")) + "  ·  12:34");
 
     tapNamed("stop");
     EXPECT_EQ(m_store->getString(nm::keys::kKickSessions, ""), "15-3-2016," + std::to_string(start) + ",754,7,0;");
     EXPECT_FALSE(drive().findByName("stop")->isVisibleInTree());
-    EXPECT_EQ(textOf(drive(), "session.0"), "3/15 10:00  ·  7 " + std::string(nm::LocalizedString("kickMovements")) +
+    EXPECT_EQ(textOf(drive(), "session.0"), "3/15 10:00  ·  7 " + std::string(nm::LocalizedString(ctx(), "kickMovements")) +
                                                 "  ·  12:34");
 }
 
 TEST_P(ToolScreens, MarkingFewerMovementsTurnsThePlainLineIntoTheCallAndTheSessionKeepsTheMark) {
     run(nm::KickLayer::createScene, GetParam());
-    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString("kickLine"));
+    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString(ctx(), "kickLine"));
     tapNamed("big");
     tapNamed("big");
     tapNamed("less");  // while the session runs
-    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString("kickCallNow"));
+    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString(ctx(), "kickCallNow"));
     EXPECT_NE(textOf(drive(), "line").find("call your maternity unit now"), std::string::npos);
     tapNamed("stop");
     ASSERT_EQ(nm::loadKickSessions(*m_store).size(), 1u);
@@ -66,16 +66,16 @@ TEST_P(ToolScreens, MarkingFewerMovementsTurnsThePlainLineIntoTheCallAndTheSessi
 
     // Between sessions the box changes the session just kept.
     tapNamed("less");
-    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString("kickLine"));
+    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString(ctx(), "kickLine"));
     EXPECT_FALSE(nm::loadKickSessions(*m_store)[0].lessThanUsual);
     tapNamed("less");
     EXPECT_TRUE(nm::loadKickSessions(*m_store)[0].lessThanUsual);
 
     // Opened again, the screen shows the last mark; a new session starts unmarked.
     run(nm::KickLayer::createScene, GetParam());
-    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString("kickCallNow"));
+    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString(ctx(), "kickCallNow"));
     tapNamed("big");
-    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString("kickLine"));
+    EXPECT_EQ(textOf(drive(), "line"), nm::LocalizedString(ctx(), "kickLine"));
 }
 
 TEST_P(ToolScreens, LeavingTheKickCounterMidSessionKeepsWhatWasCounted) {
@@ -92,12 +92,12 @@ TEST_P(ToolScreens, LeavingTheKickCounterMidSessionKeepsWhatWasCounted) {
 TEST_P(ToolScreens, TheContractionButtonTimesEachOneAndTheHourSummaryFollows) {
     const std::time_t t = localTime(15, 3, 2016, 10, 0);
     run(nm::ContractionLayer::createScene, GetParam());
-    EXPECT_EQ(textOf(drive(), "contraction.0"), nm::LocalizedString("ctNone"));
+    EXPECT_EQ(textOf(drive(), "contraction.0"), nm::LocalizedString(ctx(), "ctNone"));
     tapNamed("big");
     at(t + 42);
     drive().advance(1.1);
     EXPECT_EQ(textOf(drive(), "running"), "0:42");
-    EXPECT_EQ(textOf(drive(), "bigCaption"), nm::LocalizedString("ctStop"));
+    EXPECT_EQ(textOf(drive(), "bigCaption"), nm::LocalizedString(ctx(), "ctStop"));
     at(t + 58);
     tapNamed("big");
     at(t + 300);
@@ -106,12 +106,12 @@ TEST_P(ToolScreens, TheContractionButtonTimesEachOneAndTheHourSummaryFollows) {
     tapNamed("big");
     EXPECT_EQ(m_store->getString(nm::keys::kContractionSessions, ""),
               std::to_string(t) + "/58," + std::to_string(t + 300) + "/62;");
-    const std::string length = nm::LocalizedString("ctLength"), since = nm::LocalizedString("ctSince");
+    const std::string length = nm::LocalizedString(ctx(), "ctLength"), since = nm::LocalizedString(ctx(), "ctSince");
     EXPECT_EQ(textOf(drive(), "contraction.0"), "10:05  ·  " + length + " 1:02  ·  " + since + " 5:00");
     EXPECT_EQ(textOf(drive(), "contraction.1"), "10:00  ·  " + length + " 0:58");
-    EXPECT_EQ(textOf(drive(), "hour.count"), std::string(nm::LocalizedString("ctCount")) + " 2");
-    EXPECT_EQ(textOf(drive(), "hour.length"), std::string(nm::LocalizedString("ctAverageLength")) + " 1:00");
-    EXPECT_EQ(textOf(drive(), "hour.gap"), std::string(nm::LocalizedString("ctAverageGap")) + " 5:00");
+    EXPECT_EQ(textOf(drive(), "hour.count"), std::string(nm::LocalizedString(ctx(), "ctCount")) + " 2");
+    EXPECT_EQ(textOf(drive(), "hour.length"), std::string(nm::LocalizedString(ctx(), "ctAverageLength")) + " 1:00");
+    EXPECT_EQ(textOf(drive(), "hour.gap"), std::string(nm::LocalizedString(ctx(), "ctAverageGap")) + " 5:00");
     EXPECT_FALSE(drive().findByName("notice")->isVisibleInTree());
     EXPECT_TRUE(drive().findByName("callLine")->isVisibleInTree());
 }
@@ -129,7 +129,7 @@ TEST_P(ToolScreens, AnHourOfRegularContractionsShowsTheNoticeAndARunningOneSurvi
     run(nm::ContractionLayer::createScene, GetParam());
     EXPECT_TRUE(drive().findByName("notice")->isVisibleInTree());
     EXPECT_EQ(textOf(drive(), "running"), "0:20");
-    EXPECT_EQ(textOf(drive(), "bigCaption"), nm::LocalizedString("ctStop"));
+    EXPECT_EQ(textOf(drive(), "bigCaption"), nm::LocalizedString(ctx(), "ctStop"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, ToolScreens, ::testing::Values(kPhone, kLandscape), sizeName);

@@ -132,8 +132,8 @@ TEST_F(TouchTargets, TheLockSettingsChartsRemindersToolsAndMessageBoxesAreTapped
     run(nm::ContractionLayer::createScene);
     check("contraction timer");
 
-    ctx().messages().ask(nm::LocalizedString("dtQuitTitle"), nm::LocalizedString("dtQuitText"),
-                         nm::LocalizedString("dtQuitLeave"), nm::LocalizedString("dtQuitStay"), [](bool) {});
+    ctx().messages().ask(nm::LocalizedString(ctx(), "dtQuitTitle"), nm::LocalizedString(ctx(), "dtQuitText"),
+                         nm::LocalizedString(ctx(), "dtQuitLeave"), nm::LocalizedString(ctx(), "dtQuitStay"), [](bool) {});
     drive().frame();
     check("question box");
 }

@@ -140,26 +140,26 @@ std::vector<Uint8> drawnByTheDirector(TestDriver& drive) {
 // A background under panels: one at a fraction of a pixel (copied in two
 // halves), one cut by a clip, with text and translucent pictures beneath
 // and above them.
-std::shared_ptr<Scene> panelsOverABackground(const tktest::TempDir& dir) {
+std::shared_ptr<Scene> panelsOverABackground(Runtime& runtime, const tktest::TempDir& dir) {
     std::string backdrop = tktest::writeMarkerImage(dir, "b.png", 300, 200, {220, 30, 30}, {30, 30, 220}, {30, 200, 30});
     std::string panel = writePanelImage(dir, "p.png", 260, 180, 12);
     auto scene = Scene::create();
-    auto back = Sprite::create(backdrop);
+    auto back = Sprite::create(runtime, backdrop);
     back->setScale(3.2f);
     back->setPosition(480, 320);
     scene->addChild(back);
-    auto under = Label::createWithTTF("Text under the panel", "", 40);
+    auto under = Label::createWithTTF(runtime, "Text under the panel", "", 40);
     under->setPosition(300, 420);
     scene->addChild(under);
-    auto glassUnder = Sprite::create(panel);
+    auto glassUnder = Sprite::create(runtime, panel);
     glassUnder->setOpacity(120);
     glassUnder->setPosition(330, 380);
     scene->addChild(glassUnder);
-    auto first = Sprite::create(panel);
+    auto first = Sprite::create(runtime, panel);
     first->setScale(1.37f);
     first->setPosition(300.4f, 400.3f);
     scene->addChild(first);
-    auto over = Label::createWithTTF("Text over it", "", 36);
+    auto over = Label::createWithTTF(runtime, "Text over it", "", 36);
     over->setColor({40, 40, 40});
     over->setPosition(300, 400);
     scene->addChild(over);
@@ -167,16 +167,16 @@ std::shared_ptr<Scene> panelsOverABackground(const tktest::TempDir& dir) {
     view->setContentSize({300, 150});
     view->setInnerContainerSize({300, 150});
     view->setPosition(560, 60);
-    auto clipped = Sprite::create(panel);
+    auto clipped = Sprite::create(runtime, panel);
     clipped->setScale(1.5f);
     clipped->setPosition(200, 100);
     view->addChild(clipped);
     scene->addChild(view);
-    auto faded = Sprite::create(panel);
+    auto faded = Sprite::create(runtime, panel);
     faded->setOpacity(200);  // modulated: replaces nothing
     faded->setPosition(760, 480);
     scene->addChild(faded);
-    auto afterFaded = Sprite::create(backdrop);
+    auto afterFaded = Sprite::create(runtime, backdrop);
     afterFaded->setScale(0.4f);
     afterFaded->setPosition(760, 480);
     scene->addChild(afterFaded);
@@ -198,7 +198,7 @@ TEST_P(CoversFrame, IsTheSameFrameAsOneDrawnWithNothingLeftOut) {
     tktest::TempDir dir;
     TestDriver drive(960, 640);
     tktest::useShippedAssets(drive.runtime());
-    auto scene = panelsOverABackground(dir);
+    auto scene = panelsOverABackground(drive.runtime(), dir);
     drive.run(scene);
     if (!c.direct) drive.director().renderer()->drawInto(nullptr);
     // Moved after their first frame, pictures keep the size they were

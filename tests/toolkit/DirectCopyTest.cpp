@@ -49,7 +49,7 @@ std::vector<Uint8> frameOf(TestDriver& drive) {
 void showEverything(TestDriver& drive, const std::string& marker, const std::string& translucent) {
     tktest::useShippedAssets(drive.runtime());
     auto scene = Scene::create();
-    auto backdrop = Sprite::create(marker);
+    auto backdrop = Sprite::create(drive.runtime(), marker);
     backdrop->setScale(3.2f);
     backdrop->setPosition(480, 320);
     scene->addChild(backdrop);
@@ -67,14 +67,14 @@ void showEverything(TestDriver& drive, const std::string& marker, const std::str
         {"Off the top edge", {0, 0, 0}, 200, {700, 635}},
     };
     for (const auto& t : texts) {
-        auto label = Label::createWithTTF(t.text, "", 40);
+        auto label = Label::createWithTTF(drive.runtime(), t.text, "", 40);
         label->setColor(t.colour);
         label->setOpacity(t.opacity);
         label->setPosition(t.at);
         scene->addChild(label);
     }
     for (std::uint8_t opacity : {std::uint8_t(255), std::uint8_t(90)}) {
-        auto glass = Sprite::create(translucent);
+        auto glass = Sprite::create(drive.runtime(), translucent);
         glass->setOpacity(opacity);
         glass->setPosition(opacity == 255 ? 700 : 820, 200);
         scene->addChild(glass);
@@ -84,11 +84,11 @@ void showEverything(TestDriver& drive, const std::string& marker, const std::str
     view->setContentSize({300, 100});
     view->setInnerContainerSize({300, 100});
     view->setPosition(100, 100);
-    auto clipped = Label::createWithTTF("Clipped, tinted text", "", 40);
+    auto clipped = Label::createWithTTF(drive.runtime(), "Clipped, tinted text", "", 40);
     clipped->setColor({30, 120, 60});
     clipped->setPosition(300, 50);
     view->addChild(clipped);
-    auto clippedGlass = Sprite::create(translucent);
+    auto clippedGlass = Sprite::create(drive.runtime(), translucent);
     clippedGlass->setPosition(10, 90);
     view->addChild(clippedGlass);
     scene->addChild(view);

@@ -129,7 +129,7 @@ TEST(Director, AResizedSurfaceKeepsTheLayoutWholeAndClicksLandOnWhatIsDrawn) {
         d.setLetterboxColor({kBars.r, kBars.g, kBars.b, 255});
         auto scene = Scene::create();
         scene->addChild(ColorLayer::create({kGround.r, kGround.g, kGround.b, 255}, 960, 2080));
-        auto button = Button::create(image);
+        auto button = Button::create(drive.runtime(), image);
         int taps = 0;
         button->onTouch = [&](Button&, TouchPhase p) { taps += p == TouchPhase::Ended; };
         button->setPosition(800, 1900);  // near the top right corner
@@ -168,7 +168,7 @@ TEST(Director, ALetterboxedFrameKeepsItsBarsAndClearsWhatItsPictureLeaves) {
     // An opaque picture as large as the visible area: drawn first, it
     // replaces every pixel of it.
     auto scene = Scene::create();
-    auto picture = Sprite::create(tktest::writeMarkerImage(dir, "p.png", 960, 640, kPicture, kPicture, kPicture));
+    auto picture = Sprite::create(drive.runtime(), tktest::writeMarkerImage(dir, "p.png", 960, 640, kPicture, kPicture, kPicture));
     picture->setPosition(480, 320);
     scene->addChild(picture);
     drive.run(scene);

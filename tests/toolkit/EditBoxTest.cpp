@@ -31,7 +31,7 @@ struct Fixture : ::testing::Test {
     // A focused box of that size and mode holding `text`, caret at its end.
     void focusedBox(const std::string& text, InputMode mode = InputMode::Any, Size size = {900, 100}) {
         auto scene = Scene::create();
-        box = EditBox::create(size, image);
+        box = EditBox::create(runtime, size, image);
         box->setFont("UVNCatBienNhe_R.ttf", 40);
         box->setInputMode(mode);
         box->setPosition(480, 320);
@@ -195,7 +195,7 @@ TEST_F(EditBoxView, TheWheelOverAShortTextGoesOnToWhatIsBehind) {
     auto behind = std::make_shared<Behind>();
     behind->setContentSize({960, 640});
     scene->addChild(behind);
-    box = EditBox::create({900, 200}, image);
+    box = EditBox::create(runtime, {900, 200}, image);
     box->setPosition(480, 320);
     box->setText("short");
     behind->addChild(box);
@@ -233,7 +233,7 @@ struct EditBoxForm : Fixture {
         Fixture::SetUp();
         auto scene = Scene::create();
         for (int i = 0; i < 3; ++i) {
-            auto f = EditBox::create({600, 80}, image);
+            auto f = EditBox::create(runtime, {600, 80}, image);
             f->setFont("UVNCatBienNhe_R.ttf", 40);
             f->setInputMode(InputMode::SingleLine);
             f->setPosition(480, 500 - 120 * i);

@@ -38,7 +38,7 @@ TEST(ImageSize, SpriteKnowsItsSizeAtOnceAndDecodesWhenDrawn) {
     tktest::TempDir dir;
     std::string png = tktest::writeMarkerImage(dir, "b.png", 64, 32, {200, 0, 0}, {200, 0, 0}, {200, 0, 0});
     TestDriver drive(960, 640);
-    auto sprite = Sprite::create(png);
+    auto sprite = Sprite::create(drive.runtime(), png);
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->getContentSize(), Size(64, 32));
     drive.run(Scene::create());
@@ -49,7 +49,7 @@ TEST(ImageSize, SpriteKnowsItsSizeAtOnceAndDecodesWhenDrawn) {
     drive.run(scene);
     EXPECT_EQ(drive.director().renderer()->cachedTextures(), 1u);
     EXPECT_TRUE(tktest::near(tktest::pixelAt(drive.director(), {100, 100}), {200, 0, 0}));
-    EXPECT_EQ(Sprite::create(dir.file("missing.png")), nullptr);
+    EXPECT_EQ(Sprite::create(drive.runtime(), dir.file("missing.png")), nullptr);
 }
 
 }  // namespace
@@ -57,9 +57,9 @@ TEST(ImageSize, SpriteKnowsItsSizeAtOnceAndDecodesWhenDrawn) {
 namespace {
 
 // A scene of one sprite of `file` at `at`, scaled by `scale`.
-ScenePtr sceneWith(const std::string& file, Vec2 at, float scale, std::shared_ptr<Sprite>* made = nullptr) {
+ScenePtr sceneWith(Runtime& runtime, const std::string& file, Vec2 at, float scale, std::shared_ptr<Sprite>* made = nullptr) {
     auto scene = Scene::create();
-    auto sprite = Sprite::create(file);
+    auto sprite = Sprite::create(runtime, file);
     sprite->setScale(scale);
     sprite->setPosition(at);
     scene->addChild(sprite);
@@ -72,7 +72,7 @@ TEST(PictureCache, SpriteMovedByFractionsOfAPixelKeepsOneTexture) {
     std::string png = tktest::writeMarkerImage(dir, "m.png", 101, 57, {200, 0, 0}, {0, 200, 0}, {0, 0, 200});
     TestDriver drive(960, 640);
     std::shared_ptr<Sprite> sprite;
-    drive.run(sceneWith(png, {300, 300}, 1.37f, &sprite));
+    drive.run(sceneWith(drive.runtime(), png, {300, 300}, 1.37f, &sprite));
     // Its edges fall between pixels differently at every step: the rounded
     // size would be 138 here and 139 there.
     for (int i = 1; i <= 12; ++i) {
@@ -88,7 +88,7 @@ TEST(PictureCache, SpriteMovedByFractionsOfAPixelKeepsItsEdgesWhereAScaledCopyPu
     std::string png = tktest::writeMarkerImage(dir, "e.png", 101, 57, green, green, green);
     TestDriver drive(960, 640);  // one pixel per design unit
     std::shared_ptr<Sprite> sprite;
-    drive.run(sceneWith(png, {300, 300}, 1.37f, &sprite));
+    drive.run(sceneWith(drive.runtime(), png, {300, 300}, 1.37f, &sprite));
     const float w = 101 * 1.37f, h = 57 * 1.37f;
     // The colour of the pixel at column x, row y (top-left origin).
     auto at = [&](int x, int y) { return tktest::pixelAt(drive.director(), {x + 0.5f, 640 - (y + 0.5f)}); };
@@ -119,7 +119,7 @@ TEST(PictureCache, PictureOutsideTheScreenIsNeitherDrawnNorDecoded) {
     std::string png = tktest::writeMarkerImage(dir, "o.png", 200, 100, {0, 200, 0}, {0, 200, 0}, {0, 200, 0});
     TestDriver drive(960, 640);
     std::shared_ptr<Sprite> sprite;
-    drive.run(sceneWith(png, {-400, 300}, 1, &sprite));
+    drive.run(sceneWith(drive.runtime(), png, {-400, 300}, 1, &sprite));
     EXPECT_EQ(drive.director().renderer()->cachedTextures(), 0u);
     sprite->setPosition(480, 320);
     drive.frame();
@@ -142,9 +142,9 @@ TEST(PictureCache, SceneThatHandsOverBeforeItsFirstFrameDecodesNothing) {
     std::string skipped = tktest::writeMarkerImage(dir, "skipped.png", 300, 300, {200, 0, 0}, {200, 0, 0}, {200, 0, 0});
     std::string shown = tktest::writeMarkerImage(dir, "shown.png", 960, 640, {0, 0, 200}, {0, 0, 200}, {0, 0, 200});
     TestDriver drive(960, 640);
-    auto first = sceneWith(skipped, {480, 320}, 1);
+    auto first = sceneWith(drive.runtime(), skipped, {480, 320}, 1);
     auto layer = std::make_shared<HandsOver>();
-    layer->next = sceneWith(shown, {480, 320}, 1);
+    layer->next = sceneWith(drive.runtime(), shown, {480, 320}, 1);
     first->addChild(layer);
     drive.run(first);
     EXPECT_EQ(drive.director().renderer()->cachedTextures(), 1u);
@@ -161,7 +161,7 @@ TEST(PictureCache, PicturesBeyondTheBudgetGoLeastRecentlyDrawnFirst) {
         files.push_back(tktest::writeMarkerImage(dir, "big" + std::to_string(i) + ".png", 2048, 1024,
                                                  {Uint8(40 * i), 0, 0}, {0, 0, 0}, {0, 0, 0}));
     for (const auto& f : files) {
-        drive.run(sceneWith(f, {480, 320}, 1));
+        drive.run(sceneWith(drive.runtime(), f, {480, 320}, 1));
         EXPECT_LE(drive.director().renderer()->cachedBytes(), std::size_t(16) << 20);
     }
     EXPECT_EQ(drive.director().renderer()->cachedTextures(), 2u);

@@ -31,7 +31,7 @@ TEST_F(MenuInput, ItemRotatedAndStretchedIsHitWhereItIsDrawn) {
     TestDriver drive(runtime, 960, 640);
     auto scene = Scene::create();
     auto menu = Menu::create();
-    auto item = MenuItemSprite::create(image);
+    auto item = MenuItemSprite::create(runtime, image);
     int activated = 0;
     item->onActivate = [&](MenuItem&) { ++activated; };
     item->setRotation(180);
@@ -53,7 +53,7 @@ TEST_F(MenuInput, ReleasingOutsideTheItemDoesNotActivateIt) {
     TestDriver drive(runtime, 960, 640);
     auto scene = Scene::create();
     auto menu = Menu::create();
-    auto item = MenuItemSprite::create(image);
+    auto item = MenuItemSprite::create(runtime, image);
     int activated = 0;
     item->onActivate = [&](MenuItem&) { ++activated; };
     item->setPosition(480, 300);
@@ -70,7 +70,7 @@ TEST_F(MenuInput, HiddenItemsAndHiddenMenusTakeNoTouches) {
     auto scene = Scene::create();
     auto parent = Layer::create();
     auto menu = Menu::create();
-    auto item = MenuItemSprite::create(image);
+    auto item = MenuItemSprite::create(runtime, image);
     int activated = 0;
     item->onActivate = [&](MenuItem&) { ++activated; };
     item->setPosition(480, 300);
@@ -91,7 +91,7 @@ TEST_F(MenuInput, ReplacingTheSceneFromAHandlerHappensAfterItReturns) {
     auto first = Scene::create();
     std::weak_ptr<Scene> firstWeak = first;
     auto menu = Menu::create();
-    auto item = MenuItemSprite::create(image);
+    auto item = MenuItemSprite::create(runtime, image);
     auto second = Scene::create();
     bool stillRunningInside = false;
     item->onActivate = [&](MenuItem& self) {
@@ -117,7 +117,7 @@ TEST_F(MenuInput, AHandlerThatRemovesItsOwnMenuRunsToItsEndAndTheMenuGoesAfterTh
     TestDriver drive(runtime, 960, 640);
     auto scene = Scene::create();
     auto menu = Menu::create();
-    auto item = MenuItemSprite::create(image);
+    auto item = MenuItemSprite::create(runtime, image);
     std::weak_ptr<Menu> weakMenu = menu;
     bool aliveAfterRemoval = false;
     item->onActivate = [&](MenuItem& self) {
@@ -174,7 +174,7 @@ using ButtonInput = Fixture;
 TEST_F(ButtonInput, ReportsEveryPhaseAndCancelsWhenReleasedOutside) {
     TestDriver drive(runtime, 960, 640);
     auto scene = Scene::create();
-    auto button = Button::create(image);
+    auto button = Button::create(runtime, image);
     std::vector<TouchPhase> phases;
     button->onTouch = [&](Button&, TouchPhase p) { phases.push_back(p); };
     button->setPosition(480, 300);
@@ -192,7 +192,7 @@ TEST_F(ButtonInput, ADisabledButtonShowsItsDisabledImageAndTakesNoTouch) {
     TestDriver drive(runtime, 960, 640);
     std::string grey = tktest::writeMarkerImage(dir, "grey.png", 200, 100, {90, 90, 90}, {90, 90, 90}, {90, 90, 90});
     auto scene = Scene::create();
-    auto button = Button::create(image, {}, grey);
+    auto button = Button::create(runtime, image, {}, grey);
     ASSERT_TRUE(button);
     int began = 0;
     button->onTouch = [&](Button&, TouchPhase p) { began += p == TouchPhase::Began; };
@@ -216,7 +216,7 @@ TEST_F(ButtonInput, RowInsideAScrollViewScrollsTheListAndIsCancelled) {
     auto list = ScrollView::create();
     list->setContentSize(Size(960, 640));
     list->setInnerContainerSize(Size(960, 1600));
-    auto row = Button::create(image);
+    auto row = Button::create(runtime, image);
     row->setSwallowTouches(false);
     std::vector<TouchPhase> phases;
     row->onTouch = [&](Button&, TouchPhase p) { phases.push_back(p); };
@@ -257,7 +257,7 @@ TEST_F(ButtonInput, RowScrolledOutOfTheViewTakesNoTap) {
     list->setContentSize(Size(960, 300));
     list->setPosition(0, 340);
     list->setInnerContainerSize(Size(960, 900));
-    auto row = Button::create(image);
+    auto row = Button::create(runtime, image);
     int taps = 0;
     row->onTouch = [&](Button&, TouchPhase p) { taps += p == TouchPhase::Ended; };
     row->setPosition(480, 100);  // content y 100 with the top shown: below the view
@@ -286,7 +286,7 @@ TEST_P(EditBoxTyping, KeepsWhatTheModeAndLengthAllow) {
     const auto& c = GetParam();
     TestDriver drive(runtime, 960, 640);
     auto scene = Scene::create();
-    auto box = EditBox::create(Size(900, 100), image);
+    auto box = EditBox::create(runtime, Size(900, 100), image);
     box->setInputMode(c.mode);
     box->setMaxLength(c.maxLength);
     box->setPosition(480, 320);
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditInput, MaskedBoxShowsDotsAndKeepsTheText) {
     TestDriver drive(runtime, 960, 640);
     auto scene = Scene::create();
-    auto box = EditBox::create(Size(900, 100), image);
+    auto box = EditBox::create(runtime, Size(900, 100), image);
     box->setInputFlag(InputFlag::Password);
     box->setPosition(480, 320);
     scene->addChild(box);
@@ -333,7 +333,7 @@ TEST_F(EditInput, OneBackPressEndsEditingAndReachesTheBackHandler) {
         return true;
     };
     scene->addKeyListener(keys);
-    auto box = EditBox::create(Size(900, 100), image);
+    auto box = EditBox::create(runtime, Size(900, 100), image);
     box->setPosition(480, 320);
     scene->addChild(box);
     drive.run(scene);
@@ -351,7 +351,7 @@ TEST_F(EditInput, OneBackPressEndsEditingAndReachesTheBackHandler) {
 TEST_F(EditInput, EnterOrATouchElsewhereEndsEditing) {
     TestDriver drive(runtime, 960, 640);
     auto scene = Scene::create();
-    auto box = EditBox::create(Size(900, 100), image);
+    auto box = EditBox::create(runtime, Size(900, 100), image);
     box->setPosition(480, 320);
     int ended = 0;
     box->onEditingEnded = [&](EditBox&) { ++ended; };
@@ -371,7 +371,7 @@ using ModalInput = Fixture;
 TEST_F(ModalInput, MessageBoxIsRecordedTakesInputAndDismissesOnOk) {
     TestDriver drive(runtime, 960, 640);
     auto scene = Scene::create();
-    auto button = Button::create(image);
+    auto button = Button::create(runtime, image);
     int taps = 0, backs = 0;
     button->onTouch = [&](Button&, TouchPhase p) { taps += p == TouchPhase::Began; };
     button->setPosition(480, 320);

@@ -37,7 +37,7 @@ TEST_P(SpriteOrientation, DrawsTheImageTurnedAndStretchedAsTransformed) {
     std::string image = tktest::writeMarkerImage(dir, "m.png", 200, 120, kLeft, kRight, kTop);
     TestDriver drive(960, 640);
     auto scene = Scene::create();
-    auto sprite = Sprite::create(image);
+    auto sprite = Sprite::create(drive.runtime(), image);
     ASSERT_TRUE(sprite);
     sprite->setPosition(480, 320);
     sprite->setRotation(c.rotation);
@@ -72,7 +72,7 @@ TEST(Rendering, StretchedSpriteCoversItsScaledBox) {
     std::string image = tktest::writeMarkerImage(dir, "m.png", 100, 100, kLeft, kLeft, kLeft);
     TestDriver drive(960, 640);
     auto scene = Scene::create();
-    auto sprite = Sprite::create(image);
+    auto sprite = Sprite::create(drive.runtime(), image);
     sprite->setPosition(480, 320);
     sprite->setScaleX(4.8f);  // 480 units wide, as a button stretched to half the width
     scene->addChild(sprite);
@@ -105,14 +105,14 @@ TEST(Rendering, LabelIsRasterisedAtThePixelScaleAndSizedInDesignUnits) {
     {
         TestDriver drive(960, 640);
         tktest::useShippedAssets(drive.runtime());
-        auto l = Label::createWithTTF("Tuần thứ 12 ằ ẵ ệ ỗ ợ ự ỵ", "UVNCatBienNhe_R.ttf", 40);
+        auto l = Label::createWithTTF(drive.runtime(), "Tuần thứ 12 ằ ẵ ệ ỗ ợ ự ỵ", "UVNCatBienNhe_R.ttf", 40);
         small = l->getContentSize().width;
         ASSERT_GT(small, 100);
     }
     {
         TestDriver drive(1920, 1280);  // twice the pixels, same design size
         tktest::useShippedAssets(drive.runtime());
-        auto l = Label::createWithTTF("Tuần thứ 12 ằ ẵ ệ ỗ ợ ự ỵ", "UVNCatBienNhe_R.ttf", 40);
+        auto l = Label::createWithTTF(drive.runtime(), "Tuần thứ 12 ằ ẵ ệ ỗ ợ ự ỵ", "UVNCatBienNhe_R.ttf", 40);
         large = l->getContentSize().width;
     }
     // The same text takes the same design width at any pixel scale.
@@ -122,7 +122,7 @@ TEST(Rendering, LabelIsRasterisedAtThePixelScaleAndSizedInDesignUnits) {
 TEST(Rendering, WrappedLabelBreaksAtItsWidthAndGrowsDown) {
     TestDriver drive(960, 640);
     tktest::useShippedAssets(drive.runtime());
-    auto l = Label::createWithTTF("one two three four five six seven eight nine ten eleven twelve",
+    auto l = Label::createWithTTF(drive.runtime(), "one two three four five six seven eight nine ten eleven twelve",
                                   "UVNCatBienNhe_R.ttf", 40);
     float oneLine = l->getContentSize().height;
     l->setMaxLineWidth(300);
@@ -140,7 +140,7 @@ TEST(Rendering, WrappedLabelBreaksAtTheSameWordsAtEveryScaleAndAfterAResize) {
     for (Shape shape : {Shape{1080, 2340}, Shape{540, 1170}, Shape{960, 640}, Shape{415, 900}, Shape{2160, 4680}}) {
         TestDriver drive(shape.w, shape.h);
         tktest::useShippedAssets(drive.runtime());
-        auto l = Label::createWithTTF(text, "UVNCatBienNhe_R.ttf", 40);
+        auto l = Label::createWithTTF(drive.runtime(), text, "UVNCatBienNhe_R.ttf", 40);
         l->setMaxLineWidth(768);
         if (lines == 0) {
             lines = l->lineCount();
@@ -163,9 +163,9 @@ TEST(Rendering, WrappedLabelBreaksAtTheSameWordsAtEveryScaleAndAfterAResize) {
 TEST(Rendering, MissingFontFallsBackAndStillShowsText) {
     TestDriver drive(960, 640);
     tktest::useShippedAssets(drive.runtime());
-    auto l = Label::createWithSystemFont("Thonburi text", "Thonburi", 30);
+    auto l = Label::createWithSystemFont(drive.runtime(), "Thonburi text", "Thonburi", 30);
     EXPECT_GT(l->getContentSize().width, 50);
-    auto m = Label::createWithTTF("still here", "no-such-font.ttf", 30);
+    auto m = Label::createWithTTF(drive.runtime(), "still here", "no-such-font.ttf", 30);
     EXPECT_GT(m->getContentSize().width, 30);
 }
 

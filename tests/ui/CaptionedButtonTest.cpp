@@ -39,13 +39,13 @@ struct CaptionedButtons : ::testing::Test {
 };
 
 TEST_F(CaptionedButtons, ThePrimaryIsFilledAndTheSecondaryStaysWhite) {
-    auto save = addCaptionedButton(*menu, *captions, {18, LocalizedString("save"), {720, 300}, 480}, {});
-    auto close = addCaptionedButton(*menu, *captions, {17, LocalizedString("close"), {240, 300}, 480, nullptr, ButtonRole::Secondary}, {});
+    auto save = addCaptionedButton(ctx, *menu, *captions, {18, LocalizedString(ctx, "save"), {720, 300}, 480}, {});
+    auto close = addCaptionedButton(ctx, *menu, *captions, {17, LocalizedString(ctx, "close"), {240, 300}, 480, nullptr, ButtonRole::Secondary}, {});
     ASSERT_TRUE(save && close);
     EXPECT_EQ(pictureColour(*save), theme::kButtonPrimary);
     EXPECT_EQ(pictureColour(*close), theme::kButtonSecondary);
     EXPECT_NE(theme::kButtonPrimary, theme::kButtonSecondary);
-    auto dark = addCaptionedButton(*menu, *captions, {20, LocalizedString("save"), {720, 100}, 480, nullptr, ButtonRole::OnDark}, {});
+    auto dark = addCaptionedButton(ctx, *menu, *captions, {20, LocalizedString(ctx, "save"), {720, 100}, 480, nullptr, ButtonRole::OnDark}, {});
     EXPECT_EQ(pictureColour(*dark), theme::kButtonOnDark);
     auto caption = std::dynamic_pointer_cast<tk::Label>(captions->getChildren().back());
     ASSERT_TRUE(caption);
@@ -54,7 +54,7 @@ TEST_F(CaptionedButtons, ThePrimaryIsFilledAndTheSecondaryStaysWhite) {
 
 TEST_F(CaptionedButtons, ALongCaptionShrinksInsideTheBody) {
     const float width = 480;
-    auto item = addCaptionedButton(*menu, *captions,
+    auto item = addCaptionedButton(ctx, *menu, *captions,
                                    {1, "A caption far longer than any half-width button could hold", {480, 300}, width},
                                    {});
     ASSERT_TRUE(item);
@@ -65,7 +65,7 @@ TEST_F(CaptionedButtons, ALongCaptionShrinksInsideTheBody) {
     EXPECT_LT(shown, body - 40);
     EXPECT_NEAR(caption->getScaleX() / caption->getScaleY(), 1.f, 0.01f) << "shrunk, not squeezed";
 
-    ASSERT_TRUE(addCaptionedButton(*menu, *captions, {2, LocalizedString("save"), {480, 100}, width}, {}));
+    ASSERT_TRUE(addCaptionedButton(ctx, *menu, *captions, {2, LocalizedString(ctx, "save"), {480, 100}, width}, {}));
     auto shortCaption = std::dynamic_pointer_cast<tk::Label>(captions->getChildren().back());
     // In the face's own proportions, as every other text.
     EXPECT_FLOAT_EQ(shortCaption->getScaleX(), 1.0f);

@@ -109,7 +109,7 @@ void ExpLineChart::makeLabels() {
     if (m_axis.empty) {
         // No point at 0 on a made-up axis: the chart says there is nothing yet.
         const float W = getContentSize().width;
-        m_emptyLabel = tk::Label::createWithTTF(m_look.emptyText, theme::font::kUi, kEmptyFontSize,
+        m_emptyLabel = tk::Label::createWithTTF(m_director->runtime(), m_look.emptyText, theme::font::kUi, kEmptyFontSize,
                                                 W > 0 ? kEmptyWidthFraction * W : 0, tk::TextAlign::Center);
         m_emptyLabel->setColor(theme::kQuiet);
         m_emptyLabel->setName("chartEmpty");
@@ -117,14 +117,14 @@ void ExpLineChart::makeLabels() {
         return;
     }
     for (int i = 0; i < m_axis.lines; ++i) {
-        auto label = tk::Label::createWithSystemFont(m_axis.label(i), theme::font::kChart, kAxisFontSize);
+        auto label = tk::Label::createWithSystemFont(m_director->runtime(), m_axis.label(i), theme::font::kChart, kAxisFontSize);
         label->setColor(theme::kText);
         label->setName("axisLabel");
         addChild(label, 1);
         m_axisLabels.push_back(label);
     }
     if (!m_look.unit.empty()) {
-        m_unitLabel = tk::Label::createWithSystemFont(m_look.unit, theme::font::kChart, kAxisFontSize);
+        m_unitLabel = tk::Label::createWithSystemFont(m_director->runtime(), m_look.unit, theme::font::kChart, kAxisFontSize);
         m_unitLabel->setColor(theme::kText);
         m_unitLabel->setName("axisUnit");
         addChild(m_unitLabel, 1);
@@ -135,13 +135,13 @@ void ExpLineChart::makeLabels() {
         char text[64];
         std::snprintf(text, sizeof text, "%.*f%s%s", std::max(1, m_axis.decimals), double(m_points.back().y),
                       m_look.unit.empty() ? "" : " ", m_look.unit.c_str());
-        m_latestLabel = tk::Label::createWithSystemFont(text, theme::font::kChart, kPointFontSize);
+        m_latestLabel = tk::Label::createWithSystemFont(m_director->runtime(), text, theme::font::kChart, kPointFontSize);
         m_latestLabel->setColor(theme::kText);
         m_latestLabel->setName("latestValue");
         m_plot->addChild(m_latestLabel);
     }
     for (const std::string& text : m_labels) {
-        auto label = tk::Label::createWithSystemFont(text, theme::font::kChart, kPointFontSize);
+        auto label = tk::Label::createWithSystemFont(m_director->runtime(), text, theme::font::kChart, kPointFontSize);
         label->setColor(theme::kText);
         label->setName("pointLabel");
         m_plot->addChild(label);

@@ -32,7 +32,7 @@
 // kFrameInterval.
 //
 //   auto chart = ExpLineChart::create(ctx().director());
-//   chart->setLook({"kg", 4, LocalizedString("chartNoWeight")});
+//   chart->setLook({"kg", 4, LocalizedString(ctx(), "chartNoWeight")});
 //   chart->setData(series.weight);
 //   chart->setPosition(0, 0.18f * h);
 //   chart->setContentSize({w, 0.55f * h});

@@ -35,21 +35,21 @@ void ShowChart::addControlFirst() {
     auto menu = tk::Menu::create();
     m_content->addChild(menu);
 
-    const float y = h - kButtonsBelowTop + captionedButtonHeight() / 2;
+    const float y = h - kButtonsBelowTop + captionedButtonHeight(ctx()) / 2;
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
-    m_temperButton = addCaptionedButton(*menu, *m_content,
-                       {kTemperature, LocalizedString("temperrature"), {0.75f * w, y}, 0.5f * w, "temperatureButton", ButtonRole::Secondary, kCaptionSize, false},
+    m_temperButton = addCaptionedButton(ctx(), *menu, *m_content,
+                       {kTemperature, LocalizedString(ctx(), "temperrature"), {0.75f * w, y}, 0.5f * w, "temperatureButton", ButtonRole::Secondary, kCaptionSize, false},
                        report);
-    m_weightButton = addCaptionedButton(*menu, *m_content, {kWeight, LocalizedString("weight"), {0.25f * w, y}, 0.5f * w, "weightButton", ButtonRole::Secondary, kCaptionSize, false},
+    m_weightButton = addCaptionedButton(ctx(), *menu, *m_content, {kWeight, LocalizedString(ctx(), "weight"), {0.25f * w, y}, 0.5f * w, "weightButton", ButtonRole::Secondary, kCaptionSize, false},
                        report);
 
     // Which chart is shown, and in what: under the buttons, over the chart.
-    m_title = tk::Label::createWithTTF("", theme::font::kUi, kTitleSize);
+    m_title = tk::Label::createWithTTF(ctx(), "", theme::font::kUi, kTitleSize);
     m_title->setColor(theme::kText);
     m_title->setName("chartTitle");
     // On a short frame the chart gives up height so that the title keeps its
     // room under the buttons.
-    const float buttonsBottom = y - captionedButtonHeight() / 2;
+    const float buttonsBottom = y - captionedButtonHeight(ctx()) / 2;
     m_chartHeight = std::min(kChartHeight * h, buttonsBottom - kTitleRoom - kChartBottom * h);
     m_title->setPosition(0.5f * w, (buttonsBottom + kChartBottom * h + m_chartHeight) / 2);
     m_content->addChild(m_title, 6);
@@ -78,15 +78,15 @@ std::shared_ptr<ExpLineChart> ShowChart::addChart(const char* layerName, const s
 
 void ShowChart::addWeightChart() {
     m_weightChart = addChart("weightChart", m_series.weight,
-                             {LocalizedString("chartUnitWeight"), kLeastWeightSpan, LocalizedString("chartNoWeight")},
+                             {LocalizedString(ctx(), "chartUnitWeight"), kLeastWeightSpan, LocalizedString(ctx(), "chartNoWeight")},
                              m_weightLayer);
     m_weightLayer->setVisible(true);
 }
 
 void ShowChart::addTemperChart() {
     m_temperChart = addChart("temperatureChart", m_series.temperature,
-                             {LocalizedString("chartUnitTemperature"), kLeastTemperatureSpan,
-                              LocalizedString("chartNoTemperature")},
+                             {LocalizedString(ctx(), "chartUnitTemperature"), kLeastTemperatureSpan,
+                              LocalizedString(ctx(), "chartNoTemperature")},
                              m_temperLayer);
     m_temperLayer->setVisible(false);
 }
@@ -104,7 +104,7 @@ void ShowChart::showChart(int tag) {
     // stays white.
     if (m_temperButton) m_temperButton->setColor(temperature ? theme::kButtonPrimary : theme::kButtonSecondary);
     if (m_weightButton) m_weightButton->setColor(temperature ? theme::kButtonSecondary : theme::kButtonPrimary);
-    m_title->setString(LocalizedString(temperature ? "chartTitleTemperature" : "chartTitleWeight"));
+    m_title->setString(LocalizedString(ctx(), temperature ? "chartTitleTemperature" : "chartTitleWeight"));
     // One line, shrunk where it would not fit across.
     const float room = kTitleWidthFraction * m_frame.size.width, wide = m_title->getContentSize().width;
     m_title->setScale(wide > room ? room / wide : 1);

@@ -24,8 +24,8 @@ constexpr float kMostDrop = 0.05f;
 // letters read as a second typeface beside the help text.
 constexpr float kStretch = 1.f;
 
-std::shared_ptr<tk::Label> blackLabel(const char* key, float size, float stretchX) {
-    auto label = tk::Label::createWithTTF(LocalizedString(key), theme::font::kUi, size);
+std::shared_ptr<tk::Label> blackLabel(AppContext& ctx, const char* key, float size, float stretchX) {
+    auto label = tk::Label::createWithTTF(ctx, LocalizedString(ctx, key), theme::font::kUi, size);
     label->setColor(theme::kText);
     label->setScaleX(stretchX);
     return label;
@@ -49,7 +49,7 @@ void GameStart::addControlFirst() {
     auto menu = tk::Menu::create();
     container->addChild(menu, 4);
 
-    auto title = blackLabel("LbFirst", 70, kStretch);
+    auto title = blackLabel(ctx(), "LbFirst", 70, kStretch);
     tk::Size t = title->getContentSize();
     title->setPosition(1.2f * t.width, H - 0.9f * t.height);
     container->addChild(title, 5);
@@ -68,13 +68,13 @@ void GameStart::addControlFirst() {
     // the title and the first option. On a short frame the options and the
     // picker step down a little to give it room (the space above the
     // continue button allows kMostDrop), and only then does it shrink.
-    auto help = tk::Label::createWithTTF(LocalizedString("LbSetupHelp"), theme::font::kUi, 34, W - 60);
+    auto help = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbSetupHelp"), theme::font::kUi, 34, W - 60);
     help->setColor(theme::kText);
     help->setAnchorPoint({0, 1});
     help->setName("setupHelp");
     const float gap = 20;
     const float helpTop = title->getPositionY() - t.height / 2 - gap;
-    const float optionHalf = blackLabel("duedate", 50, kStretch)->getContentSize().height / 2;
+    const float optionHalf = blackLabel(ctx(), "duedate", 50, kStretch)->getContentSize().height / 2;
     const float wanted = 0.78f * H + optionHalf - (helpTop - help->getContentSize().height - gap);
     const float drop = std::clamp(wanted, 0.f, kMostDrop * H);
 
@@ -84,12 +84,12 @@ void GameStart::addControlFirst() {
     };
     float firstOptionTop = options[0].y;
     for (const auto& o : options) {
-        auto label = blackLabel(o.key, 50, kStretch);
+        auto label = blackLabel(ctx(), o.key, 50, kStretch);
         label->setAnchorPoint({0, 0.5f});
         label->setPosition(30, o.y);
         container->addChild(label, 5);
         if (o.tag == kDueDateOption) firstOptionTop = o.y + label->getContentSize().height / 2;
-        auto button = MyMenuItemSprite::create(o.image, report);
+        auto button = MyMenuItemSprite::create(ctx(), o.image, report);
         if (!button) continue;
         button->setTag(o.tag);
         button->setName(o.name);
@@ -109,15 +109,16 @@ void GameStart::addControlFirst() {
     date.tm_hour = date.tm_min = date.tm_sec = 0;
     date.tm_isdst = -1;
     std::mktime(&date);
-    m_stepper.setCurrentYear(ctx().clock().localNow().tm_year + 1900);
-    m_stepper.setDate(date.tm_mday, date.tm_mon + 1, date.tm_year + 1900);
-    float pickerY = 0.68f * H - drop - 3.5f * m_stepper.numberHeight();
-    m_stepper.place(*container, *menu, W, pickerY, report);
+    m_stepper.emplace(ctx());
+    m_stepper->setCurrentYear(ctx().clock().localNow().tm_year + 1900);
+    m_stepper->setDate(date.tm_mday, date.tm_mon + 1, date.tm_year + 1900);
+    float pickerY = 0.68f * H - drop - 3.5f * m_stepper->numberHeight();
+    m_stepper->place(*container, *menu, W, pickerY, report);
 
-    addCaptionedButton(*menu, *container, {kConfirm, LocalizedString("LbBtContinue"), {0.5f * W, 0.3f * H}, W, "confirm"}, report);
+    addCaptionedButton(ctx(), *menu, *container, {kConfirm, LocalizedString(ctx(), "LbBtContinue"), {0.5f * W, 0.3f * H}, W, "confirm"}, report);
 
     // The guidance that follows is general; say so before it is first shown.
-    auto disclaimer = tk::Label::createWithTTF(LocalizedString("LbDisclaimer"), theme::font::kUi, 36, 0.85f * W,
+    auto disclaimer = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "LbDisclaimer"), theme::font::kUi, 36, 0.85f * W,
                                                tk::TextAlign::Center);
     disclaimer->setColor(theme::kQuiet);
     disclaimer->setName("disclaimer");
@@ -136,7 +137,7 @@ void GameStart::onButtonTouch(int tag) {
         case DateStepper::kMonthUp:
         case DateStepper::kMonthDown:
         case DateStepper::kYearUp:
-        case DateStepper::kYearDown: m_stepper.press(tag); break;
+        case DateStepper::kYearDown: m_stepper->press(tag); break;
         case kConfirm: confirm(); break;
         case kStartDateOption: selectOption(SetupOption::StartDate); break;
         case kDueDateOption: selectOption(SetupOption::DueDate); break;
@@ -156,7 +157,7 @@ void GameStart::selectOption(SetupOption option) {
 
 void GameStart::confirm() {
     PregnancyInstants instants =
-        pregnancyInstantsFor(m_option, m_stepper.day(), m_stepper.month(), m_stepper.year());
+        pregnancyInstantsFor(m_option, m_stepper->day(), m_stepper->month(), m_stepper->year());
     if (!saved(settings::setPregnancyDates(store(), instants.start, instants.due))) return;
     goTo(ScreenId::Home);
 }

@@ -9,6 +9,7 @@
 //
 // The picker starts one month before today (31 March shows 3 March, as the
 // C library normalises 31 February).
+#include <optional>
 #include <memory>
 
 #include "context/Screen.h"
@@ -34,7 +35,7 @@ public:
 
     // True while the "duedate" option is selected.
     bool isDueDateMode() const { return m_option == SetupOption::DueDate; }
-    const DateStepper& stepper() const { return m_stepper; }
+    const DateStepper& stepper() const { return *m_stepper; }
 
 
 private:
@@ -42,7 +43,7 @@ private:
     void confirm();
 
     LayoutFrame m_frame;
-    DateStepper m_stepper;
+    std::optional<DateStepper> m_stepper;  // made with the screen's context in init
     SetupOption m_option = SetupOption::DueDate;
     std::shared_ptr<tk::MenuItemSprite> m_dueDateButton, m_startDateButton;
 };

@@ -45,7 +45,7 @@ void MainScreen::addReminderLine(float stripY) {
         addKickEntry(stripY, bellX);
         bellX -= kStripSlot;
     }
-    auto bell = MyMenuItemSprite::create(kBellImage, [this](tk::MenuItem&) {
+    auto bell = MyMenuItemSprite::create(ctx(), kBellImage, [this](tk::MenuItem&) {
         playTouchSound();
         goTo(ScreenId::Reminders);
     });
@@ -64,15 +64,15 @@ void MainScreen::addReminderLine(float stripY) {
     const std::optional<DueReminder> next = nextReminder(now, m_appointments, tablet);
     std::string text;
     if (!next) {
-        text = LocalizedString("rmNone");
+        text = LocalizedString(ctx(), "rmNone");
     } else if (next->tablet) {
-        text = std::string(LocalizedString("rmTabletAt")) + " " + clockText(tablet.hour, tablet.minute);
+        text = std::string(LocalizedString(ctx(), "rmTabletAt")) + " " + clockText(tablet.hour, tablet.minute);
     } else {
         const Appointment& a = *next->appointment;
-        text = shortDateText(localNoon(a.day, a.month, a.year), settings::isVietnameseDateOrder(store())) + "  " + clockText(a.hour, a.minute) +
-               "  " + (a.title.empty() ? std::string(LocalizedString("rmUntitled")) : a.title);
+        text = shortDateText(ctx(), localNoon(a.day, a.month, a.year), settings::isVietnameseDateOrder(store())) + "  " + clockText(a.hour, a.minute) +
+               "  " + (a.title.empty() ? std::string(LocalizedString(ctx(), "rmUntitled")) : a.title);
     }
-    auto line = tk::Label::createWithTTF(text, theme::font::kUi, 34);
+    auto line = tk::Label::createWithTTF(ctx(), text, theme::font::kUi, 34);
     line->setColor(theme::kTextOnDark);
     line->setAnchorPoint({1, 0.5f});
     const float right = bellX - bellWidth / 2 - kLineGap;
@@ -88,14 +88,14 @@ void MainScreen::addReminderLine(float stripY) {
 
 void MainScreen::markAppointments(tk::Layer& page, int month, int firstCell) {
     if (m_appointments.empty()) return;
-    auto cell = tk::Sprite::create("img/bt/btChoseDay.png");
+    auto cell = tk::Sprite::create(ctx(), "img/bt/btChoseDay.png");
     tk::Size size = cell ? cell->getContentSize() : tk::Size(100, 74);
     size = {size.width * 1.1f, size.height * 1.1f};  // the cells' scale
     for (int d = 1; d <= 31; ++d) {
         if (!hasAppointmentOn(m_appointments, d, month, m_year)) continue;
         int index = d + firstCell;
         if (index < 0 || index >= int(m_grid.size())) continue;
-        if (auto mark = tk::Sprite::create(kMarkImage)) {
+        if (auto mark = tk::Sprite::create(ctx(), kMarkImage)) {
             mark->setPosition(m_grid[index] + tk::Vec2(kMarkX * size.width, kMarkY * size.height));
             mark->setName("appointmentMark");
             mark->setTag(d);

@@ -124,7 +124,7 @@ void MainScreen::addControlFirst() {
     getDayEvents();
     addWeekCard();
 
-    m_monthTitle = tk::Label::createWithTTF(monthTitleText(), theme::font::kUi, 70);
+    m_monthTitle = tk::Label::createWithTTF(ctx(), monthTitleText(), theme::font::kUi, 70);
     m_monthTitle->setColor(theme::kTextOnDark);
     // At 0.8 of the running y, or lower when the week's card reaches down
     // there (on a short frame the card can end near or below 0).
@@ -142,7 +142,7 @@ void MainScreen::addControlFirst() {
         float x;
     } arrows[] = {{kPreviousMonth, "previousMonth", 180, 0.12f * W}, {kNextMonth, "nextMonth", 0, 0.88f * W}};
     for (const auto& a : arrows) {
-        auto arrow = MyMenuItemSprite::create("img/bt/btArr.png", report);
+        auto arrow = MyMenuItemSprite::create(ctx(), "img/bt/btArr.png", report);
         if (!arrow) continue;
         arrow->setTag(a.tag);
         arrow->setName(a.name);
@@ -151,7 +151,7 @@ void MainScreen::addControlFirst() {
         m_menu->addChild(arrow);
     }
 
-    if (auto background = tk::Sprite::create("img/calBg.png")) {
+    if (auto background = tk::Sprite::create(ctx(), "img/calBg.png")) {
         tk::Size s = background->getContentSize();
         float scale = W / s.width;
         m_sheetScale = scale;
@@ -167,7 +167,7 @@ void MainScreen::addControlFirst() {
 std::string MainScreen::monthTitleText() const {
     char year[16];
     std::snprintf(year, sizeof year, "   %d", m_year);
-    return LocalizedString(std::string(FastCode::GetMonthOfYear(m_month))) + year;
+    return LocalizedString(ctx(), std::string(FastCode::GetMonthOfYear(m_month))) + year;
 }
 
 void MainScreen::AddCalender() {
@@ -219,13 +219,13 @@ void MainScreen::AddCalenderM(int month) {
     // their columns, wherever the first day of the week puts them.
     for (int column = 0; column < 7; ++column) {
         const bool weekend = isWeekendColumn(column, mondayFirst);
-        auto name = tk::Label::createWithTTF(LocalizedString(FastCode::GetDayofWeek(column, mondayFirst, false)),
+        auto name = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), FastCode::GetDayofWeek(column, mondayFirst, false)),
                                              theme::font::kUi, 42);
         name->setColor(weekend ? theme::kAlert : theme::kText);
         name->setPosition(m_grid[column] + tk::Vec2(0, kHeaderRise));
         page->addChild(name, 2);
         if (!weekend) continue;
-        if (auto wash = tk::Sprite::create(kWeekendImage)) {
+        if (auto wash = tk::Sprite::create(ctx(), kWeekendImage)) {
             // Centred between the first and the sixth row of cells.
             wash->setScale(m_sheetScale);
             wash->setPosition((m_grid[column] + m_grid[column + 35]) * 0.5f);
@@ -237,7 +237,7 @@ void MainScreen::AddCalenderM(int month) {
     for (int d = 1; d <= shape.days; ++d) {
         addDayCell(*page, d, d + shape.first - g, d, {d, month}, 45, 255);
         if (d == m_today.tm_mday && month == m_todayMonth && m_year == m_todayYear) {
-            if (auto ring = tk::Sprite::create(kTodayImage)) {
+            if (auto ring = tk::Sprite::create(ctx(), kTodayImage)) {
                 tk::Vec2 cell = m_grid[d + shape.first - g];
                 tk::Size size = cellSize(ctx().images());
                 ring->setScale(0.8f);
@@ -271,7 +271,7 @@ void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number,
     const char* marker = checkEvent(day.day, day.month);
     tk::Vec2 at = m_grid[gridIndex];
     float cellHeight = cellSize(ctx().images()).height;
-    if (auto cell = tk::Button::create(kCellImage)) {
+    if (auto cell = tk::Button::create(ctx(), kCellImage)) {
         if (marker) {
             cell->loadTextureNormal(marker);
             cell->loadTexturePressed(marker);
@@ -287,7 +287,7 @@ void MainScreen::addDayCell(tk::Layer& page, int tag, int gridIndex, int number,
     }
     char text[16];
     std::snprintf(text, sizeof text, "%d", number);
-    auto label = tk::Label::createWithTTF(text, theme::font::kUi, fontSize);
+    auto label = tk::Label::createWithTTF(ctx(), text, theme::font::kUi, fontSize);
     label->setColor(theme::kText);
     const NoteKinds kinds = marker ? m_marks.kindsOn(day.day, day.month) : NoteKinds();
     // Above the dots the number stands higher by the half of whatever a
@@ -314,10 +314,10 @@ void MainScreen::addKindLegend(float y) {
     std::vector<float> widths(1, 0.f);
     const float room = m_frame.size.width - 2 * kLegendMargin;
     for (const auto& kind : kKindDots) {
-        auto dot = tk::Sprite::create(kind.image);
+        auto dot = tk::Sprite::create(ctx(), kind.image);
         if (!dot) continue;
         dot->setScale(kLegendDotScale);
-        auto word = tk::Label::createWithTTF(LocalizedString(kind.legendKey), theme::font::kUi, kLegendTextSize);
+        auto word = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), kind.legendKey), theme::font::kUi, kLegendTextSize);
         word->setColor(theme::kText);
         word->setAnchorPoint({0, 0.5f});
         const float dotWidth = dot->getContentSize().width * kLegendDotScale;
@@ -357,7 +357,7 @@ void MainScreen::addKindDots(tk::Layer& page, int tag, tk::Vec2 centre, NoteKind
     float x = centre.x - kDotStep * float(count - 1) / 2;
     for (const auto& dot : kKindDots) {
         if (!kinds.has(dot.kind)) continue;
-        if (auto sprite = tk::Sprite::create(dot.image)) {
+        if (auto sprite = tk::Sprite::create(ctx(), dot.image)) {
             sprite->setPosition(x, centre.y);
             sprite->setName(dot.name);
             sprite->setTag(tag);

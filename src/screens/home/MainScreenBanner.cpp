@@ -25,8 +25,8 @@ constexpr float kLineGap = 30;  // between one guidance line's bottom and the ne
 constexpr int kGuidanceDrop[5] = {96, 192, 288, 480, 576};
 const char* const kGuidanceNames[5] = {"stage", "weekText", "weekNote", "foodHeading", "foodText"};
 
-std::string todayLine(const std::tm& today, bool dayBeforeMonth) {
-    return LocalizedString(std::string("today")) + ": " + longDateText(today, dayBeforeMonth);
+std::string todayLine(AppContext& ctx, const std::tm& today, bool dayBeforeMonth) {
+    return LocalizedString(ctx, std::string("today")) + ": " + longDateText(ctx, today, dayBeforeMonth);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ void MainScreen::AddTopLbBanner() {
     const float W = m_frame.size.width;
     const int y0 = int(m_frame.size.height - 108);
 
-    m_countdown = tk::Label::createWithTTF(countdownText(timeLeft(ctx().clock().now(), settings::endDate(store()))),
+    m_countdown = tk::Label::createWithTTF(ctx(), countdownText(ctx(), timeLeft(ctx().clock().now(), settings::endDate(store()))),
                                            theme::font::kDisplay, 65);
     m_countdown->setColor(theme::kCountdown);
     m_countdown->setAnchorPoint({0.5f, 0});
@@ -50,13 +50,13 @@ void MainScreen::AddTopLbBanner() {
 
     const float stripY = y0 - 150;
     float stripHeight = 60;
-    if (auto strip = tk::Sprite::create("img/bg_Item_title.png")) {
+    if (auto strip = tk::Sprite::create(ctx(), "img/bg_Item_title.png")) {
         stripHeight = strip->getContentSize().height;
         strip->setScale(1.5f);
         strip->setPosition(W / 2, stripY);
         m_container->addChild(strip, 1);
     }
-    if (auto note = tk::Sprite::create("img/bg_home_note.png")) {
+    if (auto note = tk::Sprite::create(ctx(), "img/bg_home_note.png")) {
         note->setScale(1.5f);
         note->setAnchorPoint({0.5f, 1});
         note->setPosition(W / 2, stripY - stripHeight / 2);
@@ -65,7 +65,7 @@ void MainScreen::AddTopLbBanner() {
         m_notePanel = note;
     }
 
-    auto reminder = tk::Label::createWithTTF(LocalizedString("reminder"), theme::font::kUi, 50);
+    auto reminder = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "reminder"), theme::font::kUi, 50);
     reminder->setColor(theme::kTextOnDark);
     reminder->setAnchorPoint({0, 0.5f});
     reminder->setPosition(24, stripY);
@@ -76,7 +76,7 @@ void MainScreen::AddTopLbBanner() {
 
     m_y1 = int(stripY - stripHeight - 48);
 
-    auto today = tk::Label::createWithTTF(todayLine(m_today, settings::isVietnameseDateOrder(store())), theme::font::kUi, 45);
+    auto today = tk::Label::createWithTTF(ctx(), todayLine(ctx(), m_today, settings::isVietnameseDateOrder(store())), theme::font::kUi, 45);
     today->setColor(theme::kAlert);
     today->setAnchorPoint({0, 0.5f});
     today->setPosition(kTextX, m_y1);
@@ -90,13 +90,13 @@ void MainScreen::AddTopLbBanner() {
     for (int i = 0; i < 5; ++i) {
         const float y = float(m_y1 - kGuidanceDrop[i]);
         auto& label = m_guidance[i];
-        label = tk::Label::createWithTTF("", theme::font::kUi, 40, 0.8f * W);
+        label = tk::Label::createWithTTF(ctx(), "", theme::font::kUi, 40, 0.8f * W);
         label->setColor(theme::kGuidance);
         label->setAnchorPoint({0, 1});
         label->setPosition(kTextX, y);
         label->setName(kGuidanceNames[i]);
         m_container->addChild(label, 5);
-        if (auto bullet = tk::Sprite::create("img/icon_item_home.png")) {
+        if (auto bullet = tk::Sprite::create(ctx(), "img/icon_item_home.png")) {
             bullet->setScale(1.5f);
             bullet->setAnchorPoint({0, 0.5f});
             bullet->setPosition(kBulletX, y);
@@ -125,14 +125,14 @@ void MainScreen::getDayEvents() {
             bullet->setPositionY(label->getPositionY() - lineHeight / 2);
         }
     };
-    place(kStage, LocalizedString(std::string(week.stage)), false);
-    place(kWeekText, LocalizedString(week.weekText), true);
+    place(kStage, LocalizedString(ctx(), std::string(week.stage)), false);
+    place(kWeekText, LocalizedString(ctx(), week.weekText), true);
     // Past week 41 the note is hidden but still keeps its place.
-    place(kWeekNote, LocalizedString(week.weekNote), true);
+    place(kWeekNote, LocalizedString(ctx(), week.weekNote), true);
     m_guidance[kWeekNote]->setVisible(week.showWeekNote);
     if (m_bullets[kWeekNote]) m_bullets[kWeekNote]->setVisible(week.showWeekNote);
-    if (week.showFood) place(kFoodHeading, LocalizedString(kFoodHeadingKey), true);
-    place(kFoodText, LocalizedString(std::string(week.food)), true);
+    if (week.showFood) place(kFoodHeading, LocalizedString(ctx(), kFoodHeadingKey), true);
+    place(kFoodText, LocalizedString(ctx(), std::string(week.food)), true);
     // No heading, no bullet of its own.
     if (m_bullets[kFoodHeading]) m_bullets[kFoodHeading]->setVisible(week.showFood);
 

@@ -24,7 +24,7 @@ bool MainScreen::showsKickEntry() {
 
 void MainScreen::addKickEntry(float stripY, float x) {
     if (!showsKickEntry()) return;
-    auto chip = MyMenuItemSprite::create("img/bt/btKick.png", [this](tk::MenuItem&) {
+    auto chip = MyMenuItemSprite::create(ctx(), "img/bt/btKick.png", [this](tk::MenuItem&) {
         playTouchSound();
         goTo(ScreenId::KickCounter);
     });

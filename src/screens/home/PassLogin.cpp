@@ -28,7 +28,7 @@ void PassLogin::addControlFirst() {
     m_content = tk::Layer::create();
     m_content->setContentSize(m_visibleSize);
     addChild(m_content, 1);
-    if (auto cover = makeCoverSprite("img/bg1.jpg", m_visibleSize)) m_content->addChild(cover, 0);
+    if (auto cover = makeCoverSprite(ctx(), "img/bg1.jpg", m_visibleSize)) m_content->addChild(cover, 0);
 
     m_frame = LayoutFrame::forVisible(m_visibleSize);
     auto frame = m_frame.makeLayer();
@@ -39,7 +39,7 @@ void PassLogin::addControlFirst() {
     // from it.
     float headerY = H;
     float headerHeight = 124;
-    if (auto header = tk::Sprite::create("img/banner2.png")) {
+    if (auto header = tk::Sprite::create(ctx(), "img/banner2.png")) {
         tk::Size s = header->getContentSize();
         header->setScaleX(W / s.width);
         headerHeight = s.height;
@@ -48,19 +48,19 @@ void PassLogin::addControlFirst() {
         frame->addChild(header, 1);
     }
 
-    auto title = tk::Label::createWithTTF(LocalizedString("ePW"), theme::font::kUi, 70);
+    auto title = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "ePW"), theme::font::kUi, 70);
     title->setColor(theme::kText);
     title->setScale(1.2f);
     title->setPosition(W / 2, headerY);
     frame->addChild(title, 5);
 
-    auto instruction = tk::Label::createWithTTF(LocalizedString("ePWN"), theme::font::kUi, 55);
+    auto instruction = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "ePWN"), theme::font::kUi, 55);
     instruction->setColor(theme::kText);
     instruction->setAnchorPoint({0, 0.5f});
     instruction->setPosition(70, headerY - 1.5f * 1.3f * headerHeight);
     frame->addChild(instruction, 5);
 
-    m_wrongLabel = tk::Label::createWithTTF(LocalizedString("wPWN"), theme::font::kUi, 55);
+    m_wrongLabel = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "wPWN"), theme::font::kUi, 55);
     m_wrongLabel->setColor(theme::kAlert);
     m_wrongLabel->setAnchorPoint({0, 0.5f});
     m_wrongLabel->setPosition(70, 0.58f * H);
@@ -68,7 +68,7 @@ void PassLogin::addControlFirst() {
     m_wrongLabel->setName("wrongPasscode");
     frame->addChild(m_wrongLabel, 2);
 
-    m_passBox = tk::EditBox::create({W, 0.1f * H}, "img/textBG.png");
+    m_passBox = tk::EditBox::create(ctx(), {W, 0.1f * H}, "img/textBG.png");
     m_passBox->setFont(theme::font::kUi, 40);
     m_passBox->setFontColor(theme::kText);
     m_passBox->setPosition(0.5f * W, 0.65f * H);
@@ -84,10 +84,10 @@ void PassLogin::addControlFirst() {
     // bottoms at 0.3 H.
     auto menu = tk::Menu::create();
     frame->addChild(menu, 2);
-    float y = 0.3f * H + captionedButtonHeight() / 2;
+    float y = 0.3f * H + captionedButtonHeight(ctx()) / 2;
     auto report = [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); };
-    addCaptionedButton(*menu, *frame, {kLogin, LocalizedString("login"), {0.75f * W, y}, 0.5f * W}, report);
-    addCaptionedButton(*menu, *frame, {kClose, LocalizedString("close"), {0.25f * W, y}, 0.5f * W, nullptr, ButtonRole::Secondary},
+    addCaptionedButton(ctx(), *menu, *frame, {kLogin, LocalizedString(ctx(), "login"), {0.75f * W, y}, 0.5f * W}, report);
+    addCaptionedButton(ctx(), *menu, *frame, {kClose, LocalizedString(ctx(), "close"), {0.25f * W, y}, 0.5f * W, nullptr, ButtonRole::Secondary},
                        report);
     // The passcode is all the screen asks for: typing goes to it at once.
     m_passBox->beginEditing();

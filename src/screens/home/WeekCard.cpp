@@ -24,50 +24,50 @@ constexpr float kLineGap = 10;
 constexpr float kGapAbove = 28;
 
 
-std::string formatted(const char* key, int a, int b = 0) {
+std::string formatted(AppContext& ctx, const char* key, int a, int b = 0) {
     char text[160];
-    std::snprintf(text, sizeof text, LocalizedString(key), a, b);
+    std::snprintf(text, sizeof text, LocalizedString(ctx, key), a, b);
     return text;
 }
 
 }  // namespace
 
-std::string WeekCard::weeksAndDaysText(int weeks, int days) {
+std::string WeekCard::weeksAndDaysText(AppContext& ctx, int weeks, int days) {
     const char* key = weeks == 1 ? (days == 1 ? "wcWeekDay" : "wcWeekDays") : (days == 1 ? "wcWeeksDay" : "wcWeeksDays");
-    return formatted(key, weeks, days);
+    return formatted(ctx, key, weeks, days);
 }
 
-std::string WeekCard::trimesterAndDaysToGoText(int trimester, int daysToGo) {
+std::string WeekCard::trimesterAndDaysToGoText(AppContext& ctx, int trimester, int daysToGo) {
     static const char* const kTrimesters[] = {"wcTrimester1", "wcTrimester2", "wcTrimester3"};
-    std::string left = daysToGo == 0 ? LocalizedString("wcDueToday")
-                       : daysToGo == 1 ? LocalizedString("wcDayToGo")
-                                       : formatted("wcDaysToGo", daysToGo);
-    return std::string(LocalizedString(kTrimesters[std::clamp(trimester, 1, 3) - 1])) + "  ·  " + left;
+    std::string left = daysToGo == 0 ? LocalizedString(ctx, "wcDueToday")
+                       : daysToGo == 1 ? LocalizedString(ctx, "wcDayToGo")
+                                       : formatted(ctx, "wcDaysToGo", daysToGo);
+    return std::string(LocalizedString(ctx, kTrimesters[std::clamp(trimester, 1, 3) - 1])) + "  ·  " + left;
 }
 
-std::shared_ptr<WeekCard> WeekCard::create(const PregnancyProgress& progress) {
+std::shared_ptr<WeekCard> WeekCard::create(AppContext& ctx, const PregnancyProgress& progress) {
     auto card = std::make_shared<WeekCard>();
     if (!card->init()) return nullptr;
-    card->build(progress);
+    card->build(ctx, progress);
     return card;
 }
 
-void WeekCard::build(const PregnancyProgress& progress) {
+void WeekCard::build(AppContext& ctx, const PregnancyProgress& progress) {
     setName("weekCard");
     const float textWidth = kWidth - kTextLeft - kTextRight;
     // The first two lines stay one line each (drawn narrower when too long);
     // the size comparison wraps.
     auto line = [&](const std::string& text, float size, tk::Color3B colour, const char* name, bool wraps = false) {
-        auto label = wraps ? tk::Label::createWithTTF(text, theme::font::kUi, size, textWidth)
-                           : tk::Label::createWithTTF(text, theme::font::kUi, size);
+        auto label = wraps ? tk::Label::createWithTTF(ctx, text, theme::font::kUi, size, textWidth)
+                           : tk::Label::createWithTTF(ctx, text, theme::font::kUi, size);
         label->setColor(colour);
         label->setAnchorPoint({0, 1});
         label->setName(name);
         return label;
     };
-    auto weeks = line(weeksAndDaysText(progress.weeks, progress.days), 56, theme::palette::kPlum, "weeksAndDays");
-    auto left = line(trimesterAndDaysToGoText(progress.trimester, progress.daysToGo), 36, theme::kText, "daysToGo");
-    auto size = line(LocalizedString(std::string("wcSize_") + progress.size), 34, theme::kGuidance, "babySize", true);
+    auto weeks = line(weeksAndDaysText(ctx, progress.weeks, progress.days), 56, theme::palette::kPlum, "weeksAndDays");
+    auto left = line(trimesterAndDaysToGoText(ctx, progress.trimester, progress.daysToGo), 36, theme::kText, "daysToGo");
+    auto size = line(LocalizedString(ctx, std::string("wcSize_") + progress.size), 34, theme::kGuidance, "babySize", true);
     for (auto* label : {weeks.get(), left.get()}) {
         float w = label->getContentSize().width;
         if (w > textWidth) label->setScaleX(textWidth / w);
@@ -78,14 +78,14 @@ void WeekCard::build(const PregnancyProgress& progress) {
     float height = std::max(kHeight, textHeight + 2 * kPadding);
     setContentSize({kWidth, height});
 
-    if (auto ground = tk::Sprite::create(kImage)) {
+    if (auto ground = tk::Sprite::create(ctx, kImage)) {
         tk::Size s = ground->getContentSize();
         ground->setScaleX(kWidth / s.width);
         ground->setScaleY(height / s.height);
         ground->setPosition(kWidth / 2, height / 2);
         addChild(ground, 0);
     }
-    if (auto picture = tk::Sprite::create(sizePicture(progress.size))) {
+    if (auto picture = tk::Sprite::create(ctx, sizePicture(progress.size))) {
         picture->setPosition(kPictureBox / 2 + 6, height / 2);
         picture->setName("sizePicture");
         addChild(picture, 1);
@@ -101,7 +101,7 @@ void WeekCard::build(const PregnancyProgress& progress) {
 }
 
 void MainScreen::addWeekCard() {
-    auto card = WeekCard::create(pregnancyProgress(ctx().clock().now(), settings::startDate(store()),
+    auto card = WeekCard::create(ctx(), pregnancyProgress(ctx().clock().now(), settings::startDate(store()),
                                                    settings::endDate(store())));
     if (!card) return;
     // Under the guidance and under its panel, whichever ends lower.

@@ -6,7 +6,7 @@
 // comparison in words. The values come from pregnancyProgress (Pregnancy.h),
 // the same stored instants as the countdown and the week's guidance.
 //
-//   auto card = WeekCard::create(pregnancyProgress(now, start, due));
+//   auto card = WeekCard::create(ctx, pregnancyProgress(now, start, due));
 //   card->setPosition(x, top - card->height());   // its bottom-left corner
 //   container->addChild(card, 5);
 //
@@ -19,23 +19,25 @@
 
 namespace nm {
 
+class AppContext;
+
 class WeekCard : public tk::Layer {
 public:
     static constexpr float kWidth = 912;
     static constexpr char kImage[] = "img/weekCard.png";
 
-    static std::shared_ptr<WeekCard> create(const PregnancyProgress& progress);
+    static std::shared_ptr<WeekCard> create(AppContext& ctx, const PregnancyProgress& progress);
 
     float height() const { return getContentSize().height; }
     const char* className() const override { return "WeekCard"; }
 
-    // The texts, in the current language.
-    static std::string weeksAndDaysText(int weeks, int days);
-    static std::string trimesterAndDaysToGoText(int trimester, int daysToGo);
+    // The texts, in the language of `ctx`.
+    static std::string weeksAndDaysText(AppContext& ctx, int weeks, int days);
+    static std::string trimesterAndDaysToGoText(AppContext& ctx, int trimester, int daysToGo);
     static std::string sizePicture(const char* size) { return std::string("img/size/") + size + ".png"; }
 
 private:
-    void build(const PregnancyProgress& progress);
+    void build(AppContext& ctx, const PregnancyProgress& progress);
 };
 
 }  // namespace nm

@@ -87,8 +87,8 @@ const std::array<ListNote::NoteRow, ListNote::kDialogCount>& ListNote::noteRows(
     return rows;
 }
 
-tk::Size ListNote::imageSize(const char* file, tk::Size fallback) {
-    auto sprite = tk::Sprite::create(file);
+tk::Size ListNote::imageSize(const char* file, tk::Size fallback) const {
+    auto sprite = tk::Sprite::create(ctx(), file);
     return sprite ? sprite->getContentSize() : fallback;
 }
 
@@ -176,10 +176,10 @@ void ListNote::buildScrollContent() {
     m_scroll->addChild(m_content);
     m_scroll->jumpToTop();
 
-    if (auto bg = makeCoverSprite("img/bg1.jpg", m_frame.size)) m_content->addChild(bg);
+    if (auto bg = makeCoverSprite(ctx(), "img/bg1.jpg", m_frame.size)) m_content->addChild(bg);
 
     float bannerY = bannerCentreY();
-    if (auto bar = tk::Sprite::create("img/banner2.png")) {
+    if (auto bar = tk::Sprite::create(ctx(), "img/banner2.png")) {
         bar->setScaleX(W / bar->getContentSize().width);
         bar->setPosition(W / 2, bannerY);
         m_content->addChild(bar);
@@ -188,7 +188,7 @@ void ListNote::buildScrollContent() {
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
     float backRight = 0;
-    if (auto back = MyMenuItemSprite::create("img/bt/btBack.png",
+    if (auto back = MyMenuItemSprite::create(ctx(), "img/bt/btBack.png",
                                              [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
         back->setTag(kBack);
         float w = back->getContentSize().width;
@@ -204,7 +204,7 @@ void ListNote::buildScrollContent() {
     m_rows->setPosition(0, 0);
     m_content->addChild(m_rows, 5);
 
-    auto title = tk::Label::createWithTTF(titleText(), theme::font::kUi, 55);
+    auto title = tk::Label::createWithTTF(ctx(), titleText(), theme::font::kUi, 55);
     title->setName("title");
     title->setColor(theme::kTextOnDark);
     title->setPosition(W / 2, bannerY);
@@ -232,7 +232,7 @@ void ListNote::buildRows() {
         // In abstinence mode the note rows move up into the intercourse row's place.
         int k = abstinence ? i - 1 : i;
 
-        auto button = tk::Button::create(kRowImage, kRowImage, kRowImage);
+        auto button = tk::Button::create(ctx(), kRowImage, kRowImage, kRowImage);
         if (!button) continue;
         button->setTag(row.tag);
         button->setScaleX(W / button->getContentSize().width);
@@ -244,7 +244,7 @@ void ListNote::buildRows() {
         button->setVisible(!hidden);
         m_rows->addChild(button);
 
-        auto icon = tk::Sprite::create(row.icon);
+        auto icon = tk::Sprite::create(ctx(), row.icon);
         if (icon) {
             icon->setPosition(W - kIconInset, y);
             icon->setVisible(!hidden);
@@ -255,7 +255,7 @@ void ListNote::buildRows() {
             if (icon) icon->setName("11");
         }
 
-        auto title = tk::Label::createWithTTF(LocalizedString(row.titleKey), theme::font::kUi, 40);
+        auto title = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), row.titleKey), theme::font::kUi, 40);
         title->setName(row.tag == kIntercourse ? std::string("title.intercourse")
                                                 : std::string("title.") + noteRows()[i - 1].name);
         title->setColor(theme::kText);
@@ -274,7 +274,7 @@ void ListNote::addValueLabels() {
         auto& title = m_rowTitles[i + 1];
         if (!title) continue;
         title->setPositionY(title->getPositionY() + kTitleRaise);
-        auto value = tk::Label::createWithTTF("", theme::font::kUi, 35);
+        auto value = tk::Label::createWithTTF(ctx(), "", theme::font::kUi, 35);
         value->setName(std::string("value.") + noteRows()[i].name);
         value->setColor(theme::kValue);
         value->setAnchorPoint({0, 0.5f});
@@ -285,7 +285,7 @@ void ListNote::addValueLabels() {
     }
 }
 
-std::string ListNote::titleText() const { return longDateText(m_date, settings::isVietnameseDateOrder(store())); }
+std::string ListNote::titleText() const { return longDateText(ctx(), m_date, settings::isVietnameseDateOrder(store())); }
 
 void ListNote::getDayEvents() {
     auto loaded = tryLoadDay(store(), m_dayKey);
@@ -293,7 +293,7 @@ void ListNote::getDayEvents() {
     if (!loaded) {
         // Shown as no notes, but said so: what she sees is not what is stored.
         m_record = {};
-        ctx().messages().show(LocalizedString("Message"), LocalizedString("wReadFail"));
+        ctx().messages().show(LocalizedString(ctx(), "Message"), LocalizedString(ctx(), "wReadFail"));
         return;
     }
     m_record = std::move(*loaded);
@@ -339,7 +339,7 @@ void ListNote::onCalenderTouch(tk::Button& row, tk::TouchPhase phase) {
 
 bool ListNote::canWrite() {
     if (!m_readFailed) return true;
-    ctx().messages().show(LocalizedString("Message"), LocalizedString("wReadFail"));
+    ctx().messages().show(LocalizedString(ctx(), "Message"), LocalizedString(ctx(), "wReadFail"));
     return false;
 }
 

@@ -150,7 +150,7 @@ private:
     enum ZOrder { kZContent = 0, kZDialogs = 1, kZMenu = 10 };
 
     // The size an image gives the layout, or `fallback` while it is missing.
-    static tk::Size imageSize(const char* file, tk::Size fallback);
+    tk::Size imageSize(const char* file, tk::Size fallback) const;
     // In the content layer: the banner's centre line, and the centre of the
     // first row (the rows below it stand one row height apart).
     float bannerCentreY() const;

@@ -96,14 +96,14 @@ void ListNote::addDialogLayer(int index) {
     m_root->addChild(layer, kZDialogs);
     dialog.layer = layer;
 
-    auto title = tk::Label::createWithTTF(LocalizedString(row.titleKey), theme::font::kUi, 65);
+    auto title = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), row.titleKey), theme::font::kUi, 65);
     title->setAnchorPoint({0, 0.5f});
     title->setColor(kindColour(row.kind));
     title->setName("dialogTitle");
     layer->addChild(title);
     float titleY = 0.9f * H, titleHeight = title->getContentSize().height;
     float titleLeft = kTitleLeft;
-    if (auto badge = tk::Sprite::create(std::string("img/dlg/") + row.name + ".png")) {
+    if (auto badge = tk::Sprite::create(ctx(), std::string("img/dlg/") + row.name + ".png")) {
         badge->setScale(kBadgeSize / std::max(1.f, badge->getContentSize().width));
         badge->setPosition(kTitleLeft + kBadgeSize / 2, titleY);
         badge->setName("badge");
@@ -120,7 +120,7 @@ void ListNote::addDialogLayer(int index) {
     // digit).
     float underTitle = titleY - titleHeight / 2;
     if (row.hintKey) {
-        auto hint = tk::Label::createWithTTF(LocalizedString(row.hintKey), theme::font::kUi, kHintSize);
+        auto hint = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), row.hintKey), theme::font::kUi, kHintSize);
         hint->setAnchorPoint({0, 0.5f});
         hint->setColor(theme::kQuiet);
         hint->setName("hint");
@@ -136,7 +136,7 @@ void ListNote::addDialogLayer(int index) {
     float boxHeight = 0.2f * H;
     float boxTop = std::min(titleY - 2.5f * titleHeight + boxHeight / 2, underTitle - kGap);
     float boxY = boxTop - boxHeight / 2;
-    auto box = tk::EditBox::create({W, boxHeight}, "img/textBG.png");
+    auto box = tk::EditBox::create(ctx(), {W, boxHeight}, "img/textBG.png");
     box->setName(std::string("box.") + row.name);
     box->setFont(theme::font::kUi, 40);
     box->setPosition(W / 2, boxY);
@@ -156,11 +156,11 @@ void ListNote::addDialogLayer(int index) {
 
     // The items stand 5.5 title heights below the title, or lower when the
     // box reaches down to there.
-    float itemHeight = captionedButtonHeight();
+    float itemHeight = captionedButtonHeight(ctx());
     float itemsY = std::min(titleY - 5.5f * titleHeight, boxY - boxHeight / 2 - kGap - itemHeight / 2);
     auto report = [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); };
-    addCaptionedButton(*menu, *layer, {kSave, LocalizedString("save"), {0.75f * W, itemsY}, 0.5f * W}, report);
-    addCaptionedButton(*menu, *layer, {kClose, LocalizedString("close"), {0.25f * W, itemsY}, 0.5f * W, nullptr, ButtonRole::Secondary},
+    addCaptionedButton(ctx(), *menu, *layer, {kSave, LocalizedString(ctx(), "save"), {0.75f * W, itemsY}, 0.5f * W}, report);
+    addCaptionedButton(ctx(), *menu, *layer, {kClose, LocalizedString(ctx(), "close"), {0.25f * W, itemsY}, 0.5f * W, nullptr, ButtonRole::Secondary},
                        report);
 
     fitDialogToScreen(*layer, titleY + titleHeight / 2, itemsY - itemHeight / 2);
@@ -190,7 +190,7 @@ bool ListNote::SaveDataTf() {
         if (row.numeric) {
             auto number = numberAsTyped(typed, row);
             if (!number) {
-                ctx().messages().show(LocalizedString("Message"), LocalizedString(row.rangeKey));
+                ctx().messages().show(LocalizedString(ctx(), "Message"), LocalizedString(ctx(), row.rangeKey));
                 return false;
             }
             value = std::move(*number);

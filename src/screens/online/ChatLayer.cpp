@@ -41,8 +41,8 @@ constexpr int kFirstRowY = 70;
 constexpr int kRowGap = 24;
 constexpr float kListFoot = 100;  // room above the last row
 
-std::shared_ptr<tk::Label> rowLabel(const std::string& text, float size, tk::Vec2 anchor, tk::Color3B colour) {
-    auto label = tk::Label::createWithTTF(text, theme::font::kUi, size);
+std::shared_ptr<tk::Label> rowLabel(AppContext& ctx, const std::string& text, float size, tk::Vec2 anchor, tk::Color3B colour) {
+    auto label = tk::Label::createWithTTF(ctx, text, theme::font::kUi, size);
     label->setColor(colour);
     label->setAnchorPoint(anchor);
     return label;
@@ -95,7 +95,7 @@ void ChatLayer::addControlFirst() {
     m_list->setInnerContainerSize({W, 0.7f * H});
     m_content->addChild(m_list);
 
-    m_header = addServiceHeader(*m_content, m_frame.size, kChatHeader,
+    m_header = addServiceHeader(ctx(), *m_content, m_frame.size, kChatHeader,
                                 [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })
                    .layer;
     AddPassLA();
@@ -118,7 +118,7 @@ void ChatLayer::AddPassLA() {
     m_inputLayer->addChild(menu, 5);
 
     const tk::Size boxSize{0.7f * W, 0.12f * H};
-    m_messageBox = tk::EditBox::create(boxSize, "img/textBG.png");
+    m_messageBox = tk::EditBox::create(ctx(), boxSize, "img/textBG.png");
     m_messageBox->setName("message");
     m_messageBox->setFont(theme::font::kUi, 40);
     m_messageBox->setFontColor(theme::kText);
@@ -132,7 +132,7 @@ void ChatLayer::AddPassLA() {
 
     // How much of a message's length is used, and a plain line once it is
     // all used: the box stops taking letters there without a word.
-    m_counter = rowLabel("", kCounterSize, {0, 0}, theme::kQuiet);
+    m_counter = rowLabel(ctx(), "", kCounterSize, {0, 0}, theme::kQuiet);
     m_counter->setName("counter");
     m_counter->setMaxLineWidth(W - kRowLeft);
     m_counter->setPosition(0, boxSize.height + kLineGap);
@@ -140,7 +140,7 @@ void ChatLayer::AddPassLA() {
     m_messageBox->onTextChanged = [this](tk::EditBox&) { showLength(); };
     showLength();
 
-    if (auto send = MyMenuItemSprite::create("img/bt/btChat.png",
+    if (auto send = MyMenuItemSprite::create(ctx(), "img/bt/btChat.png",
                                              [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
         send->setTag(kSend);
         send->setName("send");
@@ -152,7 +152,7 @@ void ChatLayer::AddPassLA() {
 void ChatLayer::showLength() {
     const std::size_t used = utf8Length(m_messageBox->getText());
     const bool full = used >= std::size_t(kMaxMessageLength);
-    std::string text = full ? LocalizedString("wChatFull")
+    std::string text = full ? LocalizedString(ctx(), "wChatFull")
                             : std::to_string(used) + " / " + std::to_string(kMaxMessageLength);
     m_counter->setString(text);
     m_counter->setColor(full ? theme::kAlert : theme::kQuiet);
@@ -210,11 +210,11 @@ void ChatLayer::TextToSv() {
         const bool own = m_senders[i] == me;
         std::shared_ptr<tk::Label> name;
         if (!own) {
-            name = rowLabel(m_senders[i], kNameSize, {0, 1}, theme::kChatName);
+            name = rowLabel(ctx(), m_senders[i], kNameSize, {0, 1}, theme::kChatName);
             name->setName("sender");
             m_list->addChild(name, 2);
         }
-        auto text = rowLabel(FastCode::AddBreakLine(m_texts[i], kWrapBytes), kTextSize, {0, 1}, theme::kText);
+        auto text = rowLabel(ctx(), FastCode::AddBreakLine(m_texts[i], kWrapBytes), kTextSize, {0, 1}, theme::kText);
         text->setName("text");
         m_list->addChild(text, 2);
         // Wide letters can make a line of kWrapBytes wider than the bubble:
@@ -223,7 +223,7 @@ void ChatLayer::TextToSv() {
             text->setString(m_texts[i]);
             text->setMaxLineWidth(innerMax);
         }
-        auto side = rowLabel(m_sides[i], kSideSize, {1, 0}, theme::kQuiet);
+        auto side = rowLabel(ctx(), m_sides[i], kSideSize, {1, 0}, theme::kQuiet);
         side->setName("side");
         m_list->addChild(side, 2);
 

@@ -35,8 +35,8 @@ constexpr float kCaptionSize = 40;
 constexpr float kBoxFontSize = 40;
 constexpr float kProgressSize = 45;
 
-std::shared_ptr<tk::Label> addCaption(tk::Node& parent, const char* key, float size, tk::Vec2 at) {
-    auto label = tk::Label::createWithTTF(LocalizedString(key), theme::font::kUi, size);
+std::shared_ptr<tk::Label> addCaption(AppContext& ctx, tk::Node& parent, const char* key, float size, tk::Vec2 at) {
+    auto label = tk::Label::createWithTTF(ctx, LocalizedString(ctx, key), theme::font::kUi, size);
     label->setColor(theme::kText);
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(at);
@@ -44,8 +44,8 @@ std::shared_ptr<tk::Label> addCaption(tk::Node& parent, const char* key, float s
     return label;
 }
 
-std::shared_ptr<tk::EditBox> addAccountBox(tk::Node& parent, float width, const char* name) {
-    auto box = tk::EditBox::create({width, kBoxHeight}, kBoxImage);
+std::shared_ptr<tk::EditBox> addAccountBox(AppContext& ctx, tk::Node& parent, float width, const char* name) {
+    auto box = tk::EditBox::create(ctx, {width, kBoxHeight}, kBoxImage);
     box->setName(name);
     box->setFont(theme::font::kUi, kBoxFontSize);
     box->setFontColor(theme::kText);
@@ -115,7 +115,7 @@ void SaveData::addControlFirst() {
     m_form = m_frame.makeLayer();
     m_form->setName("form");
     addChild(m_form, 1);
-    addServiceHeader(*m_form, m_frame.size, kBackupHeader,
+    addServiceHeader(ctx(), *m_form, m_frame.size, kBackupHeader,
                      [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
     m_backupPending = false;
     m_restorePending = false;
@@ -124,28 +124,28 @@ void SaveData::addControlFirst() {
 
 void SaveData::AddDataLA() {
     const float W = m_frame.size.width, H = m_frame.size.height;
-    auto heading = addCaption(*m_form, "backupN", kHeadingSize, {kTextLeft, 0.82f * H});
+    auto heading = addCaption(ctx(), *m_form, "backupN", kHeadingSize, {kTextLeft, 0.82f * H});
     heading->setScaleX(kHeadingStretch);
     // A long heading in a long language keeps to the screen.
     float room = W - 2 * kTextLeft;
     float width = heading->getContentSize().width * kHeadingStretch;
     if (width > room) heading->setScaleX(kHeadingStretch * room / width);
 
-    auto emailCaption = addCaption(*m_form, "Unames", kCaptionSize, {kTextLeft, 0.65f * H});
-    m_emailBox = addAccountBox(*m_form, W, "email");
+    auto emailCaption = addCaption(ctx(), *m_form, "Unames", kCaptionSize, {kTextLeft, 0.65f * H});
+    m_emailBox = addAccountBox(ctx(), *m_form, W, "email");
     m_emailBox->setInputMode(tk::InputMode::EmailAddress);
     m_emailBox->setMaxLength(kMaxEmailLength);
 
-    auto passCaption = addCaption(*m_form, "LbPassword", kCaptionSize, {kTextLeft, 0.5f * H});
-    m_passBox = addAccountBox(*m_form, W, "password");
+    auto passCaption = addCaption(ctx(), *m_form, "LbPassword", kCaptionSize, {kTextLeft, 0.5f * H});
+    m_passBox = addAccountBox(ctx(), *m_form, W, "password");
     m_passBox->setInputMode(tk::InputMode::Any);
     m_passBox->setInputFlag(tk::InputFlag::Password);
     m_passBox->setMaxLength(kMaxPasswordLength);
 
     // The password again, for a backup that may create the account; hidden
     // until she has agreed to that, and again once the backup is under way.
-    m_confirmCaption = addCaption(*m_form, "LbPassAgain", kCaptionSize, {kTextLeft, 0});
-    m_confirmBox = addAccountBox(*m_form, W, "passwordAgain");
+    m_confirmCaption = addCaption(ctx(), *m_form, "LbPassAgain", kCaptionSize, {kTextLeft, 0});
+    m_confirmBox = addAccountBox(ctx(), *m_form, W, "passwordAgain");
     m_confirmBox->setInputMode(tk::InputMode::Any);
     m_confirmBox->setInputFlag(tk::InputFlag::Password);
     m_confirmBox->setMaxLength(kMaxPasswordLength);
@@ -153,7 +153,7 @@ void SaveData::AddDataLA() {
     m_confirmCaption->setVisible(false);
     m_confirmBox->setVisible(false);
 
-    const float buttonsTop = captionedButtonHeight() + 0.15f * H;
+    const float buttonsTop = captionedButtonHeight(ctx()) + 0.15f * H;
     layOutAccountRows({{*emailCaption, *m_emailBox, 0.65f * H},
                        {*passCaption, *m_passBox, 0.5f * H},
                        {*m_confirmCaption, *m_confirmBox, 0.35f * H}},
@@ -167,7 +167,7 @@ void SaveData::AddDataLA() {
     m_emailBox->onReturn = [this](tk::EditBox&) { m_passBox->beginEditing(); };
 
     // Between the password box and the buttons: how far a backup has come.
-    m_progress = tk::Label::createWithTTF("", theme::font::kUi, kProgressSize);
+    m_progress = tk::Label::createWithTTF(ctx(), "", theme::font::kUi, kProgressSize);
     m_progress->setName("progress");
     m_progress->setColor(theme::kText);
     m_progress->setMaxLineWidth(W - 2 * kTextLeft);
@@ -178,10 +178,10 @@ void SaveData::AddDataLA() {
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
     m_form->addChild(menu, 5);
-    float y = captionedButtonHeight() / 2 + 0.15f * H;
+    float y = captionedButtonHeight(ctx()) / 2 + 0.15f * H;
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
-    addCaptionedButton(*menu, *m_form, {kRestore, LocalizedString("btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
-    addCaptionedButton(*menu, *m_form, {kBackup, LocalizedString("btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
+    addCaptionedButton(ctx(), *menu, *m_form, {kRestore, LocalizedString(ctx(), "btRs"), {0.75f * W, y}, 0.5f * W, "restore"}, report);
+    addCaptionedButton(ctx(), *menu, *m_form, {kBackup, LocalizedString(ctx(), "btBa"), {0.25f * W, y}, 0.5f * W, "backup"}, report);
 }
 
 void SaveData::onButtonTouch(int tag) {
@@ -216,10 +216,10 @@ bool SaveData::newAccountAgreed() {
     // The account this phone has signed in with before exists.
     if (email == store().getString(keys::kEmail, "")) return true;
     if (!m_confirmBox->isVisible()) {
-        std::string text = LocalizedString("wNewAccount");
+        std::string text = LocalizedString(ctx(), "wNewAccount");
         if (std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, email);
-        ctx().messages().ask(LocalizedString("wNewAccountTitle"), text, LocalizedString("btNewAccount"),
-                             LocalizedString("btNotNow"), [this](bool agreed) {
+        ctx().messages().ask(LocalizedString(ctx(), "wNewAccountTitle"), text, LocalizedString(ctx(), "btNewAccount"),
+                             LocalizedString(ctx(), "btNotNow"), [this](bool agreed) {
                                  if (!agreed) return;
                                  m_confirmCaption->setVisible(true);
                                  m_confirmBox->setVisible(true);
@@ -444,7 +444,7 @@ void SaveData::onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t 
     }
     int listed = run->dayCount();
     if (run->stored != listed) {
-        showServiceText(ctx(), withCounts(LocalizedString("wBaFDays"), listed - run->stored, listed));
+        showServiceText(ctx(), withCounts(LocalizedString(ctx(), "wBaFDays"), listed - run->stored, listed));
         return;
     }
     showMessage(run->storedExtras == int(run->extraCount) ? "wBaC" : "wBaFExtras");
@@ -453,7 +453,7 @@ void SaveData::onDayBackedUp(const std::shared_ptr<BackupRun>& run, std::size_t 
 void SaveData::showProgress(const BackupRun& run) {
     // A backup of no days has no count worth showing for its extras.
     if (run.dayCount() == 0) return;
-    m_progress->setString(withCounts(LocalizedString("wBaP"), run.answered, run.dayCount()));
+    m_progress->setString(withCounts(LocalizedString(ctx(), "wBaP"), run.answered, run.dayCount()));
     m_progress->setVisible(true);
 }
 

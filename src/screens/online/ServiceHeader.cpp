@@ -4,6 +4,7 @@
 #include "toolkit/Layer.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
+#include "context/AppContext.h"
 #include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
@@ -21,7 +22,7 @@ constexpr float kGap = 16;  // between the title and the home button
 
 }  // namespace
 
-ServiceHeader addServiceHeader(tk::Node& parent, tk::Size size, const ServiceHeaderLook& look,
+ServiceHeader addServiceHeader(AppContext& ctx, tk::Node& parent, tk::Size size, const ServiceHeaderLook& look,
                                std::function<void(tk::MenuItem&)> onActivate) {
     ServiceHeader header;
     header.layer = tk::Layer::create();
@@ -31,7 +32,7 @@ ServiceHeader addServiceHeader(tk::Node& parent, tk::Size size, const ServiceHea
     parent.addChild(header.layer);
 
     header.bannerY = size.height - look.bannerDrop * kBannerHeightFallback;
-    if (auto banner = tk::Sprite::create(kBanner)) {
+    if (auto banner = tk::Sprite::create(ctx, kBanner)) {
         tk::Size s = banner->getContentSize();
         banner->setScaleX(size.width / s.width);
         header.bannerY = size.height - look.bannerDrop * s.height * banner->getScaleY();
@@ -45,7 +46,7 @@ ServiceHeader addServiceHeader(tk::Node& parent, tk::Size size, const ServiceHea
     header.layer->addChild(header.menu, 2);
 
     float buttonRight = 0;
-    if (auto home = MyMenuItemSprite::create(kHomeButton, std::move(onActivate))) {
+    if (auto home = MyMenuItemSprite::create(ctx, kHomeButton, std::move(onActivate))) {
         home->setTag(kServiceHomeTag);
         home->setName("home");
         float w = home->getContentSize().width;
@@ -54,7 +55,7 @@ ServiceHeader addServiceHeader(tk::Node& parent, tk::Size size, const ServiceHea
         header.menu->addChild(home);
     }
 
-    auto title = tk::Label::createWithTTF(LocalizedString(look.titleKey), theme::font::kUi, kTitleSize);
+    auto title = tk::Label::createWithTTF(ctx, LocalizedString(ctx, look.titleKey), theme::font::kUi, kTitleSize);
     title->setName("title");
     title->setColor(theme::kTextOnDark);
     title->setScale(kTitleScale);

@@ -5,7 +5,7 @@
 // above it, holds the banner stretched across, the title on it and the home
 // button (tag kServiceHomeTag) at its left end, in the header's own menu.
 //
-//   m_header = addServiceHeader(*content, size, kChatHeader,
+//   m_header = addServiceHeader(ctx(), *content, size, kChatHeader,
 //                               [this](tk::MenuItem& i) { onButtonTouch(i.getTag()); });
 //   m_header.layer->addChild(inputRow);   // shares the header's offset
 //
@@ -23,6 +23,8 @@ class Node;
 }  // namespace tk
 
 namespace nm {
+
+class AppContext;
 
 struct ServiceHeaderLook {
     const char* titleKey;  // looked up with LocalizedString
@@ -46,7 +48,7 @@ struct ServiceHeader {
 
 // Builds the header for a layout of `size` (design units) into `parent`.
 // A missing image leaves its part out; the title is shown all the same.
-ServiceHeader addServiceHeader(tk::Node& parent, tk::Size size, const ServiceHeaderLook& look,
+ServiceHeader addServiceHeader(AppContext& ctx, tk::Node& parent, tk::Size size, const ServiceHeaderLook& look,
                                std::function<void(tk::MenuItem&)> onActivate);
 
 }  // namespace nm

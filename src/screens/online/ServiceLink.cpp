@@ -12,10 +12,10 @@ bool isOnline(AppContext& ctx) {
     return false;
 }
 
-void showServiceMessage(AppContext& ctx, const char* key) { showServiceText(ctx, LocalizedString(key)); }
+void showServiceMessage(AppContext& ctx, const char* key) { showServiceText(ctx, LocalizedString(ctx, key)); }
 
 void showServiceText(AppContext& ctx, const std::string& text) {
-    ctx.messages().show(LocalizedString("Message"), text);
+    ctx.messages().show(LocalizedString(ctx, "Message"), text);
 }
 
 std::string serviceUrl(AppContext& ctx, net::Endpoint endpoint) {

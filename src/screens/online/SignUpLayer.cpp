@@ -40,7 +40,7 @@ void SignUpLayer::addControlFirst() {
     m_content = m_frame.makeLayer();
     m_content->setName("content");
     addChild(m_content, 1);
-    m_header = addServiceHeader(*m_content, m_frame.size, kSignUpHeader,
+    m_header = addServiceHeader(ctx(), *m_content, m_frame.size, kSignUpHeader,
                                 [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })
                    .layer;
     AddPassLA();
@@ -54,7 +54,7 @@ void SignUpLayer::AddPassLA() {
     m_header->addChild(panel, 3);
 
     float captionY = 0.7f * H;
-    auto caption = tk::Label::createWithTTF(LocalizedString("uname"), theme::font::kUi, kCaptionSize);
+    auto caption = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "uname"), theme::font::kUi, kCaptionSize);
     caption->setColor(theme::kText);
     caption->setAnchorPoint({0, 0.5f});
     caption->setPosition(kTextLeft, captionY);
@@ -63,7 +63,7 @@ void SignUpLayer::AddPassLA() {
     if (caption->getContentSize().width > room) caption->setScaleX(room / caption->getContentSize().width);
     panel->addChild(caption);
 
-    m_nameBox = tk::EditBox::create({0.7f * W, kBoxHeight}, "img/textBG.png");
+    m_nameBox = tk::EditBox::create(ctx(), {0.7f * W, kBoxHeight}, "img/textBG.png");
     m_nameBox->setName("name");
     m_nameBox->setFont(theme::font::kUi, 40);
     m_nameBox->setFontColor(theme::kText);
@@ -78,7 +78,7 @@ void SignUpLayer::AddPassLA() {
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
     panel->addChild(menu, 5);
-    addCaptionedButton(*menu, *panel, {kContinue, LocalizedString("LbBtContinue"), {W / 2, 0.4f * H}, W, "continue"},
+    addCaptionedButton(ctx(), *menu, *panel, {kContinue, LocalizedString(ctx(), "LbBtContinue"), {W / 2, 0.4f * H}, W, "continue"},
                        [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
 }
 

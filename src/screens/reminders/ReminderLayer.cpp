@@ -47,8 +47,8 @@ constexpr float kStepperDrop = 170;
 constexpr float kBoxDrop = 240;
 constexpr float kBoxHeight = 100;
 
-std::shared_ptr<tk::Label> text(const std::string& s, float size, tk::Color3B colour) {
-    auto label = tk::Label::createWithTTF(s, theme::font::kUi, size);
+std::shared_ptr<tk::Label> text(AppContext& ctx, const std::string& s, float size, tk::Color3B colour) {
+    auto label = tk::Label::createWithTTF(ctx, s, theme::font::kUi, size);
     label->setColor(colour);
     return label;
 }
@@ -62,10 +62,10 @@ std::string twoDigits(int n) {
 int leadingInt(const tk::Label& label) { return std::atoi(label.getString().c_str()); }
 
 // A time field's two arrows into `menu`, reporting `up` and `down`.
-void addArrows(tk::Menu& menu, float x, float y, int up, int down, const std::function<void(tk::MenuItem&)>& report,
+void addArrows(AppContext& ctx, tk::Menu& menu, float x, float y, int up, int down, const std::function<void(tk::MenuItem&)>& report,
                const char* name, float offset = kArrowOffset, float scale = kArrowScale) {
     for (auto [tag, rotation, dy] : {std::tuple{up, -90.f, offset}, std::tuple{down, 90.f, -offset}}) {
-        auto item = MyMenuItemSprite::create(kArrowImage, report);
+        auto item = MyMenuItemSprite::create(ctx, kArrowImage, report);
         if (!item) continue;
         item->setTag(tag);
         item->setName(std::string(name) + (tag == up ? ".up" : ".down"));
@@ -122,13 +122,13 @@ void ReminderLayer::addControlFirst() {
 
 void ReminderLayer::buildTitleBar(tk::Node& content, float barY) {
     const float W = m_frame.size.width;
-    if (auto bar = tk::Sprite::create(kBarImage)) {
+    if (auto bar = tk::Sprite::create(ctx(), kBarImage)) {
         bar->setScaleX(W / bar->getContentSize().width);
         bar->setPosition(W / 2, barY);
         content.addChild(bar, 1);
     }
     float backRight = 30;
-    if (auto back = MyMenuItemSprite::create("img/bt/btBack.png",
+    if (auto back = MyMenuItemSprite::create(ctx(), "img/bt/btBack.png",
                                              [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
         back->setTag(kBack);
         back->setName("back");
@@ -137,7 +137,7 @@ void ReminderLayer::buildTitleBar(tk::Node& content, float barY) {
         backRight = w + 30;
         m_menu->addChild(back);
     }
-    auto title = text(LocalizedString("rmTitle"), 65, theme::kTextOnDark);
+    auto title = text(ctx(), LocalizedString(ctx(), "rmTitle"), 65, theme::kTextOnDark);
     title->setName("title");
     title->setPosition(W / 2, barY);
     SettingsPanel::fitWidth(*title, 1, W - 2 * (backRight + 16));
@@ -146,14 +146,14 @@ void ReminderLayer::buildTitleBar(tk::Node& content, float barY) {
 
 void ReminderLayer::buildTablet(float top) {
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
-    auto heading = text(LocalizedString("rmTablet"), kHeadingSize, theme::palette::kPlum);
+    auto heading = text(ctx(), LocalizedString(ctx(), "rmTablet"), kHeadingSize, theme::palette::kPlum);
     heading->setAnchorPoint({0, 0.5f});
     heading->setPosition(kLeft, top - 30);
     heading->setName("tabletHeading");
     m_content->addChild(heading, 2);
 
     const float y = top - 190;
-    m_tabletSwitch = tk::Button::create(kCheckOff);
+    m_tabletSwitch = tk::Button::create(ctx(), kCheckOff);
     if (m_tabletSwitch) {
         m_tabletSwitch->setTag(kTabletSwitch);
         m_tabletSwitch->setName("tabletSwitch");
@@ -163,25 +163,25 @@ void ReminderLayer::buildTablet(float top) {
         };
         m_content->addChild(m_tabletSwitch, 2);
     }
-    auto every = text(LocalizedString("rmTabletEvery"), 38, theme::kText);
+    auto every = text(ctx(), LocalizedString(ctx(), "rmTabletEvery"), 38, theme::kText);
     every->setAnchorPoint({0, 0.5f});
     every->setPosition(kLeft + 100, y);
     SettingsPanel::fitWidth(*every, 1, kHourX - 70 - (kLeft + 100));
     m_content->addChild(every, 2);
 
-    m_tabletHour = text("", kTimeSize, theme::kText);
+    m_tabletHour = text(ctx(), "", kTimeSize, theme::kText);
     m_tabletHour->setPosition(kHourX, y);
     m_tabletHour->setName("tabletHour");
-    m_tabletMinute = text("", kTimeSize, theme::kText);
+    m_tabletMinute = text(ctx(), "", kTimeSize, theme::kText);
     m_tabletMinute->setPosition(kMinuteX, y);
     m_tabletMinute->setName("tabletMinute");
-    auto colon = text(":", kTimeSize, theme::kText);
+    auto colon = text(ctx(), ":", kTimeSize, theme::kText);
     colon->setPosition((kHourX + kMinuteX) / 2, y + 4);
     m_content->addChild(m_tabletHour, 2);
     m_content->addChild(m_tabletMinute, 2);
     m_content->addChild(colon, 2);
-    addArrows(*m_menu, kHourX, y, kHourUp, kHourDown, report, "tabletHour");
-    addArrows(*m_menu, kMinuteX, y, kMinuteUp, kMinuteDown, report, "tabletMinute");
+    addArrows(ctx(), *m_menu, kHourX, y, kHourUp, kHourDown, report, "tabletHour");
+    addArrows(ctx(), *m_menu, kMinuteX, y, kMinuteUp, kMinuteDown, report, "tabletMinute");
     showTablet();
 }
 
@@ -200,12 +200,12 @@ void ReminderLayer::showTablet() {
 
 void ReminderLayer::buildAppointments(float top) {
     const float W = m_frame.size.width;
-    auto heading = text(LocalizedString("rmAppointments"), kHeadingSize, theme::palette::kPlum);
+    auto heading = text(ctx(), LocalizedString(ctx(), "rmAppointments"), kHeadingSize, theme::palette::kPlum);
     heading->setAnchorPoint({0, 0.5f});
     heading->setPosition(kLeft, top);
     heading->setName("appointmentsHeading");
     m_content->addChild(heading, 2);
-    if (auto add = MyMenuItemSprite::create("img/bt/btAdds.png",
+    if (auto add = MyMenuItemSprite::create(ctx(), "img/bt/btAdds.png",
                                             [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
         add->setTag(kAdd);
         add->setName("add");
@@ -246,7 +246,7 @@ void ReminderLayer::fillRows() {
     m_rows->addChild(m_rowMenu, 3);
 
     if (m_shown.empty()) {
-        auto none = tk::Label::createWithTTF(LocalizedString("rmNoAppointments"), theme::font::kUi, 38, W - 2 * kLeft);
+        auto none = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), "rmNoAppointments"), theme::font::kUi, 38, W - 2 * kLeft);
         none->setColor(theme::kQuiet);
         none->setAnchorPoint({0, 1});
         none->setPosition(kLeft, innerHeight);
@@ -260,7 +260,7 @@ void ReminderLayer::fillRows() {
     for (int i = 0; i < count; ++i) {
         const Appointment& a = m_shown[std::size_t(i)];
         const float y = innerHeight - kRowHeight / 2 - float(i) * kRowPitch;
-        if (auto row = tk::Button::create(kRowImage)) {
+        if (auto row = tk::Button::create(ctx(), kRowImage)) {
             tk::Size s = row->getContentSize();
             row->setScaleX(kRowWidth / s.width);
             row->setScaleY(kRowHeight / s.height);
@@ -273,13 +273,13 @@ void ReminderLayer::fillRows() {
         }
         const float textLeft = rowX - kRowWidth / 2 + 30;
         const float textRoom = kRowWidth - 60;
-        auto when = text(shortDateText(localDate(a), dayFirst) + "   " + twoDigits(a.hour) + ":" + twoDigits(a.minute),
+        auto when = text(ctx(), shortDateText(ctx(), localDate(a), dayFirst) + "   " + twoDigits(a.hour) + ":" + twoDigits(a.minute),
                          38, theme::kText);
         when->setAnchorPoint({0, 0.5f});
         when->setPosition(textLeft, y + 22);
         SettingsPanel::fitWidth(*when, 1, textRoom);
         m_rows->addChild(when, 2);
-        auto title = text(a.title.empty() ? std::string(LocalizedString("rmUntitled")) : a.title, 34,
+        auto title = text(ctx(), a.title.empty() ? std::string(LocalizedString(ctx(), "rmUntitled")) : a.title, 34,
                           theme::kDescription);
         title->setAnchorPoint({0, 0.5f});
         title->setPosition(textLeft, y - 24);
@@ -298,7 +298,7 @@ void ReminderLayer::fillRows() {
             title->setPositionY(y - k * wh / 2);
         }
         m_rows->addChild(title, 2);
-        if (auto remove = MyMenuItemSprite::create("img/bt/btRemove.png",
+        if (auto remove = MyMenuItemSprite::create(ctx(), "img/bt/btRemove.png",
                                                    [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); })) {
             remove->setTag(kRemoveBase + i);
             remove->setName("remove");
@@ -314,7 +314,7 @@ void ReminderLayer::AddAppointmentLA() {
         [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); },
         [](tk::Button&, tk::TouchPhase) {},
     };
-    m_panel = SettingsPanel::create(m_visibleSize, "panel.appointment", "rmAppointment", kClose, std::move(handlers));
+    m_panel = SettingsPanel::create(ctx(), m_visibleSize, "panel.appointment", "rmAppointment", kClose, std::move(handlers));
     if (!m_panel) return;
     addChild(m_panel, 4);
     const float W = m_visibleSize.width;
@@ -325,36 +325,37 @@ void ReminderLayer::AddAppointmentLA() {
     const float y = m_panel->descriptionBottom() - kStepperDrop;
     std::tm now = ctx().clock().localNow();
     // Appointments lie ahead: the picker reaches into next year.
-    m_date.setCurrentYear(std::min(now.tm_year + 1900 + 1, DateStepper::kLastYear));
-    m_date.place(*m_panel, *menu, 0.66f * W, y, [this](tk::MenuItem& item) {
+    if (!m_date) m_date.emplace(ctx());
+    m_date->setCurrentYear(std::min(now.tm_year + 1900 + 1, DateStepper::kLastYear));
+    m_date->place(*m_panel, *menu, 0.66f * W, y, [this](tk::MenuItem& item) {
         playTouchSound();
-        m_date.press(item.getTag());
+        m_date->press(item.getTag());
     });
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
     const float hourX = 0.72f * W, minuteX = 0.88f * W;
-    m_formHour = text("09", DateStepper::kFontSize, theme::kText);
+    m_formHour = text(ctx(), "09", DateStepper::kFontSize, theme::kText);
     m_formHour->setPosition(hourX, y);
     m_formHour->setName("formHour");
-    m_formMinute = text("00", DateStepper::kFontSize, theme::kText);
+    m_formMinute = text(ctx(), "00", DateStepper::kFontSize, theme::kText);
     m_formMinute->setPosition(minuteX, y);
     m_formMinute->setName("formMinute");
-    auto colon = text(":", DateStepper::kFontSize, theme::kText);
+    auto colon = text(ctx(), ":", DateStepper::kFontSize, theme::kText);
     colon->setPosition((hourX + minuteX) / 2, y + 4);
     m_panel->addChild(m_formHour, 3);
     m_panel->addChild(m_formMinute, 3);
     m_panel->addChild(colon, 3);
     // Arrows as the date's, so that the five fields read as one picker.
-    addArrows(*menu, hourX, y, kFormHourUp, kFormHourDown, report, "formHour", DateStepper::kArrowOffset,
+    addArrows(ctx(), *menu, hourX, y, kFormHourUp, kFormHourDown, report, "formHour", DateStepper::kArrowOffset,
               DateStepper::kArrowScale);
-    addArrows(*menu, minuteX, y, kFormMinuteUp, kFormMinuteDown, report, "formMinute", DateStepper::kArrowOffset,
+    addArrows(ctx(), *menu, minuteX, y, kFormMinuteUp, kFormMinuteDown, report, "formMinute", DateStepper::kArrowOffset,
               DateStepper::kArrowScale);
-    for (int field = 0; field < 3; ++field) m_panel->extendContentTo(*m_date.label(field));
+    for (int field = 0; field < 3; ++field) m_panel->extendContentTo(*m_date->label(field));
 
-    m_titleBox = tk::EditBox::create({0.8f * W, kBoxHeight}, "img/textBG.png");
+    m_titleBox = tk::EditBox::create(ctx(), {0.8f * W, kBoxHeight}, "img/textBG.png");
     m_titleBox->setName("appointmentTitle");
     m_titleBox->setFont(theme::font::kUi, 40);
     m_titleBox->setFontColor(theme::kText);
-    m_titleBox->setPlaceHolder(LocalizedString("rmTitleHint"));
+    m_titleBox->setPlaceHolder(LocalizedString(ctx(), "rmTitleHint"));
     m_titleBox->setInputMode(tk::InputMode::Any);
     m_titleBox->setMaxLength(kTitleCharacters);
     m_titleBox->setPosition(W / 2, y - kBoxDrop);
@@ -379,7 +380,7 @@ void ReminderLayer::openPanel(int shownIndex) {
         auto it = std::find(m_all.begin(), m_all.end(), a);
         if (it != m_all.end()) m_editing = int(it - m_all.begin());
     }
-    m_date.setDate(a.day, a.month, a.year);
+    m_date->setDate(a.day, a.month, a.year);
     m_formHour->setString(twoDigits(a.hour));
     m_formMinute->setString(twoDigits(a.minute));
     m_titleBox->setText(a.title);
@@ -388,10 +389,10 @@ void ReminderLayer::openPanel(int shownIndex) {
 }
 
 void ReminderLayer::save() {
-    Appointment a{m_date.year(), m_date.month(), m_date.day(), leadingInt(*m_formHour), leadingInt(*m_formMinute),
+    Appointment a{m_date->year(), m_date->month(), m_date->day(), leadingInt(*m_formHour), leadingInt(*m_formMinute),
                   cleanTitle(m_titleBox->getText())};
     if (!isValidAppointment(a)) {
-        ctx().messages().show(LocalizedString("Message"), LocalizedString("rmBadDate"));
+        ctx().messages().show(LocalizedString(ctx(), "Message"), LocalizedString(ctx(), "rmBadDate"));
         return;
     }
     std::vector<Appointment> changed = m_all;
@@ -406,9 +407,9 @@ void ReminderLayer::save() {
 void ReminderLayer::askRemove(int shownIndex) {
     if (shownIndex < 0 || shownIndex >= int(m_shown.size())) return;
     const Appointment a = m_shown[std::size_t(shownIndex)];
-    std::string what = shortDateText(localDate(a), settings::isVietnameseDateOrder(store())) + "  " +
+    std::string what = shortDateText(ctx(), localDate(a), settings::isVietnameseDateOrder(store())) + "  " +
                        twoDigits(a.hour) + ":" + twoDigits(a.minute) + "\n" + a.title;
-    ctx().messages().ask(LocalizedString("rmRemoveTitle"), what, LocalizedString("rmRemove"), LocalizedString("rmKeep"),
+    ctx().messages().ask(LocalizedString(ctx(), "rmRemoveTitle"), what, LocalizedString(ctx(), "rmRemove"), LocalizedString(ctx(), "rmKeep"),
                          [this, a](bool remove) {
                              if (!remove) return;
                              std::vector<Appointment> changed = m_all;

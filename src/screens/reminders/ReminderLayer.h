@@ -20,6 +20,7 @@
 // size, as the settings panels are); no adverts are asked for here.
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/Reminders.h"
@@ -104,7 +105,8 @@ private:
     TabletReminder m_tablet;
 
     std::shared_ptr<SettingsPanel> m_panel;
-    DateStepper m_date;
+    // Made with the screen's context when the form first opens.
+    std::optional<DateStepper> m_date;
     std::shared_ptr<tk::Label> m_formHour, m_formMinute;
     std::shared_ptr<tk::EditBox> m_titleBox;
     int m_editing = -1;  // index into m_all of the appointment being changed, or -1

@@ -37,7 +37,7 @@ constexpr bool kHostDrawsReports = true;
 constexpr bool kHostDrawsReports = false;
 #endif
 
-std::string text(const char* key) { return LocalizedString(key); }
+std::string text(AppContext& ctx, const char* key) { return LocalizedString(ctx, key); }
 
 std::string endingOf(const std::string& path) {
     std::string ext = fs::path(path).extension().string();
@@ -71,11 +71,11 @@ Status writeText(const std::string& path, const std::string& contents) {
     return {};
 }
 
-CsvTexts csvTexts() {
-    return {{text("rpDate"), text("intercourse"), text("symptoms"), text("moods"), text("temperrature"),
-             text("weight"), text("medicine"), text("editNote")},
-            text("rpYes"),
-            text("rpNo")};
+CsvTexts csvTexts(AppContext& ctx) {
+    return {{text(ctx, "rpDate"), text(ctx, "intercourse"), text(ctx, "symptoms"), text(ctx, "moods"), text(ctx, "temperrature"),
+             text(ctx, "weight"), text(ctx, "medicine"), text(ctx, "editNote")},
+            text(ctx, "rpYes"),
+            text(ctx, "rpNo")};
 }
 
 std::tm localOf(std::int64_t instant) {
@@ -85,8 +85,8 @@ std::tm localOf(std::int64_t instant) {
     return local;
 }
 
-std::string dateOf(const DayKeyNumbers& d, bool dayFirst) {
-    return longDateText(localNoon(d.day, d.month, d.year), dayFirst);
+std::string dateOf(AppContext& ctx, const DayKeyNumbers& d, bool dayFirst) {
+    return longDateText(ctx, localNoon(d.day, d.month, d.year), dayFirst);
 }
 
 std::string shortDate(const DayKeyNumbers& d, bool dayFirst) {
@@ -110,7 +110,7 @@ std::string timeOf(std::int64_t instant) {
 
 // A chart of one numeric field: one point per noted day with a value above
 // zero (an empty box is stored as 0.00).
-ReportBlock chartOf(const std::vector<NotedDay>& days, DayField field, const char* captionKey, bool dayFirst) {
+ReportBlock chartOf(AppContext& ctx, const std::vector<NotedDay>& days, DayField field, const char* captionKey, bool dayFirst) {
     std::vector<ReportPoint> points;
     for (const NotedDay& d : days) {
         double value = std::atof(d.record.field(field).c_str());
@@ -118,12 +118,12 @@ ReportBlock chartOf(const std::vector<NotedDay>& days, DayField field, const cha
         double x = double(localMidnight(d.date.day, d.date.month, d.date.year)) / 86400.0;
         points.push_back({x, value, shortDate(d.date, dayFirst)});
     }
-    if (points.empty()) return ReportBlock::paragraph(text(captionKey) + ": " + text("rpNoValues"));
-    return ReportBlock::chart(text(captionKey), std::move(points));
+    if (points.empty()) return ReportBlock::paragraph(text(ctx, captionKey) + ": " + text(ctx, "rpNoValues"));
+    return ReportBlock::chart(text(ctx, captionKey), std::move(points));
 }
 
-void addNotesByWeek(ReportDocument& doc, const std::vector<NotedDay>& days, int startDate, bool dayFirst) {
-    doc.blocks.push_back(ReportBlock::heading(text("rpNotes")));
+void addNotesByWeek(AppContext& ctx, ReportDocument& doc, const std::vector<NotedDay>& days, int startDate, bool dayFirst) {
+    doc.blocks.push_back(ReportBlock::heading(text(ctx, "rpNotes")));
     std::map<int, std::vector<std::string>> weeks;
     for (const NotedDay& d : days) {
         std::string line;
@@ -131,46 +131,46 @@ void addNotesByWeek(ReportDocument& doc, const std::vector<NotedDay>& days, int 
                                   std::pair{DayField::Medicine, "medicine"}}) {
             const std::string& value = d.record.field(field);
             if (value.empty()) continue;
-            line += (line.empty() ? "" : "; ") + text(key) + ": " + value;
+            line += (line.empty() ? "" : "; ") + text(ctx, key) + ": " + value;
         }
         if (line.empty()) continue;
         std::time_t noon = localMidnight(d.date.day, d.date.month, d.date.year) + 12 * 3600;
         int week = startDate ? pregnancyWeek(noon, startDate) : 0;
         weeks[week].push_back(shortDate(d.date, dayFirst) + ": " + line);
     }
-    if (weeks.empty()) doc.blocks.push_back(ReportBlock::paragraph(text("rpNoValues")));
+    if (weeks.empty()) doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpNoValues")));
     for (const auto& [week, lines] : weeks) {
-        doc.blocks.push_back(ReportBlock::subheading(week ? text("rpWeekN") + " " + std::to_string(week) : text("rpNoWeek")));
+        doc.blocks.push_back(ReportBlock::subheading(week ? text(ctx, "rpWeekN") + " " + std::to_string(week) : text(ctx, "rpNoWeek")));
         for (const std::string& l : lines) doc.blocks.push_back(ReportBlock::paragraph(l));
     }
 }
 
-void addKicks(ReportDocument& doc, const KeyValueStore& store, bool dayFirst) {
-    doc.blocks.push_back(ReportBlock::heading(text("kickTitle")));
+void addKicks(AppContext& ctx, ReportDocument& doc, const KeyValueStore& store, bool dayFirst) {
+    doc.blocks.push_back(ReportBlock::heading(text(ctx, "kickTitle")));
     auto sessions = loadKickSessions(store);
-    if (sessions.empty()) doc.blocks.push_back(ReportBlock::paragraph(text("kickNone")));
+    if (sessions.empty()) doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "kickNone")));
     for (const KickSession& k : sessions) {
         std::string line = shortDate(numbersOf(k.start), dayFirst) + " " + timeOf(k.start) + " · " +
-                           std::to_string(k.count) + " " + text("kickMovements") + " · " + clockText(k.seconds);
-        if (k.lessThanUsual) line += " · " + text("kickLessShort");
+                           std::to_string(k.count) + " " + text(ctx, "kickMovements") + " · " + clockText(k.seconds);
+        if (k.lessThanUsual) line += " · " + text(ctx, "kickLessShort");
         doc.blocks.push_back(ReportBlock::paragraph(line));
     }
 }
 
-void addContractions(ReportDocument& doc, const KeyValueStore& store, bool dayFirst) {
-    doc.blocks.push_back(ReportBlock::heading(text("ctTitle")));
+void addContractions(AppContext& ctx, ReportDocument& doc, const KeyValueStore& store, bool dayFirst) {
+    doc.blocks.push_back(ReportBlock::heading(text(ctx, "ctTitle")));
     auto sessions = loadContractionSessions(store);
-    if (sessions.empty()) doc.blocks.push_back(ReportBlock::paragraph(text("ctNone")));
+    if (sessions.empty()) doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "ctNone")));
     for (const ContractionSession& s : sessions) {
         const auto& c = s.contractions;
         doc.blocks.push_back(ReportBlock::subheading(shortDate(numbersOf(c.front().start), dayFirst) + " " +
-                                                     timeOf(c.front().start) + " · " + text("ctCount") + " " +
+                                                     timeOf(c.front().start) + " · " + text(ctx, "ctCount") + " " +
                                                      std::to_string(c.size())));
         std::string line;
         for (std::size_t i = 0; i < c.size(); ++i) {
             line += (i ? ";  " : "") + timeOf(c[i].start) + " " +
-                    (c[i].isRunning() ? text("ctRunning") : text("ctLength") + " " + clockText(c[i].seconds));
-            if (int gap = secondsSincePrevious(s, i); gap >= 0) line += ", " + text("ctSince") + " " + clockText(gap);
+                    (c[i].isRunning() ? text(ctx, "ctRunning") : text(ctx, "ctLength") + " " + clockText(c[i].seconds));
+            if (int gap = secondsSincePrevious(s, i); gap >= 0) line += ", " + text(ctx, "ctSince") + " " + clockText(gap);
         }
         doc.blocks.push_back(ReportBlock::paragraph(line));
     }
@@ -181,26 +181,26 @@ ReportDocument reportOf(AppContext& ctx) {
     const bool dayFirst = settings::isVietnameseDateOrder(store);
     const std::vector<NotedDay> days = notedDays(store);
     ReportDocument doc;
-    doc.pdfTitle = text("rpTitle");
-    doc.blocks.push_back(ReportBlock::title(text("rpTitle")));
-    doc.blocks.push_back(ReportBlock::paragraph(text("rpMade") + " " + longDateText(ctx.clock().localNow(), dayFirst)));
+    doc.pdfTitle = text(ctx, "rpTitle");
+    doc.blocks.push_back(ReportBlock::title(text(ctx, "rpTitle")));
+    doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpMade") + " " + longDateText(ctx, ctx.clock().localNow(), dayFirst)));
 
-    doc.blocks.push_back(ReportBlock::heading(text("rpDates")));
+    doc.blocks.push_back(ReportBlock::heading(text(ctx, "rpDates")));
     const int start = settings::startDate(store), due = settings::endDate(store);
     if (start) {
-        doc.blocks.push_back(ReportBlock::paragraph(text("rpStart") + " " + dateOf(numbersOf(start), dayFirst)));
-        doc.blocks.push_back(ReportBlock::paragraph(text("rpWeek") + " " +
+        doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpStart") + " " + dateOf(ctx, numbersOf(start), dayFirst)));
+        doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpWeek") + " " +
                                                std::to_string(pregnancyWeek(ctx.clock().now(), start))));
     }
-    if (due) doc.blocks.push_back(ReportBlock::paragraph(text("rpDue") + " " + dateOf(numbersOf(due), dayFirst)));
-    if (!start && !due) doc.blocks.push_back(ReportBlock::paragraph(text("rpNoValues")));
+    if (due) doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpDue") + " " + dateOf(ctx, numbersOf(due), dayFirst)));
+    if (!start && !due) doc.blocks.push_back(ReportBlock::paragraph(text(ctx, "rpNoValues")));
 
-    doc.blocks.push_back(ReportBlock::heading(text("rpCharts")));
-    doc.blocks.push_back(chartOf(days, DayField::Weight, "weight", dayFirst));
-    doc.blocks.push_back(chartOf(days, DayField::Temperature, "temperrature", dayFirst));
-    addNotesByWeek(doc, days, start, dayFirst);
-    addKicks(doc, store, dayFirst);
-    addContractions(doc, store, dayFirst);
+    doc.blocks.push_back(ReportBlock::heading(text(ctx, "rpCharts")));
+    doc.blocks.push_back(chartOf(ctx, days, DayField::Weight, "weight", dayFirst));
+    doc.blocks.push_back(chartOf(ctx, days, DayField::Temperature, "temperrature", dayFirst));
+    addNotesByWeek(ctx, doc, days, start, dayFirst);
+    addKicks(ctx, doc, store, dayFirst);
+    addContractions(ctx, doc, store, dayFirst);
     return doc;
 }
 
@@ -217,7 +217,7 @@ bool canWritePdfReport() {
 Status writeMidwifeExport(AppContext& ctx, const std::string& path) {
     const std::string ending = endingOf(path);
     if (ending == ".csv") {
-        std::string csv = notesCsv(notedDays(ctx.store()), csvTexts());
+        std::string csv = notesCsv(notedDays(ctx.store()), csvTexts(ctx));
         return replaceFile(path, [&](const std::string& p) { return writeText(p, csv); });
     }
 #ifdef NM_HAS_PDF_REPORT

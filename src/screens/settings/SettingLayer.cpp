@@ -66,13 +66,13 @@ constexpr float kTitleRaise = 0.15f;
 constexpr float kDescriptionDrop = 0.25f;
 constexpr float kRowPadding = 8;  // kept free at a row's top and bottom edges
 
-float imageHeight(const char* file, float fallback) {
-    auto sprite = tk::Sprite::create(file);
+float imageHeight(AppContext& ctx, const char* file, float fallback) {
+    auto sprite = tk::Sprite::create(ctx, file);
     return sprite ? sprite->getContentSize().height : fallback;
 }
 
-std::shared_ptr<tk::Label> textLabel(const char* key, float size, tk::Color3B colour) {
-    auto label = tk::Label::createWithTTF(LocalizedString(key), theme::font::kUi, size);
+std::shared_ptr<tk::Label> textLabel(AppContext& ctx, const char* key, float size, tk::Color3B colour) {
+    auto label = tk::Label::createWithTTF(ctx, LocalizedString(ctx, key), theme::font::kUi, size);
     label->setColor(colour);
     return label;
 }
@@ -140,8 +140,8 @@ void SettingLayer::addControlFirst() {
 
 void SettingLayer::buildList() {
     const float W = m_frame.size.width, H = m_frame.size.height;
-    const float barHeight = imageHeight(kBarImage, 124);
-    const float rowHeight = imageHeight(kRowImage, 130);
+    const float barHeight = imageHeight(ctx(), kBarImage, 124);
+    const float rowHeight = imageHeight(ctx(), kRowImage, 130);
     const float pitch = kRowPitch * barHeight;
     const float barY = H - 0.7f * barHeight;  // in the content layer
 
@@ -180,13 +180,13 @@ void SettingLayer::buildList() {
     buildTitleBar(*m_content, barY);
 
     float headerY = barY - 2 * pitch;
-    if (auto strip = tk::Sprite::create(kHeaderImage)) {
+    if (auto strip = tk::Sprite::create(ctx(), kHeaderImage)) {
         strip->setName("headerStrip");
         strip->setScaleX(W / strip->getContentSize().width);
         strip->setPosition(W / 2, headerY);
         m_content->addChild(strip, 1);
     }
-    auto header = textLabel("genneSt", 65, theme::kTextOnDark);
+    auto header = textLabel(ctx(), "genneSt", 65, theme::kTextOnDark);
     header->setName("header");
     header->setPosition(W / 2, headerY);
     SettingsPanel::fitWidth(*header, 1, W - 2 * kTextLeft);
@@ -200,7 +200,7 @@ void SettingLayer::buildList() {
 
 void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
     const float W = m_frame.size.width;
-    if (auto bar = tk::Sprite::create(kBarImage)) {
+    if (auto bar = tk::Sprite::create(ctx(), kBarImage)) {
         bar->setName("bar");
         bar->setScaleX(W / bar->getContentSize().width);
         bar->setPosition(W / 2, barY);
@@ -209,16 +209,16 @@ void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
     auto menu = tk::Menu::create();
     menu->setPosition(0, 0);
     float backRight =
-        addBackItem(*menu, kBack, barY, [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
+        addBackItem(ctx(), *menu, kBack, barY, [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); });
     content.addChild(menu, 3);
 
-    auto title = textLabel("setting", 65, theme::kTextOnDark);
+    auto title = textLabel(ctx(), "setting", 65, theme::kTextOnDark);
     title->setName("title");
     title->setScaleY(kTitleScale);
     title->setPosition(W / 2, barY);
     SettingsPanel::fitWidth(*title, kTitleScale, W - 2 * (backRight + kGap));
     // A larger text size may make the title taller than its bar.
-    const float barHeight = imageHeight(kBarImage, 124) - 2 * kRowPadding;
+    const float barHeight = imageHeight(ctx(), kBarImage, 124) - 2 * kRowPadding;
     if (float h = title->getContentSize().height * kTitleScale; h > barHeight) {
         title->setScaleX(title->getScaleX() * barHeight / h);
         title->setScaleY(kTitleScale * barHeight / h);
@@ -228,7 +228,7 @@ void SettingLayer::buildTitleBar(tk::Layer& content, float barY) {
 
 void SettingLayer::addRow(tk::Layer& content, int tag, const char* titleKey, const char* descriptionKey, float y) {
     const float W = m_frame.size.width;
-    auto button = tk::Button::create(kRowImage, kRowImage, kRowImage);
+    auto button = tk::Button::create(ctx(), kRowImage, kRowImage, kRowImage);
     float rowHeight = 130;
     if (button) {
         button->setTag(tag);
@@ -244,11 +244,11 @@ void SettingLayer::addRow(tk::Layer& content, int tag, const char* titleKey, con
     }
 
     float textWidth = W - kTextLeft - kRightMargin;
-    auto title = textLabel(titleKey, 45, theme::kText);
+    auto title = textLabel(ctx(), titleKey, 45, theme::kText);
     title->setName(std::string("title.") + titleKey);
     title->setAnchorPoint({0, 0.5f});
     SettingsPanel::fitWidth(*title, 1, textWidth);
-    auto description = textLabel(descriptionKey, 35, theme::kDescription);
+    auto description = textLabel(ctx(), descriptionKey, 35, theme::kDescription);
     description->setName(std::string("description.") + titleKey);
     description->setAnchorPoint({0, 0.5f});
     description->setMaxLineWidth(textWidth);
@@ -342,12 +342,12 @@ namespace nm {
 void SettingLayer::exportForMidwife() {
     const std::string folder = ctx().exportFolder();
     if (folder.empty()) {
-        ctx().messages().show(LocalizedString("Message"), LocalizedString("exportUnavailable"));
+        ctx().messages().show(LocalizedString(ctx(), "Message"), LocalizedString(ctx(), "exportUnavailable"));
         return;
     }
     auto written = exportIntoFolder(ctx(), folder);
     if (!written) {
-        ctx().messages().show(LocalizedString("Message"), LocalizedString("exportFailed"));
+        ctx().messages().show(LocalizedString(ctx(), "Message"), LocalizedString(ctx(), "exportFailed"));
         return;
     }
     // Each file goes to the user the host's way; what stays in the folder
@@ -365,14 +365,14 @@ void SettingLayer::exportForMidwife() {
     auto part = [&](const char* key, const std::string& names, const std::string& where) {
         if (names.empty()) return;
         if (!shown.empty()) shown += '\n';
-        shown += LocalizedString(key);
+        shown += LocalizedString(ctx(), key);
         if (!where.empty()) shown += '\n' + where;
         shown += names;
     };
     part("exportDone", kept, folder);
     part("exportDownloaded", downloaded, "");
     part("exportShared", shared, "");
-    ctx().messages().show(LocalizedString("Message"), shown);
+    ctx().messages().show(LocalizedString(ctx(), "Message"), shown);
 }
 
 }  // namespace nm

@@ -53,7 +53,7 @@ std::shared_ptr<SettingsPanel> SettingLayer::makePanel(Panel which, const char* 
         [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); },
         [this](tk::Button& button, tk::TouchPhase phase) { onCalenderTouch(button, phase); },
     };
-    auto p = SettingsPanel::create(m_frame.size, name, titleKey, kClose, std::move(handlers));
+    auto p = SettingsPanel::create(ctx(), m_frame.size, name, titleKey, kClose, std::move(handlers));
     if (!p) return nullptr;
     m_root->addChild(p, kZPanels);
     m_panels[static_cast<int>(which)] = p;
@@ -92,11 +92,11 @@ void SettingLayer::AddPassLA() {
     // The passcode is asked for twice, the second box under the first, so
     // that a slip of the finger does not lock her out.
     auto makeBox = [&](const char* name, const char* hintKey, float y) {
-        auto box = tk::EditBox::create({0.8f * W, boxHeight}, "img/textBG.png");
+        auto box = tk::EditBox::create(ctx(), {0.8f * W, boxHeight}, "img/textBG.png");
         box->setName(name);
         box->setFont(theme::font::kUi, 40);
         box->setFontColor(theme::kText);
-        box->setPlaceHolder(LocalizedString(hintKey));
+        box->setPlaceHolder(LocalizedString(ctx(), hintKey));
         box->setInputMode(tk::InputMode::Numeric);
         box->setInputFlag(tk::InputFlag::Password);
         box->setMaxLength(kPasscodeLength);
@@ -202,7 +202,7 @@ bool SettingLayer::confirm() {
         if (first != again) {
             // Nothing is stored; the panel stays with the first box kept and
             // the second emptied for another try.
-            ctx().messages().show(LocalizedString("Message"), LocalizedString("passMismatch"));
+            ctx().messages().show(LocalizedString(ctx(), "Message"), LocalizedString(ctx(), "passMismatch"));
             if (m_passAgainBox) {
                 m_passAgainBox->setText("");
                 m_passAgainBox->beginEditing();
@@ -219,7 +219,7 @@ bool SettingLayer::confirm() {
         if (saved(settings::deleteAllData(store()))) {
             // The files exported for the midwife hold every note too.
             if (!removeExportsIn(ctx().exportFolder()))
-                ctx().messages().show(LocalizedString("Message"), LocalizedString("exportsNotRemoved"));
+                ctx().messages().show(LocalizedString(ctx(), "Message"), LocalizedString(ctx(), "exportsNotRemoved"));
             goTo(ScreenId::Home);
         }
     }

@@ -7,6 +7,7 @@
 #include "toolkit/Menu.h"
 #include "toolkit/Sprite.h"
 #include "ui/CaptionedButton.h"
+#include "context/AppContext.h"
 #include "context/LocalizedString.h"
 #include "ui/MyMenuItemSprite.h"
 #include "ui/Theme.h"
@@ -37,8 +38,8 @@ float bottomOf(const tk::Node& node) { return node.getBoundingBox().origin.y; }
 
 }  // namespace
 
-float addBackItem(tk::Menu& menu, int tag, float barY, std::function<void(tk::MenuItem&)> onTouch) {
-    auto back = MyMenuItemSprite::create(kBackImage, std::move(onTouch));
+float addBackItem(AppContext& ctx, tk::Menu& menu, int tag, float barY, std::function<void(tk::MenuItem&)> onTouch) {
+    auto back = MyMenuItemSprite::create(ctx, kBackImage, std::move(onTouch));
     if (!back) return kBackInset;
     back->setTag(tag);
     back->setName("back");
@@ -48,9 +49,10 @@ float addBackItem(tk::Menu& menu, int tag, float barY, std::function<void(tk::Me
     return w + kBackInset;
 }
 
-std::shared_ptr<SettingsPanel> SettingsPanel::create(tk::Size visible, const std::string& name,
+std::shared_ptr<SettingsPanel> SettingsPanel::create(AppContext& ctx, tk::Size visible, const std::string& name,
                                                      const char* titleKey, int backTag, Handlers handlers) {
     auto panel = std::make_shared<SettingsPanel>();
+    panel->m_ctx = &ctx;
     if (!panel->build(visible, titleKey, backTag, std::move(handlers))) return nullptr;
     panel->setName(name);
     return panel;
@@ -68,7 +70,7 @@ bool SettingsPanel::build(tk::Size visible, const char* titleKey, int backTag, H
     m_menu->setPosition(0, 0);
     addChild(m_menu, 5);
 
-    auto bar = tk::Sprite::create(kBarImage);
+    auto bar = tk::Sprite::create(ctx(), kBarImage);
     m_barHeight = bar ? bar->getContentSize().height : 124;
     m_barY = H - 0.7f * m_barHeight;
     if (bar) {
@@ -80,9 +82,9 @@ bool SettingsPanel::build(tk::Size visible, const char* titleKey, int backTag, H
     m_top = m_barY + m_barHeight / 2;
     m_bottom = m_descriptionY = m_descriptionBottom = m_barY - m_barHeight / 2;
 
-    float backRight = addBackItem(*m_menu, backTag, m_barY, m_handlers.onItem);
+    float backRight = addBackItem(ctx(), *m_menu, backTag, m_barY, m_handlers.onItem);
 
-    auto title = tk::Label::createWithTTF(LocalizedString(titleKey), theme::font::kUi, kTitleSize);
+    auto title = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), titleKey), theme::font::kUi, kTitleSize);
     title->setName("title");
     title->setColor(theme::kTextOnDark);
     title->setScaleY(kTitleScale);
@@ -95,7 +97,7 @@ bool SettingsPanel::build(tk::Size visible, const char* titleKey, int backTag, H
 
 void SettingsPanel::addDescription(const char* key, float fontSize) {
     const float W = m_visible.width;
-    auto text = tk::Label::createWithTTF(LocalizedString(key), theme::font::kUi, fontSize);
+    auto text = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), key), theme::font::kUi, fontSize);
     text->setName("description");
     text->setColor(theme::kText);
     text->setMaxLineWidth(W - kDescriptionLeft - kRightMargin);
@@ -112,7 +114,7 @@ void SettingsPanel::addDescription(const char* key, float fontSize) {
 }
 
 std::shared_ptr<tk::Button> SettingsPanel::addChoiceButton(const Choice& choice, float y) {
-    auto button = tk::Button::create(kUnchosenImage, kUnchosenImage, kUnchosenImage);
+    auto button = tk::Button::create(ctx(), kUnchosenImage, kUnchosenImage, kUnchosenImage);
     if (!button) return nullptr;
     button->setTag(choice.tag);
     button->setName(choice.name);
@@ -121,7 +123,7 @@ std::shared_ptr<tk::Button> SettingsPanel::addChoiceButton(const Choice& choice,
     button->onTouch = m_handlers.onPress;
     addChild(button, 1);
 
-    auto caption = tk::Label::createWithTTF(LocalizedString(choice.captionKey), theme::font::kUi, kCaptionSize);
+    auto caption = tk::Label::createWithTTF(ctx(), LocalizedString(ctx(), choice.captionKey), theme::font::kUi, kCaptionSize);
     caption->setName(std::string("caption.") + choice.name);
     caption->setColor(theme::kText);
     caption->setPosition(button->getPosition());
@@ -140,7 +142,7 @@ void SettingsPanel::addChoices(std::initializer_list<Choice> choices, float firs
     float y = m_barY - firstStep * step;
     // A description of many lines pushes the choice down with it.
     float buttonHeight = 130;
-    if (auto image = tk::Sprite::create(kUnchosenImage)) buttonHeight = image->getContentSize().height;
+    if (auto image = tk::Sprite::create(ctx(), kUnchosenImage)) buttonHeight = image->getContentSize().height;
     y = std::min(y, m_descriptionBottom - kGap - buttonHeight / 2);
     for (const Choice& choice : choices) {
         m_choices.push_back(addChoiceButton(choice, y));
@@ -158,11 +160,11 @@ void SettingsPanel::choose(const std::string& name) {
 
 void SettingsPanel::addFooter(int confirmTag, const char* confirmKey, int closeTag) {
     const float W = m_visible.width;
-    float y = m_bottom - kFooterGap * m_barHeight - captionedButtonHeight() / 2;
-    addCaptionedButton(*m_menu, *this, {confirmTag, LocalizedString(confirmKey), {0.75f * W, y}, 0.5f * W, "confirm"},
+    float y = m_bottom - kFooterGap * m_barHeight - captionedButtonHeight(ctx()) / 2;
+    addCaptionedButton(ctx(), *m_menu, *this, {confirmTag, LocalizedString(ctx(), confirmKey), {0.75f * W, y}, 0.5f * W, "confirm"},
                        m_handlers.onItem);
-    addCaptionedButton(*m_menu, *this, {closeTag, LocalizedString("close"), {0.25f * W, y}, 0.5f * W, "close", ButtonRole::Secondary}, m_handlers.onItem);
-    m_bottom = y - captionedButtonHeight() / 2;
+    addCaptionedButton(ctx(), *m_menu, *this, {closeTag, LocalizedString(ctx(), "close"), {0.25f * W, y}, 0.5f * W, "close", ButtonRole::Secondary}, m_handlers.onItem);
+    m_bottom = y - captionedButtonHeight(ctx()) / 2;
 }
 
 void SettingsPanel::fitWidth(tk::Label& label, float scale, float maxWidth) {

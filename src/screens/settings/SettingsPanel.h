@@ -41,6 +41,8 @@ enum class TouchPhase;
 
 namespace nm {
 
+class AppContext;
+
 class SettingsPanel : public tk::Layer {
 public:
     // Where the presses go: menu items (back, confirm, close) and the
@@ -68,8 +70,8 @@ public:
 
     // A hidden panel of the visible size, with its title bar (the title
     // looked up by `titleKey`, the back item tagged `backTag`).
-    static std::shared_ptr<SettingsPanel> create(tk::Size visible, const std::string& name, const char* titleKey,
-                                                 int backTag, Handlers handlers);
+    static std::shared_ptr<SettingsPanel> create(AppContext& ctx, tk::Size visible, const std::string& name,
+                                                 const char* titleKey, int backTag, Handlers handlers);
 
     // The description under the title bar: black, left-aligned, wrapped
     // inside the width.
@@ -110,9 +112,11 @@ public:
     const char* className() const override { return "SettingsPanel"; }
 
 private:
+    AppContext& ctx() const { return *m_ctx; }
     bool build(tk::Size visible, const char* titleKey, int backTag, Handlers handlers);
     std::shared_ptr<tk::Button> addChoiceButton(const Choice& choice, float y);
 
+    AppContext* m_ctx = nullptr;  // the screen's, given at creation
     tk::Size m_visible;
     Handlers m_handlers;
     std::shared_ptr<tk::Menu> m_menu;
@@ -126,6 +130,6 @@ private:
 // `menu` under the name "back"; returns its right edge, where the bar's
 // title may begin (the inset alone when the picture is missing). The
 // settings screen's own bar and every panel's bar place it the same way.
-float addBackItem(tk::Menu& menu, int tag, float barY, std::function<void(tk::MenuItem&)> onTouch);
+float addBackItem(AppContext& ctx, tk::Menu& menu, int tag, float barY, std::function<void(tk::MenuItem&)> onTouch);
 
 }  // namespace nm

@@ -36,7 +36,7 @@ bool KickLayer::init() {
 
 void KickLayer::addControlFirst() {
     addChild(ctx().fastCode().GetMnLayer(m_visibleSize), 5);
-    addToolTitle(*this, m_layout, "kickTitle");
+    addToolTitle(ctx(), *this, m_layout, "kickTitle");
     auto menu = tk::Menu::create();
     addChild(menu, 3);
     addControls(*menu);
@@ -49,21 +49,21 @@ void KickLayer::addControlFirst() {
 void KickLayer::addControls(tk::Menu& menu) {
     ToolColumn c = m_layout.controls();
     const float s = c.scale;
-    m_count = addToolText(*this, "count", "0", 150 * s, theme::kCountdown);
+    m_count = addToolText(ctx(), *this, "count", "0", 150 * s, theme::kCountdown);
     m_count->setPosition(c.x, c.take(190));
-    m_elapsed = addToolText(*this, "elapsed", "", 45 * s, theme::kText);
+    m_elapsed = addToolText(ctx(), *this, "elapsed", "", 45 * s, theme::kText);
     m_elapsed->setPosition(c.x, c.take(80));
 
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
     float roundY = c.take(400 * kRoundScale + 20);
-    if (auto big = MyMenuItemSprite::create(kRoundImage, report)) {
+    if (auto big = MyMenuItemSprite::create(ctx(), kRoundImage, report)) {
         big->setTag(kBig);
         big->setName("big");
         big->setScale(kRoundScale * s);
         big->setPosition(c.x, roundY);
         menu.addChild(big);
     }
-    m_bigCaption = addToolText(*this, "bigCaption", "", 46 * s, theme::kText, 320 * s);
+    m_bigCaption = addToolText(ctx(), *this, "bigCaption", "", 46 * s, theme::kText, 320 * s);
     m_bigCaption->setPosition(c.x, roundY);
     m_bigCaption->setLocalZOrder(4);
 
@@ -74,9 +74,9 @@ void KickLayer::addControls(tk::Menu& menu) {
     addChild(m_stopLayer, 3);
     auto stopMenu = tk::Menu::create();
     m_stopLayer->addChild(stopMenu);
-    float stopY = c.take(captionedButtonHeight() / s + 10);
-    addCaptionedButton(*stopMenu, *m_stopLayer,
-                       {kStop, LocalizedString("kickStop"), {c.x, stopY}, 0.8f * c.width, "stop", ButtonRole::Primary, 55}, report);
+    float stopY = c.take(captionedButtonHeight(ctx()) / s + 10);
+    addCaptionedButton(ctx(), *stopMenu, *m_stopLayer,
+                       {kStop, LocalizedString(ctx(), "kickStop"), {c.x, stopY}, 0.8f * c.width, "stop", ButtonRole::Primary, 55}, report);
 }
 
 void KickLayer::addInfo(tk::Menu& menu) {
@@ -86,7 +86,7 @@ void KickLayer::addInfo(tk::Menu& menu) {
 
     auto report = [this](tk::MenuItem& item) { onButtonTouch(item.getTag()); };
     float rowY = c.take(110);
-    m_lessBox = MyMenuItemSprite::create(kCheckOff, report);
+    m_lessBox = MyMenuItemSprite::create(ctx(), kCheckOff, report);
     if (m_lessBox) {
         m_lessBox->setTag(kLess);
         m_lessBox->setName("less");
@@ -94,20 +94,20 @@ void KickLayer::addInfo(tk::Menu& menu) {
         m_lessBox->setPosition(c.left + 40 + 40 * s, rowY);
         menu.addChild(m_lessBox);
     }
-    auto lessText = addToolText(*this, "lessText", localText("kickLess"), 42 * s, theme::kText,
+    auto lessText = addToolText(ctx(), *this, "lessText", localText(ctx(), "kickLess"), 42 * s, theme::kText,
                                 c.left + c.width - textLeft - 20);
     lessText->setAlignment(tk::TextAlign::Left);
     lessText->setAnchorPoint({0, 0.5f});
     lessText->setPosition(textLeft, rowY);
 
     // The line takes the room of the longer of its two texts.
-    m_line = addToolText(*this, "line", localText("kickLine"), 42 * s, theme::kText, c.width - 80);
+    m_line = addToolText(ctx(), *this, "line", localText(ctx(), "kickLine"), 42 * s, theme::kText, c.width - 80);
     float lineHeight = m_line->getContentSize().height;
-    m_line->setString(localText("kickCallNow"));
+    m_line->setString(localText(ctx(), "kickCallNow"));
     lineHeight = std::max(lineHeight, m_line->getContentSize().height);
     m_line->setPosition(c.x, c.take(lineHeight / s + 24));
 
-    m_sessions = addToolList(*this, c, "lastHeading", "kickLast", 50, "session", m_layout.sideBySide ? 3 : kShownSessions);
+    m_sessions = addToolList(ctx(), *this, c, "lastHeading", "kickLast", 50, "session", m_layout.sideBySide ? 3 : kShownSessions);
 }
 
 void KickLayer::onButtonTouch(int tag) {
@@ -160,10 +160,10 @@ void KickLayer::showCounter() {
     const std::int64_t now = ctx().clock().now();
     bool running = m_counter.isRunning();
     m_count->setString(std::to_string(m_counter.count()));
-    m_elapsed->setString(localText("kickMovements") + "  ·  " + clockText(m_counter.elapsed(now)));
-    m_bigCaption->setString(localText(running ? "kickTap" : "kickStart"));
+    m_elapsed->setString(localText(ctx(), "kickMovements") + "  ·  " + clockText(m_counter.elapsed(now)));
+    m_bigCaption->setString(localText(ctx(), running ? "kickTap" : "kickStart"));
     m_stopLayer->setVisible(running);
-    m_line->setString(localText(m_less ? "kickCallNow" : "kickLine"));
+    m_line->setString(localText(ctx(), m_less ? "kickCallNow" : "kickLine"));
     m_line->setColor(m_less ? theme::kAlert : theme::kText);
 }
 
@@ -173,11 +173,11 @@ void KickLayer::showSessions() {
     std::vector<std::string> texts;
     for (const KickSession& k : last) {
         std::string text = dayAndTimeText(k.start, dayFirst) + "  ·  " + std::to_string(k.count) + " " +
-                           localText("kickMovements") + "  ·  " + clockText(k.seconds);
-        if (k.lessThanUsual) text += "  ·  " + localText("kickLessShort");
+                           localText(ctx(), "kickMovements") + "  ·  " + clockText(k.seconds);
+        if (k.lessThanUsual) text += "  ·  " + localText(ctx(), "kickLessShort");
         texts.push_back(std::move(text));
     }
-    m_sessions.show(texts, localText("kickNone"));
+    m_sessions.show(texts, localText(ctx(), "kickNone"));
 }
 
 }  // namespace nm

@@ -6,6 +6,7 @@
 #include "toolkit/Label.h"
 #include "toolkit/Sprite.h"
 #include "ui/LayoutFrame.h"
+#include "context/AppContext.h"
 #include "context/LocalizedString.h"
 #include "ui/Theme.h"
 
@@ -47,41 +48,41 @@ ToolColumn ToolLayout::column(const tk::Rect& pane) const {
     return c;
 }
 
-void addToolTitle(tk::Node& screen, const ToolLayout& layout, const char* titleKey) {
+void addToolTitle(AppContext& ctx, tk::Node& screen, const ToolLayout& layout, const char* titleKey) {
     const float W = layout.visible.width;
-    if (auto bar = tk::Sprite::create("img/banner2.png")) {
+    if (auto bar = tk::Sprite::create(ctx, "img/banner2.png")) {
         bar->setName("bar");
         bar->setScaleX(W / bar->getContentSize().width);
         bar->setPosition(W / 2, layout.barY);
         screen.addChild(bar, 1);
     }
-    auto title = addToolText(screen, "title", LocalizedString(titleKey), 60, theme::kTextOnDark);
+    auto title = addToolText(ctx, screen, "title", LocalizedString(ctx, titleKey), 60, theme::kTextOnDark);
     title->setPosition(W / 2, layout.titleY);
     // Between the corner buttons.
     float room = W - 2 * 140;
     if (title->getContentSize().width > room) title->setScale(room / title->getContentSize().width);
 }
 
-std::shared_ptr<tk::Label> addToolText(tk::Node& parent, const char* name, const std::string& text, float size,
+std::shared_ptr<tk::Label> addToolText(AppContext& ctx, tk::Node& parent, const char* name, const std::string& text, float size,
                                        tk::Color3B colour, float wrap) {
-    auto label = wrap > 0 ? tk::Label::createWithTTF(text, theme::font::kUi, size, wrap, tk::TextAlign::Center)
-                          : tk::Label::createWithTTF(text, theme::font::kUi, size);
+    auto label = wrap > 0 ? tk::Label::createWithTTF(ctx, text, theme::font::kUi, size, wrap, tk::TextAlign::Center)
+                          : tk::Label::createWithTTF(ctx, text, theme::font::kUi, size);
     label->setName(name);
     label->setColor(colour);
     parent.addChild(label, 2);
     return label;
 }
 
-ToolList addToolList(tk::Node& screen, ToolColumn& column, const char* headingName, const char* headingKey,
+ToolList addToolList(AppContext& ctx, tk::Node& screen, ToolColumn& column, const char* headingName, const char* headingKey,
                      float headingSize, const char* lineName, std::size_t count) {
     const float s = column.scale;
-    auto heading = addToolText(screen, headingName, localText(headingKey), headingSize * s, theme::kText);
+    auto heading = addToolText(ctx, screen, headingName, localText(ctx, headingKey), headingSize * s, theme::kText);
     heading->setPosition(column.x, column.take(90));
     ToolList list;
     list.lineWidth = column.width - 40;
     for (std::size_t i = 0; i < count; ++i) {
         std::string name = std::string(lineName) + "." + std::to_string(i);
-        auto line = addToolText(screen, name.c_str(), "", 40 * s, theme::kGuidance);
+        auto line = addToolText(ctx, screen, name.c_str(), "", 40 * s, theme::kGuidance);
         line->setPosition(column.x, column.take(62));
         list.lines.push_back(line);
     }
@@ -103,7 +104,7 @@ void setFittedText(tk::Label& label, const std::string& text, float maxWidth) {
     label.setScale(width > maxWidth ? maxWidth / width : 1.f);
 }
 
-std::string localText(const char* key) { return LocalizedString(key); }
+std::string localText(AppContext& ctx, const char* key) { return LocalizedString(ctx, key); }
 
 std::string timeOfDayText(std::int64_t instant) {
     std::time_t t = std::time_t(instant);

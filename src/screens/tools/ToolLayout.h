@@ -11,7 +11,7 @@
 // the slide-out menu's corner buttons.
 //
 //   ToolLayout layout = ToolLayout::forVisible(visible);
-//   addToolTitle(*this, layout, "kickTitle");
+//   addToolTitle(ctx(), *this, layout, "kickTitle");
 //   ToolColumn controls = layout.controls();
 //   label->setPosition(controls.x, controls.take(120));
 //
@@ -29,6 +29,8 @@ class Node;
 }  // namespace tk
 
 namespace nm {
+
+class AppContext;
 
 // A pane filled from the top: take(h) gives the centre line of the next
 // piece h tall and moves below it.
@@ -66,10 +68,10 @@ private:
 };
 
 // The title bar across the top with the title (white) on it.
-void addToolTitle(tk::Node& screen, const ToolLayout& layout, const char* titleKey);
+void addToolTitle(AppContext& ctx, tk::Node& screen, const ToolLayout& layout, const char* titleKey);
 // A label of the app's font, named for the dumps; wrapped at `wrap` when it
 // is not 0, centred.
-std::shared_ptr<tk::Label> addToolText(tk::Node& parent, const char* name, const std::string& text, float size,
+std::shared_ptr<tk::Label> addToolText(AppContext& ctx, tk::Node& parent, const char* name, const std::string& text, float size,
                                        tk::Color3B colour, float wrap = 0);
 
 // The list of last records under a heading: `count` lines named "<lineName>.0",
@@ -81,7 +83,7 @@ struct ToolList {
     // texts at all, `noneText` on the first line.
     void show(const std::vector<std::string>& texts, const std::string& noneText) const;
 };
-ToolList addToolList(tk::Node& screen, ToolColumn& column, const char* headingName, const char* headingKey,
+ToolList addToolList(AppContext& ctx, tk::Node& screen, ToolColumn& column, const char* headingName, const char* headingKey,
                      float headingSize, const char* lineName, std::size_t count);
 
 // Sets a one-line label's text, drawn narrower (scaled down) when it would be
@@ -89,7 +91,7 @@ ToolList addToolList(tk::Node& screen, ToolColumn& column, const char* headingNa
 void setFittedText(tk::Label& label, const std::string& text, float maxWidth);
 
 // The text of a key in the current language, as a string to build on.
-std::string localText(const char* key);
+std::string localText(AppContext& ctx, const char* key);
 
 // "14:05" of an instant, local time.
 std::string timeOfDayText(std::int64_t instant);
