@@ -12,6 +12,7 @@
 #include <boost/beast/ssl.hpp>
 
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
@@ -254,8 +255,8 @@ private:
                 respond(http::status::ok, m_server.metrics.text(), keepAlive);
             } else {
                 offload(m_server.storePool, m_server.metrics.storeQueued, m_server.settings.storeQueue,
-                        keepAlive, [&service = m_server.service] {
-                            return service.storeReachable() ? Reply{200, "ok"} : Reply{503, ""};
+                        keepAlive, [&service = m_server.service](const std::function<void(Reply)>& answer) {
+                            answer(service.storeReachable() ? Reply{200, "ok"} : Reply{503, ""});
                         });
             }
             return;
@@ -278,8 +279,12 @@ private:
             respondFromMemory(wireReplyOf(std::move(cached)), keepAlive);
             return;
         }
+        // A day upload is answered from its group commit once that has
+        // synced; its store worker is free as soon as the day is queued.
         auto job = [&service = m_server.service, endpoint, body = std::move(request.body()),
-                    client = std::move(client)] { return service.handle(endpoint, body, client); };
+                    client = std::move(client)](std::function<void(Reply)> answer) {
+            service.handle(endpoint, body, client, std::move(answer));
+        };
         if (Service::hashesPasswords(endpoint)) {
             offload(m_server.hashing, m_server.metrics.hashingQueued, m_server.settings.hashQueue,
                     keepAlive, std::move(job));
@@ -289,8 +294,10 @@ private:
         }
     }
 
-    // Runs `job` on `pool` and answers with its reply on this connection's
-    // thread; when `limit` jobs are there already, answers 503 at once.
+    // Runs `job(answer)` on `pool` and answers with the reply it gives, on
+    // this connection's thread; when `limit` jobs are there already, answers
+    // 503 at once. A job counts as queued until it has answered, so a day
+    // waiting for its group commit counts too.
     template <typename Job>
     void offload(asio::thread_pool& pool, std::atomic<std::int64_t>& queued, std::size_t limit,
                  bool keepAlive, Job job) {
@@ -301,12 +308,13 @@ private:
             return;
         }
         asio::post(pool, [self = this->shared_from_this(), job = std::move(job), &queued, keepAlive]() mutable {
-            Reply reply = job();
-            --queued;
-            asio::post(self->m_stream.get_executor(),
-                       [self, reply = std::move(reply), keepAlive]() mutable {
-                           self->respondLater(std::move(reply), keepAlive);
-                       });
+            job([self, &queued, keepAlive](Reply reply) {
+                --queued;
+                asio::post(self->m_stream.get_executor(),
+                           [self, reply = std::move(reply), keepAlive]() mutable {
+                               self->respondLater(std::move(reply), keepAlive);
+                           });
+            });
         });
     }
 

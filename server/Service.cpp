@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -217,20 +218,51 @@ Service::Service(Store& store, const Clock& clock, TokenSource& tokens,
       m_restores(limits.restoresPerAccount, limits.restoresInAll),
       m_uploads(limits.uploadsPerAccount, limits.uploadsInAll) {}
 
+namespace {
+
+// Every change of any service's cached chat list takes the next of these,
+// so a version seen twice means the same list.
+std::atomic<std::uint64_t> g_chatVersions{0};
+
+// A reactor thread's copy of the cached chat list, valid while the
+// service's version is the one it was taken at.
+struct ChatCopy {
+    const Service* service = nullptr;
+    std::uint64_t version = 0;
+    std::shared_ptr<const std::string> reply;
+    std::int64_t builtAt = 0;
+};
+
+}  // namespace
+
 std::shared_ptr<const std::string> Service::answerFromMemory(Endpoint endpoint, std::string_view body) {
     if (endpoint != Endpoint::ChatList || !net::isChatListBody(body)) return nullptr;
     std::int64_t elapsed = m_clock.elapsedMilliseconds();
-    // Every reactor thread comes here for each chat list: the lock only
-    // takes a reference.
-    std::lock_guard lock(m_chatMutex);
-    const std::int64_t age = elapsed - m_chatBuiltAt;
     const std::int64_t fresh = m_limits.chatCacheSeconds * 1000;
+    // Every reactor thread comes here for each chat list, tens of thousands
+    // a second: a fresh list is answered from the thread's own copy without
+    // the lock, which a thread descheduled while holding it (the machine is
+    // busy) would make the other reactors wait for.
+    thread_local ChatCopy copy;
+    if (copy.service == this && copy.version == m_chatVersion.load(std::memory_order_acquire)) {
+        const std::int64_t age = elapsed - copy.builtAt;
+        if (age >= 0 && age < fresh) return copy.reply;
+    }
+    std::lock_guard lock(m_chatMutex);
+    copy = {this, m_chatVersion.load(std::memory_order_relaxed), m_chatReply, m_chatBuiltAt};
+    const std::int64_t age = elapsed - m_chatBuiltAt;
     if (!m_chatReply || age < 0 || age >= 2 * fresh) return nullptr;
     if (age >= fresh && !m_chatRefreshing) {
         m_chatRefreshing = true;  // this request goes to the store
         return nullptr;
     }
     return m_chatReply;
+}
+
+void Service::setChatReply(std::shared_ptr<const std::string> reply, std::int64_t builtAt) {
+    m_chatReply = std::move(reply);
+    m_chatBuiltAt = builtAt;
+    m_chatVersion.store(++g_chatVersions, std::memory_order_release);
 }
 
 bool Service::storeReachable() {
@@ -243,13 +275,27 @@ bool Service::storeReachable() {
     }
 }
 
+namespace {
+
+// A day's reply once the store has written it.
+Reply dayReply(DayOutcome outcome) {
+    if (outcome == DayOutcome::NotListed) return failure(Endpoint::DayBackup, kBadRequest);
+    return {200, std::string(net::kDayStored)};
+}
+
+}  // namespace
+
 Reply Service::handle(Endpoint endpoint, std::string_view body, const std::string& address) {
     try {
         switch (endpoint) {
             case Endpoint::AccountCreation: return createAccount(body, address);
             case Endpoint::SignIn: return signIn(body, address);
             case Endpoint::BackupHeader: return backupHeader(body, address);
-            case Endpoint::DayBackup: return dayBackup(body, address);
+            case Endpoint::DayBackup:
+                return *dayBackup(body, address, [this](std::int64_t backupId, const std::string& dayKey,
+                                                        std::string value, std::unique_ptr<InFlight>) {
+                    return std::optional<Reply>(dayReply(m_store.addDay(backupId, dayKey, value)));
+                });
             case Endpoint::RestoreHeader: return restoreHeader(body, address);
             case Endpoint::RestoreDays: return restoreDays(body, address);
             case Endpoint::ExtraBackup: return extraBackup(body, address);
@@ -257,6 +303,40 @@ Reply Service::handle(Endpoint endpoint, std::string_view body, const std::strin
             case Endpoint::ChatList: return chatList(body);
             case Endpoint::ChatPost: return chatPost(body, address);
         }
+    } catch (...) {
+        return failureOf(endpoint, std::current_exception());
+    }
+    return failure(endpoint, kUnavailable);
+}
+
+void Service::handle(Endpoint endpoint, std::string_view body, const std::string& address,
+                     std::function<void(Reply)> answer) {
+    if (endpoint != Endpoint::DayBackup) {
+        answer(handle(endpoint, body, address));
+        return;
+    }
+    std::optional<Reply> now;
+    try {
+        now = dayBackup(body, address, [&](std::int64_t backupId, std::string dayKey, std::string value,
+                                           std::unique_ptr<InFlight> place) {
+            std::shared_ptr<InFlight> held = std::move(place);
+            m_store.submitDay(backupId, std::move(dayKey), std::move(value),
+                              [this, answer, held](DayOutcome outcome, std::exception_ptr error) mutable {
+                                  // Its place is free before the client can send the next day.
+                                  held.reset();
+                                  answer(error ? failureOf(Endpoint::DayBackup, error) : dayReply(outcome));
+                              });
+            return std::optional<Reply>();
+        });
+    } catch (...) {
+        now = failureOf(endpoint, std::current_exception());
+    }
+    if (now) answer(std::move(*now));
+}
+
+Reply Service::failureOf(Endpoint endpoint, std::exception_ptr thrown) {
+    try {
+        std::rethrow_exception(thrown);
     } catch (const LimitReached&) {
         return failure(endpoint, kTooMany);
     } catch (const std::exception& error) {
@@ -421,7 +501,8 @@ Service::DataIdUse Service::dataIdFor(const std::string* dataId, HandleKind kind
     return {{}, {}, kForbidden};
 }
 
-Reply Service::dayBackup(std::string_view body, const std::string& address) {
+template <typename Write>
+std::optional<Reply> Service::dayBackup(std::string_view body, const std::string& address, Write write) {
     auto request = net::tryParseDayBackup(body);
     DataIdUse use = dataIdFor(request ? &request->dataId : nullptr, HandleKind::Upload, address);
     if (use.refusal) return failure(Endpoint::DayBackup, use.refusal);
@@ -430,13 +511,11 @@ Reply Service::dayBackup(std::string_view body, const std::string& address) {
                     [&](const std::string& field) { return field.size() > m_limits.maxFieldBytes; })) {
         return failure(Endpoint::DayBackup, kBadRequest);
     }
-    InFlight upload(m_uploads, use.session.accountId);
-    if (!upload) return failure(Endpoint::DayBackup, kUnavailable);
+    auto upload = std::make_unique<InFlight>(m_uploads, use.session.accountId);
+    if (!*upload) return failure(Endpoint::DayBackup, kUnavailable);
     // A stored value with fewer than eight fields (or none) is completed with
     // empty ones, as the app itself reads it.
-    DayOutcome outcome = m_store.addDay(use.handle.backupId, request->dayKey, dayValueOf(request->fields));
-    if (outcome == DayOutcome::NotListed) return failure(Endpoint::DayBackup, kBadRequest);
-    return {200, std::string(net::kDayStored)};
+    return write(use.handle.backupId, std::move(request->dayKey), dayValueOf(request->fields), std::move(upload));
 }
 
 Reply Service::restoreHeader(std::string_view body, const std::string& address) {
@@ -539,8 +618,7 @@ Reply Service::chatList(std::string_view body) {
     }
     auto reply = std::make_shared<const std::string>(net::chatListReply(messages));
     std::lock_guard lock(m_chatMutex);
-    m_chatReply = reply;
-    m_chatBuiltAt = builtAt;
+    setChatReply(reply, builtAt);
     return {200, *reply};
 }
 
@@ -563,7 +641,7 @@ Reply Service::chatPost(std::string_view body, const std::string& address) {
     m_store.addChat({net::withoutSeparators(request->userName), net::withoutSeparators(text),
                      m_clock.now()});
     std::lock_guard lock(m_chatMutex);
-    m_chatReply.reset();
+    setChatReply(nullptr, 0);
     return {200, ""};
 }
 

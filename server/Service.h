@@ -26,8 +26,12 @@
 //
 // Threading: handle() may run on many threads at once; answerFromMemory()
 // never touches the store, so the HTTP layer calls it on its reactor.
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -146,6 +150,12 @@ public:
             ServiceLimits limits = {});
 
     Reply handle(net::Endpoint endpoint, std::string_view body, const std::string& address);
+    // As handle(), but `answer` may be called later and on another thread: a
+    // day upload is answered once its group commit has synced, and no thread
+    // waits for that meanwhile. Every other endpoint is answered before this
+    // returns. `answer` must not throw.
+    void handle(net::Endpoint endpoint, std::string_view body, const std::string& address,
+                std::function<void(Reply)> answer);
     // The body of a 200 reply when it can be given from memory alone: a
     // fresh chat list, or the one just expired while another request
     // rebuilds it (so that only one request a second goes to the store for
@@ -167,7 +177,14 @@ private:
     Reply createAccount(std::string_view body, const std::string& address);
     Reply signIn(std::string_view body, const std::string& address);
     Reply backupHeader(std::string_view body, const std::string& address);
-    Reply dayBackup(std::string_view body, const std::string& address);
+    // The checks in front of a day's write, then the write by
+    // `write(backupId, dayKey, value, place)`, which holds `place` among the
+    // uploads in flight until the day is written; its reply, or nothing when
+    // it answers later.
+    template <typename Write>
+    std::optional<Reply> dayBackup(std::string_view body, const std::string& address, Write write);
+    // What the service answers when handling threw `error`.
+    Reply failureOf(net::Endpoint endpoint, std::exception_ptr error);
     Reply restoreHeader(std::string_view body, const std::string& address);
     Reply restoreDays(std::string_view body, const std::string& address);
     Reply extraBackup(std::string_view body, const std::string& address);
@@ -209,7 +226,12 @@ private:
     InFlightCaps m_restores;
     InFlightCaps m_uploads;
 
+    // With m_chatMutex held: the cached list changes (and its version).
+    void setChatReply(std::shared_ptr<const std::string> reply, std::int64_t builtAt);
+
     std::mutex m_chatMutex;
+    // Changes with the cached list; read without the lock (answerFromMemory).
+    std::atomic<std::uint64_t> m_chatVersion{0};
     std::shared_ptr<const std::string> m_chatReply;
     std::int64_t m_chatBuiltAt = 0;  // the clock's elapsedMilliseconds()
     bool m_chatRefreshing = false;   // a request is rebuilding the expired list

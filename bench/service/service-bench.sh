@@ -110,6 +110,20 @@ request = function()
   return wrk.format("POST", nil, {["X-Forwarded-For"] = address}, "4,bench@example.org,benchpw")
 end
 LUA
+# Until the service has nothing left under way: a load that stops leaves
+# the requests its connections had sent (sign-ins queued for argon2id),
+# which would otherwise run during the next round's chat list and load the
+# machine for ours alone. At most 20 s.
+wait_idle() {
+  for _ in $(seq 400); do
+    if curl -s "http://127.0.0.1:$service_port/metrics" |
+        awk '/^ninemoons_(store|hashing)_pool_depth / {busy += $2} END {exit busy > 0}'; then
+      return 0
+    fi
+    sleep 0.05
+  done
+}
+
 # "rate p99_ms non2xx" from wrk's --latency output.
 run_wrk() {
   local script=$1 url=$2 connections=${3:-64} out
@@ -147,6 +161,7 @@ for round in $(seq "$rounds"); do
   single=$("$load" raw-sqlite "$work/raw" 500 1 | sed -n 's/.*rows_per_s=\([0-9.]*\).*/\1/p')
   read -r post_rate post_p99 post_bad < <(run_wrk "$work/post.lua" "http://127.0.0.1:$service_port/SendChat.ashx")
   read -r sign_rate sign_p99 sign_bad < <(run_wrk "$work/signin.lua" "http://127.0.0.1:$service_port/UserLogin.ashx" 16)
+  wait_idle
   printf 'round %d: chat list %8.0f/s p99 %6.2f ms (nginx %8.0f/s p99 %6.2f ms); posts %6.0f/s (SQLite 1/tx %5.0f/s); sign-ins %5.1f/s; backup %.2f s (SQLite 8/tx %.2f s); errors %d\n' \
     "$round" "$s_rate" "$s_p99" "$n_rate" "$n_p99" "$post_rate" "$single" "$sign_rate" "$burst_s" "$raw_s" \
     $((s_bad + n_bad + post_bad + sign_bad + 1 - burst_ok))

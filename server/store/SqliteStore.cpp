@@ -101,37 +101,39 @@ SqliteStore::ReaderLease SqliteStore::reader() {
 }
 
 void SqliteStore::write(const std::function<void(SqliteConnection&)>& work) {
-    m_writes.run(work, [this](const std::vector<Writes::Pending*>& batch) {
-        std::lock_guard lock(m_writeMutex);
-        // Almost every batch fails nowhere: it runs without a savepoint for
-        // each write (three statements fewer a day). Only a batch in which a
-        // write failed runs again, with them, so that the failed one fails
-        // alone; a write alone in its batch needs none either way.
-        try {
-            SqliteTransaction transaction(*m_writer);
-            for (Writes::Pending* item : batch) item->write(*m_writer);
-            transaction.commit();
-            return;
-        } catch (...) {
-            if (batch.size() == 1) {
-                batch.front()->error = std::current_exception();
-                return;
-            }
-        }
+    m_writes.run(work, [this](const std::vector<Writes::Pending*>& batch) { writeBatch(batch); });
+}
+
+void SqliteStore::writeBatch(const std::vector<Writes::Pending*>& batch) {
+    std::lock_guard lock(m_writeMutex);
+    // Almost every batch fails nowhere: it runs without a savepoint for
+    // each write (three statements fewer a day). Only a batch in which a
+    // write failed runs again, with them, so that the failed one fails
+    // alone; a write alone in its batch needs none either way.
+    try {
         SqliteTransaction transaction(*m_writer);
-        for (Writes::Pending* item : batch) {
-            m_writer->run(Query::Savepoint);
-            try {
-                item->write(*m_writer);
-                m_writer->run(Query::ReleaseSavepoint);
-            } catch (...) {
-                item->error = std::current_exception();
-                m_writer->run(Query::RollbackToSavepoint);
-                m_writer->run(Query::ReleaseSavepoint);
-            }
-        }
+        for (Writes::Pending* item : batch) item->write(*m_writer);
         transaction.commit();
-    });
+        return;
+    } catch (...) {
+        if (batch.size() == 1) {
+            batch.front()->error = std::current_exception();
+            return;
+        }
+    }
+    SqliteTransaction transaction(*m_writer);
+    for (Writes::Pending* item : batch) {
+        m_writer->run(Query::Savepoint);
+        try {
+            item->write(*m_writer);
+            m_writer->run(Query::ReleaseSavepoint);
+        } catch (...) {
+            item->error = std::current_exception();
+            m_writer->run(Query::RollbackToSavepoint);
+            m_writer->run(Query::ReleaseSavepoint);
+        }
+    }
+    transaction.commit();
 }
 
 namespace {
@@ -202,6 +204,19 @@ struct SqliteStore::Access {
         inOneWrite(steps);
     }
 };
+
+void SqliteStore::submitDay(std::int64_t backupId, std::string dayKey, std::string value, DayDone done) {
+    // The outcome lives with the write, which the group commit keeps until
+    // its `done` has been called.
+    auto outcome = std::make_shared<DayOutcome>(DayOutcome::NotListed);
+    m_writes.submit(
+        [outcome, backupId, dayKey = std::move(dayKey), value = std::move(value)](SqliteConnection& db) {
+            SqliteStatements statements{db};
+            *outcome = writeBackupDay(statements, backupId, dayKey, value);
+        },
+        [outcome, done = std::move(done)](std::exception_ptr error) { done(*outcome, error); },
+        [this](const std::vector<Writes::Pending*>& batch) { writeBatch(batch); });
+}
 
 template class SqlStore<SqliteStore>;
 

@@ -30,6 +30,10 @@ public:
     SqliteStore(const std::string& path, int readers);
     ~SqliteStore() override;
 
+    // Queues the day for the next group commit and returns; a burst of
+    // uploads holds no thread while each waits for its sync.
+    void submitDay(std::int64_t backupId, std::string dayKey, std::string value, DayDone done) override;
+
 private:
     // What SqlStore runs (see there): writes in the next group commit, reads on a reader.
     struct Access;
@@ -39,6 +43,8 @@ private:
     // Runs `work` on the writer in the next group commit.
     void write(const std::function<void(SqliteConnection&)>& work);
     using Writes = GroupCommit<SqliteConnection>;
+    // Writes one batch of the group commit in one transaction.
+    void writeBatch(const std::vector<Writes::Pending*>& batch);
 
     std::string m_path;
     std::mutex m_writeMutex;

@@ -11,6 +11,7 @@
 // implementations keep their own connections. A method that cannot reach its
 // database throws StoreError; the service turns that into a failed reply.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -120,6 +121,22 @@ public:
     // account's older backups.
     virtual DayOutcome addDay(std::int64_t backupId, const std::string& dayKey,
                               const std::string& value) = 0;
+    // As addDay, but the caller need not wait: `done` gets the outcome (or
+    // what addDay would have thrown) once the day is as durable as addDay
+    // leaves it, on whichever thread wrote it, and must not throw. A store
+    // that gathers days into group commits returns before that; this one
+    // writes the day here and now.
+    using DayDone = std::function<void(DayOutcome, std::exception_ptr)>;
+    virtual void submitDay(std::int64_t backupId, std::string dayKey, std::string value, DayDone done) {
+        DayOutcome outcome = DayOutcome::NotListed;
+        try {
+            outcome = addDay(backupId, dayKey, value);
+        } catch (...) {
+            done(outcome, std::current_exception());
+            return;
+        }
+        done(outcome, nullptr);
+    }
     virtual std::optional<Backup> newestCompleteBackup(std::int64_t accountId) = 0;
     // A restore is read page by page, each page a short read of its own, so
     // that a slow reader holds no connection and no snapshot. What it pins

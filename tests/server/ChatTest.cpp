@@ -91,6 +91,28 @@ TEST_P(Chat, AnotherInstancesPostShowsWithinTheCacheTime) {
     ASSERT_EQ(list().messages.size(), 1u);
 }
 
+TEST_P(Chat, EachInstanceAnswersItsOwnListFromMemoryAndNoneOnceItHasAPost) {
+    // Two instances of one database, asked in turn on one thread: each has
+    // a cached list of its own, and a post to one drops that one's.
+    Service other(*store, clock, tokens, hasher, limits);
+    EXPECT_TRUE(list().messages.empty());
+    other.handle(Endpoint::ChatPost, "4|Mai|from the other instance", kHome);
+    ASSERT_EQ(net::parseChatListReply(other.handle(Endpoint::ChatList, "4", kHome).body).messages.size(), 1u);
+    for (int round = 0; round < 3; ++round) {
+        auto mine = service->answerFromMemory(Endpoint::ChatList, "4");
+        auto theirs = other.answerFromMemory(Endpoint::ChatList, "4");
+        ASSERT_TRUE(mine && theirs);
+        EXPECT_TRUE(net::parseChatListReply(*mine).messages.empty());
+        EXPECT_EQ(net::parseChatListReply(*theirs).messages.size(), 1u);
+    }
+    ASSERT_NE(service->answerFromMemory(Endpoint::ChatList, "4"), nullptr);  // the last one asked here
+    call(Endpoint::ChatPost, "4|Lan|here");
+    EXPECT_EQ(service->answerFromMemory(Endpoint::ChatList, "4"), nullptr);  // to the store
+    EXPECT_NE(other.answerFromMemory(Endpoint::ChatList, "4"), nullptr);
+    EXPECT_EQ(list().messages.size(), 2u);
+    EXPECT_EQ(net::parseChatListReply(*service->answerFromMemory(Endpoint::ChatList, "4")).messages.size(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, Chat, ::testing::Values(Backend::Sqlite));
 INSTANTIATE_TEST_SUITE_P(Postgres, Chat, ::testing::Values(Backend::Postgres));
 

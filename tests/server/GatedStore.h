@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "store/Store.h"
 
@@ -82,6 +84,40 @@ public:
         pass();
         return m_inner.addDay(backupId, dayKey, value);
     }
+    // While days are held, a submitted day waits here, unwritten, as if its
+    // group commit were still syncing, and its caller goes on at once.
+    void holdDays() {
+        std::lock_guard lock(m_mutex);
+        m_holdingDays = true;
+    }
+    // Writes the held days (through the real store) and stops holding.
+    void releaseDays() {
+        std::vector<HeldDay> held;
+        {
+            std::lock_guard lock(m_mutex);
+            m_holdingDays = false;
+            held.swap(m_heldDays);
+        }
+        for (HeldDay& day : held) {
+            m_inner.submitDay(day.backupId, std::move(day.dayKey), std::move(day.value), std::move(day.done));
+        }
+    }
+    void waitUntilDaysHeld(std::size_t count) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_heldDays.size() >= count; });
+    }
+    void submitDay(std::int64_t backupId, std::string dayKey, std::string value, DayDone done) override {
+        pass();
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_holdingDays) {
+                m_heldDays.push_back({backupId, std::move(dayKey), std::move(value), std::move(done)});
+                m_changed.notify_all();
+                return;
+            }
+        }
+        m_inner.submitDay(backupId, std::move(dayKey), std::move(value), std::move(done));
+    }
     std::optional<Backup> newestCompleteBackup(std::int64_t accountId) override {
         pass();
         return m_inner.newestCompleteBackup(accountId);
@@ -138,6 +174,13 @@ public:
     }
 
 private:
+    struct HeldDay {
+        std::int64_t backupId;
+        std::string dayKey;
+        std::string value;
+        DayDone done;
+    };
+
     void pass() {
         std::unique_lock lock(m_mutex);
         if (!m_open) {
@@ -156,6 +199,8 @@ private:
     bool m_broken = false;
     int m_waiting = 0;
     std::optional<std::int64_t> m_databaseNow;
+    bool m_holdingDays = false;
+    std::vector<HeldDay> m_heldDays;
 };
 
 }  // namespace nm::service::testing

@@ -6,10 +6,13 @@
 
 #include <future>
 
+#include "DayKeys.h"
 #include "GatedStore.h"
 #include "HttpTestClient.h"
 #include "RunningServer.h"
 #include "ServiceTestSupport.h"
+#include "net/Replies.h"
+#include "net/Requests.h"
 
 namespace nm::service::testing {
 namespace {
@@ -108,6 +111,41 @@ TEST_P(StoreWorkers, AFullStorePoolTurnsRequestsAwayAtOnceWithRetryAfter) {
     gated->open();
     for (auto& reply : held) EXPECT_EQ(reply.get().status, 403);
     EXPECT_EQ(client.post("/getUserData.ashx", "guess").status, 403);  // room again
+}
+
+TEST_P(StoreWorkers, ADayWaitingForItsCommitHoldsNoStoreWorkerAndIsAnsweredOnceWritten) {
+    HttpSettings settings;
+    settings.storeThreads = 1;  // a day that held its worker would hold up everything
+    RunningServer server(*service, settings);
+    const std::string address = "127.0.0.1";
+    service->handle(net::Endpoint::AccountCreation, net::accountCreationBody("lan@example.org", "Lan", "pw"), address);
+    auto signIn = net::parseSignInReply(
+        service->handle(net::Endpoint::SignIn, net::signInBody("lan@example.org", "pw"), address).body);
+    const std::vector<std::string> keys = consecutiveDayKeys(2);
+    const std::string dataId =
+        service->handle(net::Endpoint::BackupHeader, net::backupHeaderBody(signIn.userId, keys[0] + "," + keys[1] + ","),
+                        address)
+            .body;
+
+    gated->holdDays();
+    std::future<HttpReply> day = postLater(server.port(), "/setUserNote.ashx",
+                                           net::dayBackupBody(dataId, "true|a|b|1|2|c|note|3|", keys[0]));
+    gated->waitUntilDaysHeld(1);
+    // Queued for its commit, it still counts against the store's queue.
+    EXPECT_EQ(server.server().metrics().storeQueued.load(), 1);
+    std::future<HttpReply> other = postLater(server.port(), "/getUserData.ashx", net::restoreHeaderBody(signIn.userId));
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(other.get().status, 200);
+    EXPECT_EQ(day.wait_for(std::chrono::seconds(0)), std::future_status::timeout);  // no "Done" before its commit
+
+    gated->releaseDays();
+    HttpReply stored = day.get();
+    EXPECT_EQ(stored.status, 200);
+    EXPECT_EQ(stored.body, net::kDayStored);
+    HttpTestClient client(server.port());
+    HttpReply unlisted = client.post("/setUserNote.ashx", net::dayBackupBody(dataId, "true|a|b|1|2|c|note|3|", "1-1-1999"));
+    EXPECT_EQ(unlisted.status, 400);  // the outcome of the write, not only its commit, comes back
+    EXPECT_EQ(server.server().metrics().storeQueued.load(), 0);
 }
 
 TEST_P(StoreWorkers, DrainingAnswersTheRequestsUnderWayAndTakesNoNewOnes) {
