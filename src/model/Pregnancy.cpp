@@ -135,6 +135,7 @@ PregnancyProgress pregnancyProgress(std::time_t now, int startDate, int endDate)
     p.weeks = int(std::min(elapsed / 7, 100000LL));
     p.days = int(elapsed % 7);
     p.daysToGo = int(std::clamp(localDayNumber(endDate) - today, 0LL, 100000LL));
+    p.daysPast = int(std::clamp(today - localDayNumber(endDate), 0LL, 100000LL));
     p.trimester = p.weeks < 14 ? 1 : p.weeks < 28 ? 2 : 3;
     p.size = babySizeFor(p.weeks);
     return p;

@@ -94,13 +94,14 @@ TimeLeft timeLeft(std::time_t now, int endDate);
 // in local calendar days from the start's date to the date of `now`, so a
 // day is a day whatever summer time does: "24 weeks 3 days" is 24 × 7 + 3
 // days after the start, in the app's 25th week. Days to go count from today
-// to the due date (0 on and after it). Trimesters are the clinical ones:
+// to the due date (0 on and after it); days past count those after it. Trimesters are the clinical ones:
 // 1 up to 13 weeks 6 days, 2 from 14 weeks 0 days up to 27 weeks 6 days,
 // 3 from 28 weeks. A start in the future counts as 0 weeks 0 days.
 struct PregnancyProgress {
     int weeks = 0;      // completed weeks
     int days = 0;       // days past them, 0-6
     int daysToGo = 0;
+    int daysPast = 0;   // days since the due date, 0 until the day after it
     int trimester = 1;  // 1-3
     const char* size = "";  // the baby-size picture and text of those weeks (babySizeFor)
 };

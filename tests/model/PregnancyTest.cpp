@@ -175,22 +175,22 @@ TEST(PregnancyProgress, WeeksAndDaysAsClinicsWriteThemDaysToGoAndTheTrimester) {
     struct Case {
         const char* name;
         std::time_t now;
-        int weeks, days, daysToGo, trimester;
+        int weeks, days, daysToGo, daysPast, trimester;
         const char* size;
     };
     const Case cases[] = {
-        {"the start itself", start, 0, 0, 280, 1, "seed"},
-        {"a start in the future", start - 86400, 0, 0, 281, 1, "seed"},
-        {"13+6, the first trimester's last day", localMidnight(4 + 97, 1, 2027) + 23 * 3600, 13, 6, 183, 1, "lime"},
-        {"14+0", localMidnight(4 + 98, 1, 2027), 14, 0, 182, 2, "lemon"},
+        {"the start itself", start, 0, 0, 280, 0, 1, "seed"},
+        {"a start in the future", start - 86400, 0, 0, 281, 0, 1, "seed"},
+        {"13+6, the first trimester's last day", localMidnight(4 + 97, 1, 2027) + 23 * 3600, 13, 6, 183, 0, 1, "lime"},
+        {"14+0", localMidnight(4 + 98, 1, 2027), 14, 0, 182, 0, 2, "lemon"},
         // 24+3 is 171 days on: 24 June 2027, in summer time. Just after
         // midnight the seconds since the winter start are an hour short of
         // 171 days; the calendar still says 24+3.
-        {"24+3 just after midnight in summer", localMidnight(4 + 171, 1, 2027) + 60, 24, 3, 109, 2, "corn"},
-        {"27+6", localMidnight(4 + 195, 1, 2027) + 12 * 3600, 27, 6, 85, 2, "corn"},
-        {"28+0", localMidnight(4 + 196, 1, 2027), 28, 0, 84, 3, "aubergine"},
-        {"the due date", due, 40, 0, 0, 3, "watermelon"},
-        {"past the due date", due + 9 * 86400, 41, 2, 0, 3, "watermelon"},
+        {"24+3 just after midnight in summer", localMidnight(4 + 171, 1, 2027) + 60, 24, 3, 109, 0, 2, "corn"},
+        {"27+6", localMidnight(4 + 195, 1, 2027) + 12 * 3600, 27, 6, 85, 0, 2, "corn"},
+        {"28+0", localMidnight(4 + 196, 1, 2027), 28, 0, 84, 0, 3, "aubergine"},
+        {"the due date", due, 40, 0, 0, 0, 3, "watermelon"},
+        {"past the due date", due + 9 * 86400, 41, 2, 0, 9, 3, "watermelon"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +198,7 @@ TEST(PregnancyProgress, WeeksAndDaysAsClinicsWriteThemDaysToGoAndTheTrimester) {
         EXPECT_EQ(p.weeks, c.weeks);
         EXPECT_EQ(p.days, c.days);
         EXPECT_EQ(p.daysToGo, c.daysToGo);
+        EXPECT_EQ(p.daysPast, c.daysPast);
         EXPECT_EQ(p.trimester, c.trimester);
         EXPECT_STREQ(p.size, c.size);
     }

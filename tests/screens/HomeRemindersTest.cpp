@@ -42,7 +42,9 @@ TEST_F(HomeReminders, TheCardWritesWeeksAndDaysAsClinicsDoInBothLanguages) {
         {nm::kLanguageVietnamese, 171, "24 tuần 3 ngày", "Tam cá nguyệt thứ hai  ·  Còn 109 ngày", "img/size/corn.png"},
         {nm::kLanguageEnglish, 8, "1 week 1 day", "First trimester  ·  272 days to go", "img/size/seed.png"},
         {nm::kLanguageEnglish, 279, "39 weeks 6 days", "Third trimester  ·  1 day to go", "img/size/watermelon.png"},
-        {nm::kLanguageEnglish, 300, "42 weeks 6 days", "Third trimester  ·  Due date: today", "img/size/watermelon.png"},
+        {nm::kLanguageEnglish, 280, "40 weeks 0 days", "Third trimester  ·  Due date: today", "img/size/watermelon.png"},
+        {nm::kLanguageEnglish, 300, "42 weeks 6 days", "Third trimester  ·  Past the due date", "img/size/watermelon.png"},
+        {nm::kLanguageVietnamese, 300, "42 tuần 6 ngày", "Tam cá nguyệt thứ ba  ·  Đã qua ngày dự sinh", "img/size/watermelon.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.weeks);

@@ -36,9 +36,11 @@ std::string WeekCard::weeksAndDaysText(AppContext& ctx, int weeks, int days) {
     return formatted(ctx, key, weeks, days);
 }
 
-std::string WeekCard::trimesterAndDaysToGoText(AppContext& ctx, int trimester, int daysToGo) {
+std::string WeekCard::trimesterAndDaysToGoText(AppContext& ctx, int trimester, int daysToGo, int daysPast) {
     static const char* const kTrimesters[] = {"wcTrimester1", "wcTrimester2", "wcTrimester3"};
-    std::string left = daysToGo == 0 ? LocalizedString(ctx, "wcDueToday")
+    // After the due date the card must not go on saying it is today.
+    std::string left = daysPast > 0   ? LocalizedString(ctx, "wcDuePassed")
+                       : daysToGo == 0 ? LocalizedString(ctx, "wcDueToday")
                        : daysToGo == 1 ? LocalizedString(ctx, "wcDayToGo")
                                        : formatted(ctx, "wcDaysToGo", daysToGo);
     return std::string(LocalizedString(ctx, kTrimesters[std::clamp(trimester, 1, 3) - 1])) + "  ·  " + left;
@@ -66,7 +68,7 @@ void WeekCard::build(AppContext& ctx, const PregnancyProgress& progress) {
     };
     auto weeks = line(weeksAndDaysText(ctx, progress.weeks, progress.days), 56, theme::kHeading, "weeksAndDays");
     auto left =
-        line(trimesterAndDaysToGoText(ctx, progress.trimester, progress.daysToGo), 36, theme::kText, "daysToGo");
+        line(trimesterAndDaysToGoText(ctx, progress.trimester, progress.daysToGo, progress.daysPast), 36, theme::kText, "daysToGo");
     auto size =
         line(LocalizedString(ctx, std::string("wcSize_") + progress.size), 34, theme::kGuidance, "babySize", true);
     for (auto* label : {weeks.get(), left.get()}) {

@@ -33,7 +33,7 @@ public:
 
     // The texts, in the language of `ctx`.
     static std::string weeksAndDaysText(AppContext& ctx, int weeks, int days);
-    static std::string trimesterAndDaysToGoText(AppContext& ctx, int trimester, int daysToGo);
+    static std::string trimesterAndDaysToGoText(AppContext& ctx, int trimester, int daysToGo, int daysPast);
     static std::string sizePicture(const char* size) { return std::string("img/size/") + size + ".png"; }
 
 private:
