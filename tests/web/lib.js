@@ -64,18 +64,37 @@ async function startBrowser(profile) {
     '--no-default-browser-check', '--remote-debugging-port=0', `--user-data-dir=${profile}`,
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const proc = spawn(findChromium(), args.concat(['about:blank']), { stdio: ['ignore', 'ignore', 'pipe'] });
+  // A process group of its own, so that its helpers (renderer, GPU, crash
+  // handler) end with it: on a slow machine they go on writing to the
+  // profile for a while after the browser itself has exited.
+  const proc = spawn(findChromium(), args.concat(['about:blank']),
+    { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   const m = await waitForLine(proc.stderr, /DevTools listening on (ws:\S+)/, 'chromium');
   const browser = await chromium.connectOverCDP(m[1]);
   const context = browser.contexts()[0];
   const page = context.pages()[0] || await context.newPage();
   await phone(page);
   const exited = new Promise((resolve) => proc.on('exit', resolve));
+  const signalGroup = (signal) => { try { process.kill(-proc.pid, signal); } catch (e) { /* already gone */ } };
+  // Until no process of the group is left: SIGKILL after 10 s, and after
+  // 12 s on regardless (an unreaped zombie still answers signal 0).
+  const groupGone = async () => {
+    for (let waited = 0; waited < 12000; waited += 50) {
+      try { process.kill(-proc.pid, 0); } catch (e) { return; }
+      if (waited === 10000) signalGroup('SIGKILL');
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  };
   return {
     browser, context, page,
     // As the system would end it: no chance to write anything out.
-    kill: async () => { proc.kill('SIGKILL'); await exited; },
-    close: async () => { await browser.close().catch(() => {}); proc.kill('SIGTERM'); await exited; },
+    kill: async () => { signalGroup('SIGKILL'); await exited; await groupGone(); },
+    close: async () => {
+      await browser.close().catch(() => {});
+      signalGroup('SIGTERM');
+      await exited;
+      await groupGone();
+    },
   };
 }
 
