@@ -43,28 +43,6 @@ std::uint64_t hashOf(Header h, const std::uint8_t* body, std::size_t bytes) {
     return hash.value();
 }
 
-// Runs `step` (::read or ::write) until all `bytes` have moved, again after
-// an interrupted call; false on an error or an early end.
-template <class Byte, class Step>
-bool moveAll(int fd, Byte* p, std::size_t bytes, Step step) {
-    while (bytes > 0) {
-        ssize_t n = step(fd, p, bytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        bytes -= std::size_t(n);
-    }
-    return true;
-}
-
-bool readAll(int fd, void* into, std::size_t bytes) {
-    return moveAll(fd, static_cast<std::uint8_t*>(into), bytes, ::read);
-}
-
-bool writeAll(int fd, const void* from, std::size_t bytes) {
-    return moveAll(fd, static_cast<const std::uint8_t*>(from), bytes, ::write);
-}
-
 std::size_t bytesOf(const std::string& key, const tk::TextRasterCache::Raster& r) {
     return sizeof(EntryHead) + key.size() + r.alpha.size();
 }

@@ -131,14 +131,6 @@ bool moveAll(int fd, Byte* p, std::size_t bytes, Step step) {
     return true;
 }
 
-bool readAll(int fd, void* into, std::size_t bytes) {
-    return moveAll(fd, static_cast<std::uint8_t*>(into), bytes, ::read);
-}
-
-bool writeAll(int fd, const void* from, std::size_t bytes) {
-    return moveAll(fd, static_cast<const std::uint8_t*>(from), bytes, ::write);
-}
-
 // The header as hashed: the hash field itself counts as zero.
 void hashHeader(FileHash& hash, Header h, const std::string& key) {
     h.hash = 0;
@@ -363,6 +355,14 @@ void PictureFiles::save(const std::string& key, const std::string& source, const
     if (ok && !placed && (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST) && ::rmdir(path.c_str()) == 0)
         placed = ::rename(part.c_str(), path.c_str()) == 0;
     if (!placed) ::unlink(part.c_str());
+}
+
+bool readAll(int fd, void* into, std::size_t bytes) {
+    return moveAll(fd, static_cast<std::uint8_t*>(into), bytes, ::read);
+}
+
+bool writeAll(int fd, const void* from, std::size_t bytes) {
+    return moveAll(fd, static_cast<const std::uint8_t*>(from), bytes, ::write);
 }
 
 }  // namespace nm

@@ -98,4 +98,10 @@ private:
     std::uint64_t m_bytes = 0;
 };
 
+// All `bytes` read from (written to) `fd`, again after an interrupted call;
+// false on an error or an early end. For the files kept beside the
+// pictures too (the kept texts), which are read and written the same way.
+bool readAll(int fd, void* into, std::size_t bytes);
+bool writeAll(int fd, const void* from, std::size_t bytes);
+
 }  // namespace nm
